@@ -1,0 +1,138 @@
+#include "core/DeviceConnection.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "core/MeasurementState.h"
+#include "core/Numbers.h"
+#include "core/Platform.h"
+#include "core/SettingsCaptions.h"
+#include "core/WindowControls.h"
+#include "device/DeviceLibrary.h"
+
+const char* CalibrationFileSuffix() {
+#if defined(_WIN32)
+  return "\\Sample020_CalibrationModule.OUT";
+#else
+  return "/Sample020_CalibrationModule.OUT";
+#endif
+}
+
+std::array<unsigned char, 256> CalibrationPathArgument(const std::string& workDir) {
+  std::string path = workDir + CalibrationFileSuffix();
+  if (path.size() > static_cast<size_t>(kMaxCalibrationPathBytes)) {
+    path.resize(kMaxCalibrationPathBytes);
+  }
+  std::array<unsigned char, 256> argument{};
+  argument[0] = static_cast<unsigned char>(path.size());
+  std::memcpy(argument.data() + 1, path.data(), path.size());
+  return argument;
+}
+
+float OutputAmplitude(int level, bool on) {
+  if (!on) return 0.0f;
+  int capped = level > kIntensityCapDb ? kIntensityCapDb : level;
+  return static_cast<float>(std::pow(10.0, (capped - kIntensityCapDb) / 20.0));
+}
+
+void RunShowSequence() {
+  MeasurementState& s = State;
+  s.FullScaleCounts = 32768.0;
+  s.FullScaleVolts = 10.0;
+  s.SampleRate = 24000.0;
+  s.FftSize = 8192;
+  s.BinWidth = s.SampleRate / s.FftSize;
+
+  s.WorkDir = CurrentPlatform().CurrentDirectory();
+
+  s.SweepResultCount = 0;
+  s.SpectrumZoom = 1;
+  s.TimeZoom = 1;
+  s.Sensitivity = 5.0;
+  s.Updating = false;
+
+  auto path = CalibrationPathArgument(s.WorkDir);
+  Device.KV_Initialize(path.data());
+
+  s.Updating = true;
+  s.Freq1 = 1000.0;
+  s.Freq2 = 1000.0;
+  s.Level1 = 0;
+  s.Level2 = 0;
+  WindowControls& window = *s.AudioANC;
+  window.SetText(Control::Edit2, "0");
+  window.SetText(Control::Edit4, "0");
+  window.SetText(Control::Edit1, "1000");
+  window.SetText(Control::Edit3, "1000");
+  UpdateSettingsCaptions();
+  s.Updating = false;
+
+  CurrentPlatform().Sleep(kStartupWaitMs);
+  SendOutputState();
+}
+
+void RunCloseSequence() {
+  WindowControls& window = *State.AudioANC;
+  window.SetChecked(Control::CheckBox1, false);
+  window.SetChecked(Control::CheckBox2, false);
+  CurrentPlatform().Sleep(kCloseWaitMs);
+  window.StopTimer();
+  Device.KV_Close();
+}
+
+namespace {
+
+void PutSingle(unsigned char* bytes, float value) {
+  uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<unsigned char>(bits >> (8 * i));
+}
+
+}  // namespace
+
+void SendOutputState() {
+  MeasurementState& s = State;
+  float a1 = OutputAmplitude(s.Level1, s.Out1On);
+  ShowOutputIndicator(1, a1 > 0.0f);
+  float a2 = OutputAmplitude(s.Level2, s.Out2On);
+  ShowOutputIndicator(2, a2 > 0.0f);
+
+  PutSingle(s.TxBuffer, a1);
+  PutSingle(s.TxBuffer + 4, a2);
+  Device.KV_PutByteArray(s.TxBuffer, 8);
+  Device.KV_DSPFuncTx(101, 8);
+
+  int byteCount = Device.KV_DSPFuncRx(101);
+  double words = RoundHalfEven(byteCount / 4.0);
+  if (words > 0) {
+    // The read-back is not used; it is fetched only as far as the buffer holds.
+    int count = words > kRxBufferWords ? kRxBufferWords : static_cast<int>(words);
+    Device.KV_GetIntArray(s.RxBuffer, count);
+  }
+}
+
+void ShowOutputIndicator(int channel, bool on) {
+  Control off = channel == 1 ? Control::SpeedButton1 : Control::SpeedButton2;
+  Control lit = channel == 1 ? Control::SpeedButton3 : Control::SpeedButton4;
+  WindowControls& window = *State.AudioANC;
+  if (on) {
+    window.SetVisible(off, false);
+    window.SetVisible(lit, true);
+  } else {
+    window.SetVisible(off, true);
+    window.SetVisible(lit, false);
+  }
+}
+
+std::string DeviceVersionText(const char* versionPointer) {
+  if (!versionPointer) return std::string();
+  size_t length = 0;
+  while (length < static_cast<size_t>(kMaxVersionTextBytes) && versionPointer[length] != '\0') {
+    ++length;
+  }
+  return std::string(versionPointer, length);
+}
+
+void ShowDeviceVersion() {
+  CurrentPlatform().ShowMessage(DeviceVersionText(Device.KV_DLLVer()));
+}

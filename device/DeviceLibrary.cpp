@@ -1,0 +1,87 @@
+#include "device/DeviceLibrary.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
+
+DeviceTable Device;
+
+bool DeviceTable::Complete() const {
+  return KV_Initialize && KV_Close && KV_DLLVer && KV_PutByteArray && KV_DSPFuncTx &&
+         KV_DSPFuncRx && KV_GetIntArray;
+}
+
+const char* DeviceLibraryFileName() {
+#if defined(_WIN32)
+  return "KESVODLL.dll";
+#else
+  return "libKESVODLL.so";
+#endif
+}
+
+namespace {
+
+#if defined(_WIN32)
+std::string LastLoaderError() {
+  DWORD code = GetLastError();
+  char* text = nullptr;
+  FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                     FORMAT_MESSAGE_IGNORE_INSERTS,
+                 nullptr, code, 0, reinterpret_cast<LPSTR>(&text), 0, nullptr);
+  std::string reason = text ? text : "error " + std::to_string(code);
+  if (text) LocalFree(text);
+  return reason;
+}
+void* OpenLibrary() { return reinterpret_cast<void*>(LoadLibraryA(DeviceLibraryFileName())); }
+void* Symbol(void* handle, const char* name) {
+  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle), name));
+}
+#else
+std::string LastLoaderError() {
+  const char* text = dlerror();
+  return text ? text : "unknown loader error";
+}
+void* OpenLibrary() { return dlopen(DeviceLibraryFileName(), RTLD_NOW | RTLD_LOCAL); }
+void* Symbol(void* handle, const char* name) {
+  dlerror();
+  return dlsym(handle, name);
+}
+#endif
+
+template <typename Fn>
+bool BindOne(void* handle, const char* name, Fn& slot, std::string& reason) {
+  void* address = Symbol(handle, name);
+  if (!address) {
+    reason = std::string("symbol ") + name + " not found in " + DeviceLibraryFileName() + ": " +
+             LastLoaderError();
+    return false;
+  }
+  slot = reinterpret_cast<Fn>(address);
+  return true;
+}
+
+}  // namespace
+
+bool BindDeviceLibrary(std::string& reason) {
+  void* handle = OpenLibrary();
+  if (!handle) {
+    reason = LastLoaderError();
+    return false;
+  }
+  DeviceTable table;
+  if (!BindOne(handle, "KV_Initialize", table.KV_Initialize, reason) ||
+      !BindOne(handle, "KV_Close", table.KV_Close, reason) ||
+      !BindOne(handle, "KV_DLLVer", table.KV_DLLVer, reason) ||
+      !BindOne(handle, "KV_PutByteArray", table.KV_PutByteArray, reason) ||
+      !BindOne(handle, "KV_DSPFuncTx", table.KV_DSPFuncTx, reason) ||
+      !BindOne(handle, "KV_DSPFuncRx", table.KV_DSPFuncRx, reason) ||
+      !BindOne(handle, "KV_GetIntArray", table.KV_GetIntArray, reason)) {
+    return false;
+  }
+  Device = table;
+  return true;
+}
+
+void* LoadDeviceLibraryHandle() { return OpenLibrary(); }

@@ -1,0 +1,42 @@
+// The two stimulus channels' control handlers, one implementation for both,
+// parameterised by a small description of the channel.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/MeasurementState.h"
+#include "core/WindowControls.h"
+
+struct ChannelDescription {
+  int number;                 // 1 or 2, as passed to ShowOutputIndicator
+  Control frequencyEdit;      // Edit1 / Edit3
+  Control intensityEdit;      // Edit2 / Edit4
+  Control intensityBar;       // ScrollBar1 / ScrollBar2
+  Control latch;              // CheckBox1 / CheckBox2
+  int frequencyFunction;      // 111 / 112
+  Real MeasurementState::*frequency;     // Freq1 / Freq2
+  int16_t MeasurementState::*level;      // Level1 / Level2
+  bool MeasurementState::*outputOn;      // Out1On / Out2On
+  int16_t MeasurementState::*preset;     // Preset1 / Preset2
+};
+
+// The description of channel 1 or 2.
+const ChannelDescription& Channel(int number);
+
+// The latch check box's state changed.
+void CheckBoxClick(const ChannelDescription& channel);
+// The intensity edit's text changed.
+void IntensityEditChange(const ChannelDescription& channel);
+// The intensity scroll bar's position changed.
+void IntensityBarChange(const ChannelDescription& channel);
+// The frequency edit's text changed.
+void FrequencyEditChange(const ChannelDescription& channel);
+// A mouse button went down / came up on the channel's "Output" button.
+void OutputButtonDown(const ChannelDescription& channel);
+void OutputButtonUp(const ChannelDescription& channel);
+// The channel's "fn" button was clicked.
+void PresetButtonClick(const ChannelDescription& channel);
+
+// The preset text for an index; an index outside 1 to 11 is set to 1 first.
+std::string PresetFrequencyText(int16_t& index);

@@ -1,0 +1,1 @@
+kesvo_add_test(core_tests SOURCES test_numbers.cpp)
