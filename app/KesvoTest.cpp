@@ -1,0 +1,32 @@
+// The main program: binds the device library, creates the main window and
+// runs the message loop until the window has closed.
+#include <QApplication>
+#include <cstdio>
+
+#include "app/KesvoTest1.h"
+#include "app/QtPlatform.h"
+#include "device/DeviceLibrary.h"
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("KesvoTest"));
+  QtPlatform platform;
+  SetPlatform(&platform);
+
+  // Without the library, or with one of its seven operations missing, the
+  // program cannot work: say so and stop before anything calls through an
+  // unbound entry.
+  std::string reason;
+  if (!BindDeviceLibrary(reason)) {
+    std::fprintf(stderr, "KesvoTest: cannot use the device library %s: %s\n",
+                 DeviceLibraryFileName(), reason.c_str());
+    platform.ShowMessage("Error Loading VTQInterface DLL Library");
+    return 1;
+  }
+
+  TAudioANC window;
+  window.show();
+  int status = application.exec();
+  SetPlatform(nullptr);
+  return status;
+}

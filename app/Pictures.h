@@ -1,0 +1,13 @@
+// The program's own drawings: the loudspeaker pictures of the output
+// indicators and the application icon.
+#pragma once
+
+#include <QIcon>
+#include <QPixmap>
+
+// A 21 x 21 loudspeaker; with `sounding` it sends sound waves and carries a
+// red mark.
+QPixmap LoudspeakerPicture(bool sounding);
+
+// The 32 x 32 application icon, in 16 colours.
+QIcon ApplicationIcon();

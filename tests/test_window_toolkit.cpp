@@ -1,0 +1,138 @@
+// The toolkit behaviour the handlers' message counts rest on, pinned on the
+// real controls, and the program binary's refusal to start without a
+// complete device library.
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "tests/WindowFixture.h"
+
+namespace {
+
+class Toolkit : public WindowFixture {};
+
+TEST_F(Toolkit, EditChangesAreSynchronousAndOnlyOnRealChange) {
+  QSignalSpy spy(window->Edit3, &QLineEdit::textChanged);
+  window->Edit3->setText("1000");  // the text it already holds
+  EXPECT_EQ(spy.count(), 0);
+  window->Edit3->setText("2000");
+  EXPECT_EQ(spy.count(), 1) << "emitted before setText returned";
+  window->Edit3->setFocus();
+  window->Edit3->selectAll();
+  QTest::keyClick(window->Edit3, Qt::Key_5);  // select-all plus a key: one change
+  EXPECT_EQ(spy.count(), 2);
+  EXPECT_EQ(window->Edit3->text(), "5");
+  QTest::keyClicks(window->Edit3, "00");
+  EXPECT_EQ(spy.count(), 4) << "one change per typed key";
+}
+
+TEST_F(Toolkit, CheckBoxToggleIsSynchronousAndOnlyOnRealChange) {
+  QSignalSpy spy(window->CheckBox2, &QCheckBox::toggled);
+  window->CheckBox2->setChecked(false);
+  EXPECT_EQ(spy.count(), 0);
+  window->CheckBox2->setChecked(true);
+  EXPECT_EQ(spy.count(), 1);
+  QTest::mouseClick(window->CheckBox2, Qt::LeftButton);
+  EXPECT_EQ(spy.count(), 2);
+  EXPECT_FALSE(window->CheckBox2->isChecked());
+  window->CheckBox2->setFocus();
+  QTest::keyClick(window->CheckBox2, Qt::Key_Space);
+  EXPECT_EQ(spy.count(), 3);
+}
+
+TEST_F(Toolkit, ScrollBarsClampAndSignalOnlyRealChanges) {
+  for (QScrollBar* bar : {window->ScrollBar1, window->StartBar, window->BinBar}) {
+    QSignalSpy spy(bar, &QScrollBar::valueChanged);
+    bar->setValue(-5);  // clamps to 0, where it already is
+    EXPECT_EQ(spy.count(), 0);
+    bar->setValue(100000);
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    bar->setValue(100001);
+    EXPECT_EQ(spy.count(), 1);
+    bar->setValue(0);
+  }
+  EXPECT_EQ(window->ScrollBar1->maximum(), 100);
+  EXPECT_EQ(window->StartBar->maximum(), 4090);
+  EXPECT_EQ(window->BinBar->maximum(), 4096);
+  // A click beside the thumb moves by one, like an arrow click.
+  window->ScrollBar1->setValue(50);
+  QSignalSpy spy(window->ScrollBar1, &QScrollBar::valueChanged);
+  QTest::mouseClick(window->ScrollBar1, Qt::LeftButton, {}, QPoint(8, 22));  // lower arrow
+  EXPECT_EQ(spy.count(), 1);
+  EXPECT_EQ(window->ScrollBar1->value(), 51);
+}
+
+TEST_F(Toolkit, OutputButtonsAnswerEveryMouseButtonAndNoKey) {
+  for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
+    QTest::mousePress(window->Button1, button);
+    EXPECT_TRUE(State.Out1On) << "button " << button;
+    EXPECT_TRUE(window->CheckBox1->isChecked());
+    QTest::mouseRelease(window->Button1, button);
+    EXPECT_FALSE(State.Out1On) << "button " << button;
+    EXPECT_FALSE(window->CheckBox1->isChecked());
+  }
+  TakeCalls();
+  window->Button2->setFocus();
+  QTest::keyClick(window->Button2, Qt::Key_Space);
+  QTest::keyClick(window->Button2, Qt::Key_Return);
+  EXPECT_TRUE(TakeCalls().empty());
+  EXPECT_FALSE(State.Out2On);
+}
+
+// The program binary, run unattended so the message goes to stderr.
+struct RunResult {
+  int status = -1;
+  std::string output;
+};
+
+RunResult RunProgram(const std::string& environment, const std::string& program) {
+  std::string command = "env -u LD_LIBRARY_PATH " + environment +
+                        " QT_QPA_PLATFORM=offscreen KESVO_UNATTENDED=1 timeout 30 " + program +
+                        " 2>&1";
+  RunResult result;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return result;
+  std::array<char, 512> buffer;
+  size_t n;
+  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) result.output.append(buffer.data(), n);
+  int status = pclose(pipe);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+std::filesystem::path TestDirectory() { return std::filesystem::read_symlink("/proc/self/exe").parent_path(); }
+
+TEST(ProgramStart, RefusesToStartWithoutTheLibrary) {
+  auto bin = TestDirectory();
+  auto lonely = std::filesystem::temp_directory_path() / ("kesvo-nolib-" + std::to_string(getpid()));
+  std::filesystem::create_directories(lonely);
+  std::filesystem::copy_file(bin / "KesvoTest", lonely / "KesvoTest",
+                             std::filesystem::copy_options::overwrite_existing);
+  RunResult run = RunProgram("", (lonely / "KesvoTest").string());
+  std::filesystem::remove_all(lonely);
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_NE(run.output.find("message: Error Loading VTQInterface DLL Library"), std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("libKESVODLL.so"), std::string::npos) << "the loader's reason";
+}
+
+TEST(ProgramStart, RefusesALibraryThatLacksAnOperation) {
+  auto bin = TestDirectory();
+  RunResult run = RunProgram("LD_LIBRARY_PATH=" + (bin / "incomplete").string(),
+                             (bin / "KesvoTest").string());
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_NE(run.output.find("message: Error Loading VTQInterface DLL Library"), std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("KV_GetIntArray"), std::string::npos) << run.output;
+}
+
+}  // namespace
