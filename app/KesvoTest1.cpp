@@ -28,6 +28,10 @@
 #include "device/DeviceLibrary.h"
 #include "core/Platform.h"
 #include "stimulus/ChannelControls.h"
+#include "dsp/Recording.h"
+#include "views/Plots.h"
+#include "views/ResultTables.h"
+#include "views/ZoomCursor.h"
 
 namespace {
 
@@ -69,6 +73,9 @@ QLabel* MakeLabel(QWidget* parent, const char* text, int left, int top, int widt
     palette.setColor(QPalette::WindowText, *colour);
     label->setPalette(palette);
   }
+  // The platform's font may be wider than the one the layout was made for:
+  // widen a label rather than cut its caption.
+  if (label->sizeHint().width() > width) label->resize(label->sizeHint().width(), height);
   return label;
 }
 
@@ -129,6 +136,17 @@ void ClientArea::paintEvent(QPaintEvent* event) {
   }
   QPainter painter(this);
   painter.drawImage(event->rect(), window_->canvas().Image(), event->rect());
+}
+
+// The window's own mouse events, in client coordinates, whatever the button.
+void ClientArea::mousePressEvent(QMouseEvent* event) {
+  QPoint p = event->position().toPoint();
+  window_->FormMouseDown(p.x(), p.y());
+}
+
+void ClientArea::mouseReleaseEvent(QMouseEvent* event) {
+  QPoint p = event->position().toPoint();
+  window_->FormMouseUp(p.x(), p.y());
 }
 
 // ----------------------------------------------------------------- TAudioANC
@@ -269,9 +287,19 @@ void TAudioANC::WireEvents() {
   connect(Button6, &QPushButton::clicked, this, [this] { Button6Click(); });
   connect(Button7, &QPushButton::clicked, this, [this] { Button7Click(); });
   connect(Button12, &QPushButton::clicked, this, [this] { Button12Click(); });
+  connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
+  connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
   connect(Exit1, &QAction::triggered, this, [this] { Exit1Click(); });
   connect(Harmonic1, &QAction::triggered, this, [this] { Harmonic1Click(); });
   connect(All1, &QAction::triggered, this, [this] { All1Click(); });
+  connect(Button8, &QPushButton::clicked, this, [this] { Button8Click(); });
+  connect(Button9, &QPushButton::clicked, this, [this] { Button9Click(); });
+  connect(Button10, &QPushButton::clicked, this, [this] { Button10Click(); });
+  connect(Button11, &QPushButton::clicked, this, [this] { Button11Click(); });
+  connect(StartBar, &QScrollBar::valueChanged, this, [this] { StartBarChange(); });
+  connect(BinBar, &QScrollBar::valueChanged, this, [this] { BinBarChange(); });
+  connect(ShowTable1, &QAction::triggered, this, [this] { ShowTable1Click(); });
+  connect(ShowLastSpectra1, &QAction::triggered, this, [this] { ShowLastSpectra1Click(); });
 }
 
 bool TAudioANC::eventFilter(QObject* watched, QEvent* event) {
@@ -318,7 +346,9 @@ void TAudioANC::showEvent(QShowEvent* event) {
 void TAudioANC::FormShow() { RunShowSequence(); }
 
 void TAudioANC::FormPaint() {
-  // Both bands are erased with the window colour; the plots draw into them.
+  // Both bands are erased with the window colour; the plots draw into them
+  // from the stored state, without device traffic.
+  DrawPlots(*canvas_);
 }
 
 void TAudioANC::closeEvent(QCloseEvent* event) {
@@ -368,6 +398,16 @@ void TAudioANC::Button7Click() {
 
 void TAudioANC::Button12Click() { ShowDeviceVersion(); }
 
+void TAudioANC::Button3Click() {
+  if (RecordAndDraw(*canvas_)) FlushCanvas();
+}
+
+// "Record Continuously" clicks "Record" from the program, unless a recording
+// or its message box is still open.
+void TAudioANC::Timer1Timer() {
+  if (TimerStartsRecording(RecordCont->isChecked())) Button3->click();
+}
+
 void TAudioANC::Exit1Click() { close(); }
 
 void TAudioANC::Harmonic1Click() {
@@ -378,6 +418,36 @@ void TAudioANC::Harmonic1Click() {
 void TAudioANC::All1Click() {
   State.DistortionMode = 1;
   UpdateSettingsCaptions();
+}
+
+void TAudioANC::Button8Click() { SpectrumZoomIn(); }
+void TAudioANC::Button9Click() { SpectrumZoomOut(); }
+void TAudioANC::Button10Click() { TimeZoomIn(); }
+void TAudioANC::Button11Click() { TimeZoomOut(); }
+void TAudioANC::StartBarChange() { RepaintNow(); }
+void TAudioANC::BinBarChange() { RepaintNow(); }
+void TAudioANC::FormMouseDown(int x, int y) { SpectrumMouseDown(x, y); }
+void TAudioANC::FormMouseUp(int x, int y) { SpectrumMouseUp(x, y); }
+
+void TAudioANC::ShowTable(const std::vector<std::string>& lines) {
+  QStringList items;
+  items.reserve(static_cast<qsizetype>(lines.size()));
+  for (const std::string& line : lines) items.append(QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size())));
+  ListBox1->addItems(items);
+}
+
+void TAudioANC::ShowTable1Click() {
+  ListBox1->clear();
+  Panel3->move(20, Panel3->y());
+  ShowTable(FftTableLines(State));
+  Panel3->setVisible(true);
+}
+
+void TAudioANC::ShowLastSpectra1Click() {
+  Panel3->move(20, Panel3->y());
+  ListBox1->clear();
+  ShowTable(SweepTableLines(State));
+  Panel3->setVisible(true);
 }
 
 // ---------------------------------------------------------- WindowControls

@@ -34,6 +34,8 @@ class ClientArea : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   TAudioANC* window_;
@@ -110,7 +112,7 @@ class TAudioANC : public QMainWindow, public WindowControls {
 
   // Erases the client area with the window colour, runs FormPaint and shows
   // the result before returning.
-  void RepaintNow();
+  void RepaintNow() override;
   // Shows what the handlers drew into the canvas, before returning.
   void FlushCanvas();
 
@@ -135,9 +137,21 @@ class TAudioANC : public QMainWindow, public WindowControls {
   void Button6Click();
   void Button7Click();
   void Button12Click();
+  void Button3Click();
+  void Timer1Timer();
   void Exit1Click();
   void Harmonic1Click();
   void All1Click();
+  void Button8Click();
+  void Button9Click();
+  void Button10Click();
+  void Button11Click();
+  void StartBarChange();
+  void BinBarChange();
+  void FormMouseDown(int x, int y);
+  void FormMouseUp(int x, int y);
+  void ShowTable1Click();
+  void ShowLastSpectra1Click();
 
   // WindowControls
   std::string Text(Control control) const override;
@@ -164,6 +178,7 @@ class TAudioANC : public QMainWindow, public WindowControls {
   void WireEvents();
   QWidget* Widget(Control control) const;
   QAction* MenuAction(Control control) const;
+  void ShowTable(const std::vector<std::string>& lines);
 
   ClientArea* client_ = nullptr;
   std::unique_ptr<Canvas> canvas_;

@@ -1,6 +1,7 @@
 // Rounding and fixed-point text shared by the captions, readouts and tables.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -18,6 +19,14 @@ int32_t RoundToInt32(double x);
 // when the rounded value is not zero, padded on the left with blanks up to
 // `width` characters and never cut. With 0 decimals there is no point.
 std::string FormatFixedText(double value, int width, int decimals);
+
+// The same text as FormatFixedText written into `out` without allocating:
+// at most `capacity` characters are written (no terminating zero) and the
+// full length of the text is returned, so a result above `capacity` means
+// the text was cut. `decimals` above 1100 are taken as 1100, which already
+// shows every digit of any double exactly. 1500 characters hold any text of
+// width up to 1500.
+size_t FormatFixedTo(char* out, size_t capacity, double value, int width, int decimals);
 
 // Fixed-point text of width 7 with 2 decimals: the spectrum readouts and the
 // FFT table.

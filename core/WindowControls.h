@@ -45,4 +45,8 @@ class WindowControls {
 
   // Disables Timer1 and sets its interval to 0.
   virtual void StopTimer() = 0;
+
+  // The immediate repaint of the whole client area: erases it with the window
+  // colour and runs FormPaint before returning.
+  virtual void RepaintNow() = 0;
 };

@@ -1,6 +1,11 @@
 #include "stimulus/ChannelControls.h"
 
+#include <cmath>
+
 #include "core/DeviceConnection.h"
+#include "core/Numbers.h"
+#include "core/TextRules.h"
+#include "device/DeviceLibrary.h"
 
 const ChannelDescription& Channel(int number) {
   static const ChannelDescription channels[2] = {
@@ -17,4 +22,85 @@ const ChannelDescription& Channel(int number) {
 void CheckBoxClick(const ChannelDescription& channel) {
   State.*channel.outputOn = State.AudioANC->Checked(channel.latch);
   SendOutputState();
+}
+
+void IntensityEditChange(const ChannelDescription& channel) {
+  MeasurementState& s = State;
+  if (s.Updating) return;
+  WindowControls& window = *s.AudioANC;
+  const int16_t level = ReadIntegerText(window.Text(channel.intensityEdit));
+  s.*channel.level = level;
+  // The guard keeps the scroll bar's handler from writing its clamped level
+  // back into the edit: a typed 150 or -20 stays as typed.
+  s.Updating = true;
+  window.SetPosition(channel.intensityBar, kIntensityBarLevel - level);
+  s.Updating = false;
+  SendOutputState();
+}
+
+void IntensityBarChange(const ChannelDescription& channel) {
+  MeasurementState& s = State;
+  if (s.Updating) return;
+  WindowControls& window = *s.AudioANC;
+  // No guard here: when the text really changes, the edit's handler runs
+  // inside SetText and is the one that sends the output state.
+  window.SetText(channel.intensityEdit,
+                 DecimalText(kIntensityBarLevel - window.Position(channel.intensityBar)));
+}
+
+bool FrequencyCommandValue(double frequency, uint32_t& hertz) {
+  if (!(frequency >= kLowestFrequency)) return false;  // also NaN
+  double rounded = RoundHalfEven(frequency);
+  // Beyond the 32-bit payload (this includes infinity) nothing is sent rather
+  // than a wrapped frequency.
+  if (!(rounded < 4294967296.0)) return false;
+  hertz = static_cast<uint32_t>(rounded);
+  return true;
+}
+
+void FrequencyEditChange(const ChannelDescription& channel) {
+  MeasurementState& s = State;
+  if (s.Updating) return;
+  RealTextResult read = ReadRealText(s.AudioANC->Text(channel.frequencyEdit));
+  // Stored also when refused; only this handler reads it.
+  s.*channel.frequency = read.value;
+  uint32_t hertz = 0;
+  if (!read.ok || !FrequencyCommandValue(s.*channel.frequency, hertz)) return;
+  for (int i = 0; i < 4; ++i) s.TxBuffer[i] = static_cast<unsigned char>(hertz >> (8 * i));
+  Device.KV_PutByteArray(s.TxBuffer, 4);
+  Device.KV_DSPFuncTx(channel.frequencyFunction, 4);
+  SendOutputState();
+}
+
+namespace {
+
+// Press and release differ only in the state they switch to.
+void SwitchOutput(const ChannelDescription& channel, bool on) {
+  State.*channel.outputOn = on;
+  // Changing the box runs CheckBoxClick (and its push) inside this call.
+  State.AudioANC->SetChecked(channel.latch, on);
+  SendOutputState();
+  ShowOutputIndicator(channel.number, on);
+}
+
+}  // namespace
+
+void OutputButtonDown(const ChannelDescription& channel) { SwitchOutput(channel, true); }
+
+void OutputButtonUp(const ChannelDescription& channel) { SwitchOutput(channel, false); }
+
+std::string PresetFrequencyText(int16_t& index) {
+  static const char* const texts[kPresetCount] = {
+      "250", "500", "750", "1000", "1500", "2000", "3000", "4000", "6000", "8000", "10000"};
+  if (index > kPresetCount || index < 1) index = 1;
+  return texts[index - 1];
+}
+
+void PresetButtonClick(const ChannelDescription& channel) {
+  int16_t& index = State.*channel.preset;
+  // Incremented first, brought into range afterwards: from 0 the first press
+  // gives the first preset.
+  index = static_cast<int16_t>(index + 1);
+  // The edit's change handler sends the frequency, if the text changes.
+  State.AudioANC->SetText(channel.frequencyEdit, PresetFrequencyText(index));
 }

@@ -21,6 +21,13 @@ struct ChannelDescription {
   int16_t MeasurementState::*preset;     // Preset1 / Preset2
 };
 
+// An intensity scroll bar's position p stands for the level 100 - p.
+constexpr int kIntensityBarLevel = 100;
+// The lowest frequency a frequency edit accepts, Hz.
+constexpr double kLowestFrequency = 250.0;
+// Number of frequency presets (indexes 1 to 11).
+constexpr int kPresetCount = 11;
+
 // The description of channel 1 or 2.
 const ChannelDescription& Channel(int number);
 
@@ -32,6 +39,10 @@ void IntensityEditChange(const ChannelDescription& channel);
 void IntensityBarChange(const ChannelDescription& channel);
 // The frequency edit's text changed.
 void FrequencyEditChange(const ChannelDescription& channel);
+// Whether a frequency read from a frequency edit is sent, and as which whole
+// number of hertz (rounded half to even): it must be at least 250 and its
+// rounded value must fit the 32-bit payload (infinity does not).
+bool FrequencyCommandValue(double frequency, uint32_t& hertz);
 // A mouse button went down / came up on the channel's "Output" button.
 void OutputButtonDown(const ChannelDescription& channel);
 void OutputButtonUp(const ChannelDescription& channel);

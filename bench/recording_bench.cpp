@@ -1,0 +1,231 @@
+// One recording cycle (fetch from the simulated module, time plot, spectrum,
+// analysis, drawing into the canvas, without the 50 ms wait) and one repaint,
+// each step on its own for the shares, and the bars drawn line by line with
+// QPainter as the yardstick. Counters report the heap allocations per run.
+//
+// Run from the build's bin directory (the module and its calibration file lie
+// there):
+//   ./recording_bench --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "core/DeviceConnection.h"
+#include "core/MeasurementState.h"
+#include "core/Platform.h"
+#include "core/WindowControls.h"
+#include "device/DeviceLibrary.h"
+#include "dsp/Analysis.h"
+#include "dsp/Recording.h"
+#include "dsp/Spectrum.h"
+#include "tests/AllocationCounter.h"
+#include "views/Canvas.h"
+#include "views/Plots.h"
+#include "views/SpectrumPlot.h"
+#include "views/TimePlot.h"
+
+namespace {
+
+// ------------------------------------------------------ the bench's window
+// The controls the plots read, as plain values: channel 1 latched at 1000 Hz.
+class BenchControls final : public WindowControls {
+ public:
+  std::string Text(Control c) const override {
+    return c == Control::Edit1 || c == Control::Edit3 ? "1000" : std::string();
+  }
+  void SetText(Control, std::string_view) override {}
+  bool Checked(Control c) const override {
+    return c == Control::CheckBox1 || c == Control::RadioButton1;
+  }
+  void SetChecked(Control, bool) override {}
+  int Position(Control) const override { return 0; }
+  void SetPosition(Control, int) override {}
+  bool Visible(Control) const override { return true; }
+  void SetVisible(Control, bool) override {}
+  void StopTimer() override {}
+  void RepaintNow() override {}
+};
+
+// The 50 ms wait is left out of the measured cycle.
+class NoWaitPlatform final : public Platform {
+ public:
+  void Sleep(int) override {}
+  std::string CurrentDirectory() override { return SystemCurrentDirectory(); }
+  void ShowMessage(const std::string& text) override {
+    std::fprintf(stderr, "message: %s\n", text.c_str());
+  }
+};
+
+BenchControls controls;
+NoWaitPlatform platform;
+Canvas* canvas = nullptr;
+
+QFont WindowFont() {
+  QFont font(QStringLiteral("System"));
+  font.setStyleHint(QFont::SansSerif);
+  font.setPixelSize(13);
+  return font;
+}
+
+// The state after start-up, the module initialised with its calibration
+// file and playing 1000 Hz at amplitude 1.0, and one recording made.
+bool StartSession() {
+  std::string reason;
+  if (!BindDeviceLibrary(reason)) {
+    std::fprintf(stderr, "cannot bind the module: %s\n", reason.c_str());
+    return false;
+  }
+  SetPlatform(&platform);
+  State.AudioANC = &controls;
+  RunShowSequence();
+  State.Out1On = true;
+  State.Level1 = 90;
+  State.Freq1 = 1000;
+  SendOutputState();
+  static Canvas client(565, 507, qRgb(239, 239, 239), WindowFont());
+  canvas = &client;
+  return RecordAndDraw(client);
+}
+
+// Runs `body` once per iteration and reports the allocations of the last run.
+template <typename Body>
+void Measure(benchmark::State& state, Body body) {
+  body();  // warm up (first-use caches)
+  long perRun = 0;
+  for (auto _ : state) {
+    AllocationCount count;
+    body();
+    perRun = count.Count();
+  }
+  state.counters["allocs"] = static_cast<double>(perRun);
+}
+
+// ------------------------------------------------------ the cycle and its steps
+void BM_RecordingCycle(benchmark::State& state) {
+  Measure(state, [] {
+    if (!RecordAndDraw(*canvas)) std::abort();
+  });
+}
+
+void BM_Step1_Fetch(benchmark::State& state) {
+  Measure(state, [] { RecordBlock(true); });
+}
+
+void BM_Step2_TimePlot(benchmark::State& state) {
+  Measure(state, [] { DrawTimePlot(*canvas); });
+}
+
+void BM_Step3_Spectrum(benchmark::State& state) {
+  // The transform works in place: every run starts from the recorded block.
+  Measure(state, [] {
+    std::copy(std::begin(State.RecordedSamples), std::end(State.RecordedSamples), State.SignalRe);
+    ComputeSpectrum();
+  });
+}
+
+void BM_Step3a_CopySamples(benchmark::State& state) {
+  Measure(state, [] {
+    std::copy(std::begin(State.RecordedSamples), std::end(State.RecordedSamples), State.SignalRe);
+    benchmark::ClobberMemory();
+  });
+}
+
+void BM_Step4_Analysis(benchmark::State& state) {
+  Measure(state, [] {
+    SpectrumAnalysis analysis;
+    AnalyzeSpectrum("1000", analysis);
+    benchmark::DoNotOptimize(analysis);
+  });
+}
+
+void BM_Step5_SpectrumDrawing(benchmark::State& state) {
+  SpectrumAnalysis analysis;
+  AnalyzeSpectrum("1000", analysis);
+  Measure(state, [&] { DrawSpectrum(*canvas, analysis, SpectrumView{}); });
+}
+
+// ------------------------------------------------------ the repaint
+void BM_FormPaint(benchmark::State& state) {
+  Measure(state, [] {
+    canvas->SetBrushColor(canvas->WindowColor());
+    canvas->FillRect(0, 0, 565, 507);
+    DrawPlots(*canvas);
+  });
+}
+
+// Every bar at full height (levels of 100.5 dB): 4095 bars of 100 pixels.
+void BM_FormPaintFullBars(benchmark::State& state) {
+  Real saved[4097];
+  std::copy(State.SpectrumIm, State.SpectrumIm + 4097, saved);
+  std::fill(State.SpectrumIm, State.SpectrumIm + 4097, 100.5);
+  Measure(state, [] {
+    canvas->SetBrushColor(canvas->WindowColor());
+    canvas->FillRect(0, 0, 565, 507);
+    DrawPlots(*canvas);
+  });
+  std::copy(saved, saved + 4097, State.SpectrumIm);
+}
+
+void BM_TextOut(benchmark::State& state) {
+  Measure(state, [] { canvas->TextOut(15, 25, "Max. Freq: 999.02Hz SpecAmp:  89.40 TimeAmp:  88.53 dB SPL"); });
+}
+
+// ------------------------------------------------------ yardstick
+// The bars alone drawn line by line with QPainter, a pen change per bar (its
+// lines paint both end points, so this is only a speed reference).
+void QPainterBars(benchmark::State& state) {
+  QImage image(565, 507, QImage::Format_RGB32);
+  for (auto _ : state) {
+    QPainter painter(&image);
+    for (int i = 0; i <= 4096; ++i) {
+      int d = static_cast<int>(std::nearbyint(i / 10.0)) + 10;
+      if (d <= 8 || d >= 420) continue;
+      double h = std::min(99.0, 100.0 - std::trunc(State.SpectrumIm[i]));
+      painter.setPen(QColor(0, 0, 255));
+      painter.drawLine(5 + d, 140, 5 + d, 40 + static_cast<int>(h) + 1);
+      painter.setPen(QColor(0, 0, 0));
+    }
+  }
+}
+
+void BM_Yardstick_QPainterBars(benchmark::State& state) { QPainterBars(state); }
+
+void BM_Yardstick_QPainterBarsFull(benchmark::State& state) {
+  Real saved[4097];
+  std::copy(State.SpectrumIm, State.SpectrumIm + 4097, saved);
+  std::fill(State.SpectrumIm, State.SpectrumIm + 4097, 100.5);
+  QPainterBars(state);
+  std::copy(saved, saved + 4097, State.SpectrumIm);
+}
+
+}  // namespace
+
+BENCHMARK(BM_RecordingCycle)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Step1_Fetch)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Step2_TimePlot)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Step3_Spectrum)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Step3a_CopySamples)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Step4_Analysis)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Step5_SpectrumDrawing)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FormPaint)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FormPaintFullBars)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TextOut)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Yardstick_QPainterBars)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Yardstick_QPainterBarsFull)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv) {
+  // Text needs the font database of a GUI application; no window is shown.
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QGuiApplication application(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (!StartSession()) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  RunCloseSequence();
+  return 0;
+}

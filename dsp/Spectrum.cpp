@@ -1,0 +1,151 @@
+#include "dsp/Spectrum.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+#include "core/Numbers.h"
+#include "dsp/SpectrumPasses.h"
+
+namespace {
+
+constexpr int kStages = 13;
+
+// The window weights of the last window length used; computed again only
+// when SampleCount changes.
+alignas(64) double gWeights[kSpectrumPoints];
+int gWeightsCount = 0;
+
+// The running twiddles of one transform (rebuilt by every call).
+alignas(64) double gTwiddleRe[kSpectrumPoints];
+alignas(64) double gTwiddleIm[kSpectrumPoints];
+
+// The twiddle step of every stage: one cosine and one sine each.
+struct TwiddleSteps {
+  double re[kStages + 1] = {};
+  double im[kStages + 1] = {};
+};
+
+const TwiddleSteps& Steps() {
+  static const TwiddleSteps steps = [] {
+    TwiddleSteps s;
+    for (int stage = 1; stage <= kStages; ++stage) {
+      int le = static_cast<int>(RoundHalfEven(RealPower(2, stage)));
+      int le1 = le / 2;
+      s.re[stage] = std::cos(std::numbers::pi / le1);
+      s.im[stage] = -std::sin(std::numbers::pi / le1);
+    }
+    return s;
+  }();
+  return steps;
+}
+
+const SpectrumKernels* ChooseKernels() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx512f")) return &SpectrumKernelsAvx512();
+  if (__builtin_cpu_supports("avx2")) return &SpectrumKernelsAvx2();
+#endif
+  return &SpectrumKernelsBase();
+}
+
+const SpectrumKernels* gKernels = nullptr;
+
+}  // namespace
+
+const SpectrumKernels& ActiveSpectrumKernels() {
+  if (!gKernels) gKernels = ChooseKernels();
+  return *gKernels;
+}
+
+void UseSpectrumKernels(const SpectrumKernels& kernels) { gKernels = &kernels; }
+
+void ApplyHannWindow(int16_t count, Real* samples) {
+  const int n = count;
+  if (n <= 0) return;
+  // Elements from 8192 on are never part of the transform; they are left
+  // alone whatever the count.
+  const int weighted = std::min(n, kSpectrumPoints);
+  if (n != gWeightsCount) {
+    for (int i = 0; i < weighted; ++i) {
+      gWeights[i] = (1 - std::cos((i - 1) * 6.283185307179586477 / n)) / 2;
+    }
+    gWeightsCount = n;
+  }
+  ActiveSpectrumKernels().window(gWeights, weighted, samples);
+}
+
+void BitReverse(int16_t last, Real* re, Real* im) {
+  // Counter form on positions counted from 1; defined for power-of-two
+  // lengths only, anything else is left alone.
+  const int n = last + 1;
+  if (n < 2 || (n & (n - 1)) != 0) return;
+  int j = 1;
+  for (int i = 1; i <= n - 1; ++i) {
+    if (i < j) {
+      std::swap(re[i - 1], re[j - 1]);
+      std::swap(im[i - 1], im[j - 1]);
+    }
+    int k = n / 2;
+    while (k < j) {
+      j -= k;
+      k /= 2;
+    }
+    j += k;
+  }
+}
+
+void Fft(int16_t last, Real* re, Real* im) {
+  if (last != kSpectrumPoints - 1) return;
+  // The fast transform takes its input in natural order and does the bit
+  // reversal itself; the reversal is its own inverse, so reversing the
+  // caller's already reversed data first gives the same result.
+  BitReverse(last, re, im);
+  const TwiddleSteps& steps = Steps();
+  ActiveSpectrumKernels().transform(re, im, steps.re, steps.im, gTwiddleRe, gTwiddleIm);
+  for (int i = 0; i < kSpectrumPoints; ++i) {
+    re[i] = re[i] / kSpectrumPoints;
+    im[i] = im[i] / kSpectrumPoints;
+  }
+}
+
+Real RealPower(Real x, Real y) {
+  if (x == 0) return 0;
+  return std::exp(y * std::log(x));
+}
+
+Real SpectrumToDbSpl(Real x) {
+  State.Sensitivity = 2000.0;
+  Real r = x / State.Sensitivity / 0.00002;
+  if (r < 0.001) return -100;
+  return 20 * std::log(r) / std::log(10.0);
+}
+
+void ClearAndWindow(int16_t count) {
+  std::memset(State.SpectrumIm, 0, kSpectrumPoints * sizeof(Real));
+  ApplyHannWindow(count, State.SignalRe);
+}
+
+void TransformUnscaled() {
+  const TwiddleSteps& steps = Steps();
+  ActiveSpectrumKernels().transform(State.SignalRe, State.SpectrumIm, steps.re, steps.im,
+                                    gTwiddleRe, gTwiddleIm);
+}
+
+void ScaleToMagnitudes() {
+  ActiveSpectrumKernels().scaleToMagnitudes(State.SignalRe, State.SpectrumIm);
+}
+
+void MagnitudesToLevels() {
+  for (int k = 0; k <= kSpectrumPoints / 2; ++k) {
+    State.SpectrumIm[k] = SpectrumToDbSpl(State.SpectrumIm[k] * 1.414 * 1.5 / 4295000) + 6;
+  }
+}
+
+void ComputeSpectrum() {
+  ClearAndWindow(static_cast<int16_t>(State.SampleCount));
+  TransformUnscaled();
+  ScaleToMagnitudes();
+  MagnitudesToLevels();
+}

@@ -1,0 +1,28 @@
+// The vectorised passes of the 8192-point spectrum, compiled once per
+// instruction set (dsp/SpectrumKernel.inl) and chosen at run time. Every pass
+// performs exactly the arithmetic of the plain radix-2 recurrence pipeline,
+// element by element, in an order that suits the vector units, so all
+// variants give bit-identical results.
+#pragma once
+
+struct SpectrumKernels {
+  const char* name;
+  // samples[i] *= weights[i] for i = 0 to count - 1 (count at most 8192).
+  void (*window)(const double* weights, int count, double* samples);
+  // Bit-reversal permutation and the 13 radix-2 stages of the transform of
+  // re + i·im, in place, without the division by 8192. stepRe[L], stepIm[L]
+  // (L = 1 to 13) are the twiddle steps cos(π/h), -sin(π/h) of the stage with
+  // half-size h = 2^(L-1); twiddleRe and twiddleIm are 8192-element scratch
+  // arrays for the running twiddles of the call.
+  void (*transform)(double* re, double* im, const double* stepRe, const double* stepIm,
+                    double* twiddleRe, double* twiddleIm);
+  // re and im divided by 8192, then im replaced by sqrt(re² + im²), for
+  // elements 0 to 8191.
+  void (*scaleToMagnitudes)(double* re, double* im);
+};
+
+const SpectrumKernels& SpectrumKernelsBase();
+#if defined(__x86_64__) || defined(__i386__)
+const SpectrumKernels& SpectrumKernelsAvx2();
+const SpectrumKernels& SpectrumKernelsAvx512();
+#endif

@@ -1,0 +1,2 @@
+kesvo_add_fuzzer(fuzz_real_text fuzz_real_text.cpp kesvo_core)
+kesvo_add_fuzzer(fuzz_integer_text fuzz_integer_text.cpp kesvo_core)

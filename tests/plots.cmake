@@ -1,0 +1,20 @@
+# The time plot, the spectrum plot, the recording and their wiring in the
+# window; the end-to-end cases load the simulated module.
+kesvo_add_test(plots_tests QT
+  SOURCES test_time_plot.cpp test_spectrum_plot.cpp test_recording.cpp
+          test_window_recording.cpp
+  LIBS kesvo_app_window Qt6::Test)
+if(TARGET KESVODLL)
+  add_dependencies(plots_tests KESVODLL)
+endif()
+
+# Counting allocations replaces malloc, which the sanitizers replace too: this
+# suite is built only without them.
+if(NOT CMAKE_CXX_FLAGS MATCHES "sanitize")
+  kesvo_add_test(plot_allocation_tests QT
+    SOURCES test_plot_allocations.cpp AllocationCounter.cpp
+    LIBS kesvo_views kesvo_core)
+  if(TARGET KESVODLL)
+    add_dependencies(plot_allocation_tests KESVODLL)
+  endif()
+endif()

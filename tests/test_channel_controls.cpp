@@ -1,0 +1,424 @@
+// The channel handlers driven through a stand-in window that keeps the
+// toolkit's synchronous event rules: setting an edit's text, a check box or a
+// scroll bar runs the matching handler before the setter returns, and only
+// when the value really changes; scroll bars clamp to 0..100.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <initializer_list>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/DeviceConnection.h"
+#include "core/MeasurementState.h"
+#include "core/Platform.h"
+#include "core/WindowControls.h"
+#include "stimulus/ChannelControls.h"
+#include "tests/FakeDevice.h"
+
+namespace {
+
+class FakeWindow final : public WindowControls {
+ public:
+  std::string Text(Control c) const override {
+    auto it = texts_.find(c);
+    return it == texts_.end() ? std::string() : it->second;
+  }
+  void SetText(Control c, std::string_view text) override {
+    if (Text(c) == text) return;
+    texts_[c] = std::string(text);
+    switch (c) {
+      case Control::Edit1: FrequencyEditChange(Channel(1)); break;
+      case Control::Edit3: FrequencyEditChange(Channel(2)); break;
+      case Control::Edit2: IntensityEditChange(Channel(1)); break;
+      case Control::Edit4: IntensityEditChange(Channel(2)); break;
+      default: break;
+    }
+  }
+  bool Checked(Control c) const override { return checked_.count(c) && checked_.at(c); }
+  void SetChecked(Control c, bool on) override {
+    if (Checked(c) == on) return;
+    checked_[c] = on;
+    if (c == Control::CheckBox1) CheckBoxClick(Channel(1));
+    if (c == Control::CheckBox2) CheckBoxClick(Channel(2));
+  }
+  int Position(Control c) const override { return positions_.count(c) ? positions_.at(c) : 0; }
+  void SetPosition(Control c, int position) override {
+    position = position < 0 ? 0 : position > 100 ? 100 : position;
+    if (Position(c) == position) return;
+    positions_[c] = position;
+    if (c == Control::ScrollBar1) IntensityBarChange(Channel(1));
+    if (c == Control::ScrollBar2) IntensityBarChange(Channel(2));
+  }
+  bool Visible(Control c) const override { return !visible_.count(c) || visible_.at(c); }
+  void SetVisible(Control c, bool visible) override { visible_[c] = visible; }
+  void StopTimer() override {}
+  void RepaintNow() override {}
+
+  // Operator actions.
+  void Type(Control edit, std::string_view keys) {
+    for (char key : keys) SetText(edit, Text(edit) + key);
+  }
+  void Empty(Control edit) { SetText(edit, ""); }
+  void ClickLowerArrow(Control bar) { SetPosition(bar, Position(bar) + 1); }
+  void Tick(Control box) { SetChecked(box, !Checked(box)); }
+
+ private:
+  std::map<Control, std::string> texts_;
+  std::map<Control, bool> checked_;
+  std::map<Control, int> positions_;
+  std::map<Control, bool> visible_;
+};
+
+class QuietPlatform final : public Platform {
+ public:
+  void Sleep(int) override {}
+  std::string CurrentDirectory() override { return "/bench"; }
+  void ShowMessage(const std::string&) override {}
+};
+
+// A started window: the show sequence has run and its traffic is cleared.
+struct Session {
+  FakeDevice device;
+  FakeWindow window;
+  QuietPlatform platform;
+  Session() {
+    ResetMeasurementState();
+    State.AudioANC = &window;
+    SetPlatform(&platform);
+    RunShowSequence();
+    device.Clear();
+  }
+  ~Session() {
+    SetPlatform(nullptr);
+    State.AudioANC = nullptr;
+  }
+  void Press(int channel) { OutputButtonDown(Channel(channel)); }
+  void Release(int channel) { OutputButtonUp(Channel(channel)); }
+};
+
+using Calls = std::vector<std::string>;
+
+// Single-precision amplitudes 10^((L - 90) / 20), bytes worked out
+// independently (least significant first).
+const char* const kOff = "00 00 00 00";
+const char* const kLevel0 = "B3 A2 04 38";
+const char* const kLevel8 = "2C 95 A6 38";
+const char* const kLevel85 = "9A F5 0F 3F";
+const char* const kLevel87 = "EF 3B 35 3F";
+const char* const kLevel88 = "18 59 4B 3F";
+const char* const kLevel89 = "05 29 64 3F";
+const char* const kLevelMinus20 = "84 37 54 36";
+const char* const kFull = "00 00 80 3F";  // 90 dB and above
+
+// One output-state transfer: stage 8 bytes, start 101, ask for its result
+// (the fake answers 0 bytes, so nothing is fetched).
+Calls Transfer(const char* channel1, const char* channel2) {
+  return {std::string("Put ") + channel1 + " " + channel2, "Tx 101 8", "Rx 101"};
+}
+Calls Frequency(int function, const char* payload) {
+  return {std::string("Put ") + payload, "Tx " + std::to_string(function) + " 4"};
+}
+Calls Join(std::initializer_list<Calls> parts) {
+  Calls all;
+  for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+
+struct TrafficRow {
+  const char* name;
+  std::function<void(Session&)> arrange;
+  std::function<void(Session&)> act;
+  Calls calls;
+  std::function<void(Session&)> check;
+};
+
+void Nothing(Session&) {}
+
+const TrafficRow kTrafficRows[] = {
+    {"tick box 1", Nothing, [](Session& s) { s.window.Tick(Control::CheckBox1); },
+     Transfer(kLevel0, kOff),
+     [](Session& s) {
+       EXPECT_TRUE(State.Out1On);
+       EXPECT_FALSE(s.window.Visible(Control::SpeedButton1));
+       EXPECT_TRUE(s.window.Visible(Control::SpeedButton3));
+     }},
+    {"clear box 1", [](Session& s) { s.window.Tick(Control::CheckBox1); },
+     [](Session& s) { s.window.Tick(Control::CheckBox1); }, Transfer(kOff, kOff), Nothing},
+    {"press Output 1, box clear", Nothing, [](Session& s) { s.Press(1); },
+     Join({Transfer(kLevel0, kOff), Transfer(kLevel0, kOff)}),
+     [](Session& s) {
+       EXPECT_TRUE(s.window.Checked(Control::CheckBox1));
+       EXPECT_FALSE(s.window.Visible(Control::SpeedButton1));
+       EXPECT_TRUE(s.window.Visible(Control::SpeedButton3));
+     }},
+    {"press Output 1, box ticked", [](Session& s) { s.window.Tick(Control::CheckBox1); },
+     [](Session& s) { s.Press(1); }, Transfer(kLevel0, kOff), Nothing},
+    {"release Output 1, box ticked", [](Session& s) { s.Press(1); },
+     [](Session& s) { s.Release(1); }, Join({Transfer(kOff, kOff), Transfer(kOff, kOff)}),
+     [](Session& s) {
+       EXPECT_FALSE(s.window.Checked(Control::CheckBox1));
+       EXPECT_TRUE(s.window.Visible(Control::SpeedButton1));
+       EXPECT_FALSE(s.window.Visible(Control::SpeedButton3));
+     }},
+    {"release Output 1, box clear", Nothing, [](Session& s) { s.Release(1); },
+     Transfer(kOff, kOff), Nothing},
+    {"press and release Output 1, box clear", Nothing,
+     [](Session& s) {
+       s.Press(1);
+       s.Release(1);
+     },
+     Join({Transfer(kLevel0, kOff), Transfer(kLevel0, kOff), Transfer(kOff, kOff),
+           Transfer(kOff, kOff)}),
+     Nothing},
+    {"press and release Output 1, box ticked: the latch is gone",
+     [](Session& s) { s.window.Tick(Control::CheckBox1); },
+     [](Session& s) {
+       s.Press(1);
+       s.Release(1);
+     },
+     Join({Transfer(kLevel0, kOff), Transfer(kOff, kOff), Transfer(kOff, kOff)}),
+     [](Session& s) { EXPECT_FALSE(s.window.Checked(Control::CheckBox1)); }},
+    {"type 85 into emptied intensity edit",
+     [](Session& s) {
+       s.window.Tick(Control::CheckBox1);
+       s.window.Empty(Control::Edit2);
+     },
+     [](Session& s) { s.window.Type(Control::Edit2, "85"); },
+     Join({Transfer(kLevel8, kOff), Transfer(kLevel85, kOff)}),
+     [](Session& s) {
+       EXPECT_EQ(State.Level1, 85);
+       EXPECT_EQ(s.window.Position(Control::ScrollBar1), 15);
+     }},
+    {"emptying the intensity edit reads level 0",
+     [](Session& s) { s.window.SetText(Control::Edit2, "50"); },
+     [](Session& s) { s.window.Empty(Control::Edit2); }, Transfer(kOff, kOff),
+     [](Session& s) {
+       EXPECT_EQ(State.Level1, 0);
+       EXPECT_EQ(s.window.Position(Control::ScrollBar1), 100);
+     }},
+    {"intensity 150 stays as typed, bar at the top",
+     [](Session& s) { s.window.Tick(Control::CheckBox1); },
+     [](Session& s) { s.window.SetText(Control::Edit2, "150"); }, Transfer(kFull, kOff),
+     [](Session& s) {
+       EXPECT_EQ(State.Level1, 150);
+       EXPECT_EQ(s.window.Position(Control::ScrollBar1), 0);
+       EXPECT_EQ(s.window.Text(Control::Edit2), "150");
+     }},
+    {"intensity -20 stays as typed, bar at the bottom",
+     [](Session& s) { s.window.Tick(Control::CheckBox1); },
+     [](Session& s) { s.window.SetText(Control::Edit2, "-20"); },
+     Transfer(kLevelMinus20, kOff),
+     [](Session& s) {
+       EXPECT_EQ(State.Level1, -20);
+       EXPECT_EQ(s.window.Position(Control::ScrollBar1), 100);
+       EXPECT_EQ(s.window.Text(Control::Edit2), "-20");
+     }},
+    {"intensity 70000 keeps its low 16 bits", Nothing,
+     [](Session& s) { s.window.SetText(Control::Edit2, "70000"); }, Transfer(kOff, kOff),
+     [](Session&) { EXPECT_EQ(State.Level1, 4464); }},
+    {"three arrow clicks from position 10",
+     [](Session& s) {
+       s.window.Tick(Control::CheckBox1);
+       s.window.SetPosition(Control::ScrollBar1, 10);
+     },
+     [](Session& s) {
+       for (int i = 0; i < 3; ++i) s.window.ClickLowerArrow(Control::ScrollBar1);
+     },
+     Join({Transfer(kLevel89, kOff), Transfer(kLevel88, kOff), Transfer(kLevel87, kOff)}),
+     [](Session& s) { EXPECT_EQ(s.window.Text(Control::Edit2), "87"); }},
+    {"bar moved to the text already in the edit", Nothing,
+     [](Session& s) { s.window.SetPosition(Control::ScrollBar1, 100); }, {},
+     [](Session&) { EXPECT_EQ(State.Level1, 0); }},
+    {"first arrow click after start-up",
+     [](Session& s) { s.window.Tick(Control::CheckBox1); },
+     [](Session& s) { s.window.ClickLowerArrow(Control::ScrollBar1); }, Transfer(kFull, kOff),
+     [](Session& s) {
+       EXPECT_EQ(State.Level1, 99);
+       EXPECT_EQ(s.window.Text(Control::Edit2), "99");
+     }},
+    {"type 1500 into emptied frequency edit",
+     [](Session& s) { s.window.Empty(Control::Edit1); },
+     [](Session& s) { s.window.Type(Control::Edit1, "1500"); },
+     Join({Frequency(111, "DC 05 00 00"), Transfer(kOff, kOff)}),
+     [](Session&) { EXPECT_EQ(State.Freq1, 1500.0); }},
+    {"channel 2: type 1500 into emptied frequency edit",
+     [](Session& s) { s.window.Empty(Control::Edit3); },
+     [](Session& s) { s.window.Type(Control::Edit3, "1500"); },
+     Join({Frequency(112, "DC 05 00 00"), Transfer(kOff, kOff)}),
+     [](Session&) {
+       EXPECT_EQ(State.Freq2, 1500.0);
+       EXPECT_EQ(State.Freq1, 1000.0);
+     }},
+    {"channel 2: tick box, type 85 into emptied intensity edit",
+     [](Session& s) {
+       s.window.Tick(Control::CheckBox2);
+       s.window.Empty(Control::Edit4);
+     },
+     [](Session& s) { s.window.Type(Control::Edit4, "85"); },
+     Join({Transfer(kOff, kLevel8), Transfer(kOff, kLevel85)}),
+     [](Session& s) {
+       EXPECT_EQ(State.Level2, 85);
+       EXPECT_EQ(State.Level1, 0);
+       EXPECT_EQ(s.window.Position(Control::ScrollBar2), 15);
+       EXPECT_EQ(s.window.Position(Control::ScrollBar1), 0);
+     }},
+    {"channel 2: press and release Output 2, box clear", Nothing,
+     [](Session& s) {
+       s.Press(2);
+       s.Release(2);
+     },
+     Join({Transfer(kOff, kLevel0), Transfer(kOff, kLevel0), Transfer(kOff, kOff),
+           Transfer(kOff, kOff)}),
+     [](Session& s) { EXPECT_FALSE(s.window.Checked(Control::CheckBox1)); }},
+    {"both channels on: one transfer carries both",
+     [](Session& s) {
+       s.window.Tick(Control::CheckBox1);
+       s.window.SetText(Control::Edit2, "70");
+     },
+     [](Session& s) { s.window.Tick(Control::CheckBox2); }, Transfer("CD CC CC 3D", kLevel0),
+     Nothing},
+    {"raised Updating: edits and bars do nothing",
+     [](Session&) { State.Updating = true; },
+     [](Session& s) {
+       s.window.SetText(Control::Edit2, "50");
+       s.window.SetText(Control::Edit1, "2000");
+       s.window.SetPosition(Control::ScrollBar1, 30);
+     },
+     {},
+     [](Session& s) {
+       State.Updating = false;
+       EXPECT_EQ(State.Level1, 0);
+       EXPECT_EQ(State.Freq1, 1000.0);
+       EXPECT_EQ(s.window.Text(Control::Edit2), "50");
+     }},
+};
+
+TEST(ChannelControls, TrafficPerOperatorAction) {
+  for (const auto& row : kTrafficRows) {
+    SCOPED_TRACE(row.name);
+    Session s;
+    row.arrange(s);
+    s.device.Clear();
+    row.act(s);
+    EXPECT_EQ(s.device.calls, row.calls);
+    row.check(s);
+    // The output flags follow the boxes whenever no handler runs.
+    EXPECT_EQ(State.Out1On, s.window.Checked(Control::CheckBox1));
+    EXPECT_EQ(State.Out2On, s.window.Checked(Control::CheckBox2));
+  }
+}
+
+struct FrequencyCase {
+  const char* text;
+  const char* payload;  // null: refused, nothing sent
+  double stored;        // Freq1 afterwards
+};
+
+const FrequencyCase kFrequencyCases[] = {
+    {"250", "FA 00 00 00", 250.0},
+    {"249.9", nullptr, 249.9},
+    {"249.5", nullptr, 249.5},
+    {"250.4", "FA 00 00 00", 250.4},
+    {"250.5", "FA 00 00 00", 250.5},  // half to even
+    {"1e3", "E8 03 00 00", 1000.0},
+    {" 250", "FA 00 00 00", 250.0},
+    {"250 ", nullptr, 250.0},
+    {"250,0", nullptr, 250.0},
+    {"1000.5", "E8 03 00 00", 1000.5},
+    {"1001.5", "EA 03 00 00", 1001.5},
+    {"4294967295", "FF FF FF FF", 4294967295.0},
+    {"4294967295.5", nullptr, 4294967295.5},  // rounds to 2^32
+    {"4294967296", nullptr, 4294967296.0},
+    {"1e999", nullptr, INFINITY},
+    {"-1000", nullptr, -1000.0},
+    {"12.5x", nullptr, 125.0},
+    {"", nullptr, 0.0},
+};
+
+TEST(ChannelControls, FrequencyEditAcceptsAndRounds) {
+  for (const auto& c : kFrequencyCases) {
+    SCOPED_TRACE(c.text);
+    Session s;
+    s.window.SetText(Control::Edit1, c.text);
+    Calls expected;
+    if (c.payload) expected = Join({Frequency(111, c.payload), Transfer(kOff, kOff)});
+    EXPECT_EQ(s.device.calls, expected);
+    EXPECT_EQ(State.Freq1, c.stored);
+    EXPECT_EQ(s.window.Text(Control::Edit1), c.text);
+  }
+}
+
+TEST(FrequencyPresets, TextForEveryIndex) {
+  struct {
+    int16_t index;
+    const char* text;
+    int16_t after;
+  } const cases[] = {
+      {1, "250", 1},    {2, "500", 2},    {3, "750", 3},      {4, "1000", 4},
+      {5, "1500", 5},   {6, "2000", 6},   {7, "3000", 7},     {8, "4000", 8},
+      {9, "6000", 9},   {10, "8000", 10}, {11, "10000", 11},  {12, "250", 1},
+      {0, "250", 1},    {-1, "250", 1},   {32767, "250", 1},  {-32768, "250", 1},
+  };
+  for (const auto& c : cases) {
+    int16_t index = c.index;
+    EXPECT_EQ(PresetFrequencyText(index), c.text) << c.index;
+    EXPECT_EQ(index, c.after) << c.index;
+  }
+}
+
+TEST(FrequencyPresets, CycleOfElevenFromStartThenAgain) {
+  Session s;
+  const struct {
+    const char* text;
+    const char* payload;
+  } cycle[] = {
+      {"250", "FA 00 00 00"},  {"500", "F4 01 00 00"},  {"750", "EE 02 00 00"},
+      {"1000", "E8 03 00 00"}, {"1500", "DC 05 00 00"}, {"2000", "D0 07 00 00"},
+      {"3000", "B8 0B 00 00"}, {"4000", "A0 0F 00 00"}, {"6000", "70 17 00 00"},
+      {"8000", "40 1F 00 00"}, {"10000", "10 27 00 00"}, {"250", "FA 00 00 00"},
+  };
+  int press = 0;
+  for (const auto& step : cycle) {
+    ++press;
+    SCOPED_TRACE("press " + std::to_string(press));
+    s.device.Clear();
+    PresetButtonClick(Channel(1));
+    EXPECT_EQ(s.window.Text(Control::Edit1), step.text);
+    EXPECT_EQ(s.device.calls, Join({Frequency(111, step.payload), Transfer(kOff, kOff)}));
+    EXPECT_EQ(State.Preset1, press <= 11 ? press : press - 11);
+  }
+  EXPECT_EQ(State.Preset2, 0);
+  EXPECT_EQ(s.window.Text(Control::Edit3), "1000");
+}
+
+TEST(FrequencyPresets, TextAlreadyInTheEditSendsNothingButAdvances) {
+  Session s;
+  PresetButtonClick(Channel(1));            // "250"
+  s.window.SetText(Control::Edit1, "500");  // typed by hand
+  s.device.Clear();
+  PresetButtonClick(Channel(1));            // "500" again
+  EXPECT_TRUE(s.device.calls.empty());
+  EXPECT_EQ(State.Preset1, 2);
+  PresetButtonClick(Channel(1));
+  EXPECT_EQ(s.window.Text(Control::Edit1), "750");
+}
+
+TEST(FrequencyPresets, ChannelsAreIndependent) {
+  Session s;
+  PresetButtonClick(Channel(1));
+  PresetButtonClick(Channel(1));
+  s.device.Clear();
+  PresetButtonClick(Channel(2));
+  EXPECT_EQ(s.device.calls, Join({Frequency(112, "FA 00 00 00"), Transfer(kOff, kOff)}));
+  EXPECT_EQ(State.Preset1, 2);
+  EXPECT_EQ(State.Preset2, 1);
+  EXPECT_EQ(s.window.Text(Control::Edit1), "500");
+  EXPECT_EQ(s.window.Text(Control::Edit3), "250");
+  EXPECT_EQ(State.Freq1, 500.0);
+  EXPECT_EQ(State.Freq2, 250.0);
+}
+
+}  // namespace

@@ -1,0 +1,398 @@
+// The built libKESVODLL.so through its seven C entry points, loaded with
+// dlopen from beside the test program as the program loads it: call
+// sequences and their results, hostile arguments, faults from the
+// calibration file, the call log, and a recording read back as a level.
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+
+#include "device/KesvoDevice.h"
+#include "tests/test_module_reference.h"
+
+namespace {
+
+using namespace module_reference;
+
+constexpr int32_t kSentinel = 0x5A5A5A5A;
+const char* const kDefaultVersion = "Kestrova Simulated Test Module 1.0";
+
+struct Library {
+  void* handle = nullptr;
+  KV_Initialize_fn Initialize = nullptr;
+  KV_Close_fn Close = nullptr;
+  KV_DLLVer_fn DLLVer = nullptr;
+  KV_PutByteArray_fn PutByteArray = nullptr;
+  KV_DSPFuncTx_fn DSPFuncTx = nullptr;
+  KV_DSPFuncRx_fn DSPFuncRx = nullptr;
+  KV_GetIntArray_fn GetIntArray = nullptr;
+
+  explicit Library(const std::string& path) {
+    handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+      ADD_FAILURE() << dlerror();
+      return;
+    }
+    Bind("KV_Initialize", Initialize);
+    Bind("KV_Close", Close);
+    Bind("KV_DLLVer", DLLVer);
+    Bind("KV_PutByteArray", PutByteArray);
+    Bind("KV_DSPFuncTx", DSPFuncTx);
+    Bind("KV_DSPFuncRx", DSPFuncRx);
+    Bind("KV_GetIntArray", GetIntArray);
+  }
+  template <typename Fn>
+  void Bind(const char* name, Fn& slot) {
+    slot = reinterpret_cast<Fn>(dlsym(handle, name));
+    EXPECT_NE(slot, nullptr) << name;
+  }
+
+  // KV_Initialize with a path as the program hands it over.
+  int Open(const std::string& path) {
+    std::vector<unsigned char> argument(1 + path.size());
+    argument[0] = static_cast<unsigned char>(path.size());
+    std::memcpy(argument.data() + 1, path.data(), path.size());
+    return Initialize(argument.data());
+  }
+  // KV_Initialize with a calibration file of this text.
+  int OpenWith(const std::string& calibration) {
+    std::string path = WriteTempFile(calibration);
+    int result = Open(path);
+    std::remove(path.c_str());
+    return result;
+  }
+  int Put(const std::vector<unsigned char>& bytes) {
+    return PutByteArray(bytes.data(), static_cast<int>(bytes.size()));
+  }
+  std::vector<int32_t> Record(int function) {
+    EXPECT_EQ(DSPFuncTx(function, 0), 0);
+    std::vector<int32_t> words(std::max(0, DSPFuncRx(function)) / 4);
+    GetIntArray(words.data(), static_cast<int>(words.size()));
+    return words;
+  }
+};
+
+// The library beside this test program, loaded once for the whole suite.
+Library& Module() {
+  static Library library(ProgramDirectory() + "/libKESVODLL.so");
+  return library;
+}
+
+std::string HexText(const std::string& bytes) {
+  std::string text;
+  char part[4];
+  for (unsigned char c : bytes) {
+    std::snprintf(part, sizeof part, "%02X", c);
+    if (!text.empty()) text += ' ';
+    text += part;
+  }
+  return text;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// One call of a sequence and the result it must give. Get checks that
+// nothing beyond its count is written.
+struct Step {
+  enum Kind { Put, Tx, Rx, Get } kind;
+  int function = 0;  // Tx, Rx
+  int count = 0;     // Tx: payload length; Get: word count
+  std::vector<unsigned char> bytes;  // Put
+  int result = 0;
+};
+Step Put(std::vector<unsigned char> bytes, int result) { return {Step::Put, 0, 0, bytes, result}; }
+Step Tx(int function, int length, int result) { return {Step::Tx, function, length, {}, result}; }
+Step Rx(int function, int result) { return {Step::Rx, function, 0, {}, result}; }
+Step Get(int count, int result) { return {Step::Get, 0, count, {}, result}; }
+
+struct Sequence {
+  std::string name;
+  std::string calibration;
+  std::vector<Step> steps;
+};
+
+TEST(ModuleLibrary, CallSequencesGiveTheirResults) {
+  const auto amplitudes = AmplitudePayload(1.0f, 0.5f);
+  const auto frequency = FrequencyPayload(1500);
+  std::vector<Sequence> sequences = {
+      {"record from microphone 1", "",
+       {Tx(201, 0, 0), Rx(201, 32000), Get(8000, 8000), Get(8192, 8192)}},
+      {"record from microphone 2; the count is 202's only", "",
+       {Tx(202, 0, 0), Rx(202, 32000), Rx(201, 0), Rx(101, 0)}},
+      {"output amplitudes read back as two words", "",
+       {Put(amplitudes, 8), Tx(101, 8, 0), Rx(101, 8), Get(2, 2), Rx(201, 0)}},
+      {"a frequency has no result", "",
+       {Put(frequency, 4), Tx(111, 4, 0), Rx(111, 0), Tx(112, 4, 0), Rx(112, 0)}},
+      {"nothing to report before a function runs", "", {Rx(201, 0), Rx(101, 0), Get(4, 4)}},
+      {"payload too short", "",
+       {Put({1, 2}, 2), Tx(111, 4, -1), Tx(101, 8, -1), Put(amplitudes, 8), Tx(101, 4, -1)}},
+      {"a refused function drops the held result", "",
+       {Tx(201, 0, 0), Rx(201, 32000), Tx(300, 0, -1), Rx(300, 0), Rx(201, 0)}},
+      {"count 0 stages nothing", "", {Put(amplitudes, 8), Put({}, 0), Tx(101, 8, -1)}},
+      {"oversized payload keeps its first 64 KiB", "",
+       {Put(std::vector<unsigned char>(100000, 0), 65536), Tx(101, 100000, 0), Rx(101, 8)}},
+      {"negative and zero counts fetch nothing", "",
+       {Tx(201, 0, 0), Get(0, 0), Get(-1, 0), Get(INT32_MIN, 0)}},
+      {"block_bytes", "block_bytes = 40000\n", {Tx(201, 0, 0), Rx(201, 40000), Get(10000, 10000)}},
+      {"readback_bytes beyond the program's buffer", "readback_bytes = 40004\n",
+       {Put(amplitudes, 8), Tx(101, 8, 0), Rx(101, 40004), Get(10001, 10001)}},
+      {"negative readback_bytes", "readback_bytes = -8\n",
+       {Put(amplitudes, 8), Tx(101, 8, 0), Rx(101, -8)}},
+  };
+  for (int count : {0, -4, 2, 4, 6, 32767, 32768, 2147483647}) {
+    sequences.push_back({"record_byte_count = " + std::to_string(count),
+                         "record_byte_count = " + std::to_string(count) + "\n",
+                         {Tx(201, 0, 0), Rx(201, count), Tx(202, 0, 0), Rx(202, count),
+                          Get(8192, 8192)}});
+  }
+
+  Library& kv = Module();
+  for (const Sequence& sequence : sequences) {
+    SCOPED_TRACE(sequence.name);
+    ASSERT_EQ(kv.OpenWith(sequence.calibration), 0);
+    for (size_t i = 0; i < sequence.steps.size(); ++i) {
+      SCOPED_TRACE(testing::Message() << "step " << i + 1);
+      const Step& step = sequence.steps[i];
+      switch (step.kind) {
+        case Step::Put:
+          EXPECT_EQ(kv.Put(step.bytes), step.result);
+          break;
+        case Step::Tx:
+          EXPECT_EQ(kv.DSPFuncTx(step.function, step.count), step.result);
+          break;
+        case Step::Rx:
+          EXPECT_EQ(kv.DSPFuncRx(step.function), step.result);
+          break;
+        case Step::Get: {
+          std::vector<int32_t> words(std::max(step.count, 0) + 16, kSentinel);
+          EXPECT_EQ(kv.GetIntArray(words.data(), step.count), step.result);
+          size_t written = std::max(step.count, 0);
+          EXPECT_TRUE(std::all_of(words.begin() + written, words.end(),
+                                  [](int32_t w) { return w == kSentinel; }))
+              << "written beyond the count";
+          break;
+        }
+      }
+    }
+  }
+}
+
+TEST(ModuleLibrary, FetchHandsOutTheResultThenZeros) {
+  Library& kv = Module();
+  ASSERT_EQ(kv.OpenWith(""), 0);
+  EXPECT_EQ(kv.DSPFuncTx(201, 0), 0);
+  std::vector<int32_t> block(8000);
+  kv.GetIntArray(block.data(), 8000);
+  EXPECT_GT(std::count_if(block.begin(), block.end(), [](int32_t w) { return w != 0; }), 7000)
+      << "the noise floor fills the block";
+
+  std::vector<int32_t> words(8192, kSentinel);
+  EXPECT_EQ(kv.GetIntArray(words.data(), 8192), 8192);
+  EXPECT_TRUE(std::equal(block.begin(), block.end(), words.begin())) << "same block again";
+  EXPECT_TRUE(std::all_of(words.begin() + 8000, words.end(), [](int32_t w) { return w == 0; }));
+
+  EXPECT_EQ(kv.GetIntArray(nullptr, 5), -1);
+
+  // The read-back of 101 echoes the amplitudes' bits: 1.0 and 0.5.
+  ASSERT_EQ(kv.Put(AmplitudePayload(1.0f, 0.5f)), 8);
+  ASSERT_EQ(kv.DSPFuncTx(101, 8), 0);
+  std::vector<int32_t> readBack(4, kSentinel);
+  EXPECT_EQ(kv.GetIntArray(readBack.data(), 4), 4);
+  EXPECT_EQ(readBack, (std::vector<int32_t>{0x3F800000, 0x3F000000, 0, 0}));
+}
+
+TEST(ModuleLibrary, FaultsFromTheCalibrationFile) {
+  struct Case {
+    const char* calibration;
+    std::function<void(Library&)> check;
+  } cases[] = {
+      {"fault_words = min\n",
+       [](Library& kv) {
+         auto block = kv.Record(201);
+         ASSERT_EQ(block.size(), 8000u);
+         EXPECT_TRUE(std::all_of(block.begin(), block.end(), [](int32_t w) { return w == INT32_MIN; }));
+       }},
+      {"fault_words = max\n",
+       [](Library& kv) {
+         auto block = kv.Record(202);
+         ASSERT_EQ(block.size(), 8000u);
+         EXPECT_TRUE(std::all_of(block.begin(), block.end(), [](int32_t w) { return w == INT32_MAX; }));
+       }},
+      {"null_version = 1\n", [](Library& kv) { EXPECT_EQ(kv.DLLVer(), nullptr); }},
+      {"version_length = 0\n", [](Library& kv) { EXPECT_STREQ(kv.DLLVer(), ""); }},
+      {"version_length = 255\n",
+       [](Library& kv) {
+         ASSERT_NE(kv.DLLVer(), nullptr);
+         EXPECT_EQ(std::strlen(kv.DLLVer()), 255u);
+         EXPECT_EQ(std::string(kv.DLLVer()).substr(248), "8901234");
+       }},
+      {"version_length = 100000\n",
+       [](Library& kv) { EXPECT_EQ(std::strlen(kv.DLLVer()), 100000u); }},
+      {"version = Bench unit 7\n", [](Library& kv) { EXPECT_STREQ(kv.DLLVer(), "Bench unit 7"); }},
+      {"", [](Library& kv) { EXPECT_STREQ(kv.DLLVer(), kDefaultVersion); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.calibration);
+    Library& kv = Module();
+    ASSERT_EQ(kv.OpenWith(c.calibration), 0);
+    c.check(kv);
+  }
+}
+
+TEST(ModuleLibrary, EveryCallIsSafeBeforeInitializeAndAfterClose) {
+  // A private copy of the library starts from its load state.
+  std::string copy = testing::TempDir() + "kesvo_module_test_copy_" + std::to_string(getpid()) + ".so";
+  std::filesystem::copy_file(ProgramDirectory() + "/libKESVODLL.so", copy,
+                             std::filesystem::copy_options::overwrite_existing);
+  {
+    Library kv(copy);
+    std::remove(copy.c_str());
+    ASSERT_NE(kv.handle, nullptr);
+    auto closedModuleRefuses = [&] {
+      EXPECT_STREQ(kv.DLLVer(), kDefaultVersion);
+      EXPECT_EQ(kv.Put(AmplitudePayload(1.0f, 1.0f)), -1);
+      EXPECT_EQ(kv.DSPFuncTx(201, 0), -1);
+      EXPECT_EQ(kv.DSPFuncRx(201), 0);
+      std::vector<int32_t> words(4, kSentinel);
+      EXPECT_EQ(kv.GetIntArray(words.data(), 4), 4);
+      EXPECT_EQ(words, std::vector<int32_t>(4, 0));
+      EXPECT_EQ(kv.PutByteArray(nullptr, 8), -1);
+      EXPECT_EQ(kv.GetIntArray(nullptr, 8), -1);
+      EXPECT_EQ(kv.Close(), 0);
+    };
+    closedModuleRefuses();
+
+    // A null path or a zero length names no file: the defaults.
+    for (bool nullPath : {true, false}) {
+      const unsigned char empty[1] = {0};
+      EXPECT_EQ(kv.Initialize(nullPath ? nullptr : empty), 0);
+      EXPECT_EQ(kv.Record(201).size(), 8000u);
+      EXPECT_EQ(kv.Close(), 0);
+      closedModuleRefuses();
+    }
+    dlclose(kv.handle);
+  }
+}
+
+TEST(ModuleLibrary, InitializeReadsExactlyTheLengthPrefixedPath) {
+  Library& kv = Module();
+  std::string path = WriteTempFile("block_bytes = 400\n");
+  // The path's bytes are followed by more bytes and no terminating zero.
+  std::vector<unsigned char> argument(1 + path.size() + 3, 'X');
+  argument[0] = static_cast<unsigned char>(path.size());
+  std::memcpy(argument.data() + 1, path.data(), path.size());
+  EXPECT_EQ(kv.Initialize(argument.data()), 0);
+  EXPECT_EQ(kv.Record(201).size(), 100u);
+  std::remove(path.c_str());
+}
+
+TEST(ModuleLibrary, InitializeAgainRereadsTheFileAndRestartsTheSignal) {
+  Library& kv = Module();
+  std::string path = WriteTempFile("seed = 5\n");
+  ASSERT_EQ(kv.Open(path), 0);
+  auto first = kv.Record(201);
+  auto second = kv.Record(201);
+  EXPECT_NE(first, second);
+  ASSERT_EQ(kv.Open(path), 0);
+  EXPECT_EQ(kv.Record(201), first);
+
+  std::ofstream(path, std::ios::trunc) << "seed = 5\nblock_bytes = 400\n";
+  ASSERT_EQ(kv.Open(path), 0);
+  EXPECT_EQ(kv.DSPFuncRx(201), 0);
+  EXPECT_EQ(kv.Record(201).size(), 100u);
+  std::remove(path.c_str());
+}
+
+TEST(ModuleLibrary, BadLineIsReportedOnStderrAndTheRestApplies) {
+  Library& kv = Module();
+  std::string path = WriteTempFile("version = Test A\nbogus\nblock_bytes = 400\n");
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(kv.Open(path), 0);
+  std::string messages = testing::internal::GetCapturedStderr();
+  std::remove(path.c_str());
+  EXPECT_EQ(messages, "libKESVODLL: " + path + ": line 2: no '=' in the line; line ignored\n");
+  EXPECT_STREQ(kv.DLLVer(), "Test A");
+  EXPECT_EQ(kv.Record(201).size(), 100u);
+
+  // A missing file: defaults, and nothing said.
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(kv.Open(path), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_STREQ(kv.DLLVer(), kDefaultVersion);
+  EXPECT_EQ(kv.Record(201).size(), 8000u);
+}
+
+TEST(ModuleLibrary, CallLogHasOneLinePerCall) {
+  Library& kv = Module();
+  std::string logPath = testing::TempDir() + "kesvo_module_test_calls_" + std::to_string(getpid()) + ".log";
+  std::remove(logPath.c_str());
+  std::string path = WriteTempFile("log = " + logPath + "\n");
+  ASSERT_EQ(kv.Open(path), 0);
+  kv.DLLVer();
+  kv.Put(AmplitudePayload(1.0f, 0.0f));
+  kv.DSPFuncTx(101, 8);
+  std::vector<int32_t> words(2);
+  kv.GetIntArray(words.data(), kv.DSPFuncRx(101) / 4);
+  kv.Put(FrequencyPayload(1500));
+  kv.DSPFuncTx(111, 4);
+  kv.DSPFuncTx(201, 0);
+  kv.DSPFuncRx(201);
+  kv.GetIntArray(nullptr, 0);
+  kv.Close();
+  kv.DSPFuncRx(201);  // after KV_Close: no longer logged
+  std::remove(path.c_str());
+
+  std::vector<std::string> expected = {
+      "KV_Initialize length=" + std::to_string(path.size()) + " path=" + HexText(path) + " -> 0",
+      "KV_DLLVer -> 34 bytes",
+      "KV_PutByteArray count=8 bytes=00 00 80 3F 00 00 00 00 -> 8",
+      "KV_DSPFuncTx function=101 length=8 -> 0",
+      "KV_DSPFuncRx function=101 -> 8",
+      "KV_GetIntArray count=2 -> 2 first=1065353216 0",
+      "KV_PutByteArray count=4 bytes=DC 05 00 00 -> 4",
+      "KV_DSPFuncTx function=111 length=4 -> 0",
+      "KV_DSPFuncTx function=201 length=0 -> 0",
+      "KV_DSPFuncRx function=201 -> 32000",
+      "KV_GetIntArray count=0 -> 0",
+      "KV_Close -> 0",
+  };
+  EXPECT_EQ(Lines(ReadFile(logPath)), expected);
+  std::remove(logPath.c_str());
+}
+
+TEST(ModuleLibrary, RecordingWithTheSampleFileReadsTheSentLevel) {
+  // The program's own sequence with the calibration file it finds beside it.
+  Library& kv = Module();
+  ASSERT_EQ(kv.Open(ProgramDirectory() + "/Sample020_CalibrationModule.OUT"), 0);
+  kv.Put(FrequencyPayload(1500));
+  kv.DSPFuncTx(111, 4);
+  kv.Put(AmplitudePayload(1.0f, 0.0f));
+  kv.DSPFuncTx(101, 8);
+  std::vector<int32_t> readBack(2);
+  kv.GetIntArray(readBack.data(), kv.DSPFuncRx(101) / 4);
+
+  EXPECT_NEAR(LevelAt(kv.Record(201), 1500), 90.0, 0.1);
+  // Microphone 2: -6 dB and a first-order roll-off at 4 kHz, -0.58 dB at 1.5 kHz.
+  EXPECT_NEAR(LevelAt(kv.Record(202), 1500), 83.42, 0.1);
+}
+
+TEST(ModuleLibrary, ExportsOnlyTheSevenFunctions) {
+  Library& kv = Module();
+  for (const char* hidden : {"_ZN12kesvo_module16ParseCalibrationESt17basic_string_viewIcSt11char_traitsIcEE",
+                             "_ZN12kesvo_module15SimulatedModule13StartFunctionEii"}) {
+    EXPECT_EQ(dlsym(kv.handle, hidden), nullptr) << hidden;
+  }
+}
+
+}  // namespace

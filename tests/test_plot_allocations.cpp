@@ -1,0 +1,101 @@
+// A recording cycle and a repaint allocate nothing: fetch from the simulated
+// module, time plot, spectrum, analysis and drawing into the canvas, with a
+// channel latched so that the distortion line and its tick marks are drawn.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/DeviceConnection.h"
+#include "core/MeasurementState.h"
+#include "device/DeviceLibrary.h"
+#include "dsp/Analysis.h"
+#include "dsp/Recording.h"
+#include "dsp/Spectrum.h"
+#include "tests/AllocationCounter.h"
+#include "tests/PlotSupport.h"
+#include "views/Plots.h"
+#include "views/SpectrumPlot.h"
+#include "views/TimePlot.h"
+
+namespace {
+
+using namespace plot_test;
+
+// Waits and messages without recording them (recording them would allocate).
+class QuietPlatform final : public Platform {
+ public:
+  QuietPlatform() { SetPlatform(this); }
+  ~QuietPlatform() override { SetPlatform(nullptr); }
+  void Sleep(int) override {}
+  std::string CurrentDirectory() override { return SystemCurrentDirectory(); }
+  void ShowMessage(const std::string&) override { ++messages; }
+  int messages = 0;
+};
+
+class Allocations : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetMeasurementState();
+    saved = Device;
+    std::string reason;
+    ASSERT_TRUE(BindDeviceLibrary(reason)) << reason;
+    controls.CheckedOf(Control::RadioButton1) = true;
+    controls.CheckedOf(Control::CheckBox1) = true;
+    controls.TextOf(Control::Edit1) = "1000";
+    controls.TextOf(Control::Edit3) = "1000";
+    controls.PositionOf(Control::BinBar) = 341;
+    State.AudioANC = &controls;
+    RunShowSequence();
+    State.Level1 = 90;
+    State.Out1On = true;
+    SendOutputState();
+  }
+  void TearDown() override {
+    RunCloseSequence();
+    Device = saved;
+    ResetMeasurementState();
+  }
+
+  DeviceTable saved;
+  QuietPlatform platform;
+  FakeControls controls;
+  Canvas canvas = ClientCanvas();
+};
+
+TEST_F(Allocations, NoneInARecordingCycleOrARepaint) {
+  // Once for the caches that fill on first use.
+  ASSERT_TRUE(RecordAndDraw(canvas));
+  DrawPlots(canvas);
+  ASSERT_EQ(platform.messages, 0);
+  {
+    AllocationCount count;
+    RecordBlock(true);
+    DrawTimePlot(canvas);
+    ComputeSpectrum();
+    SpectrumAnalysis analysis;
+    AnalyzeSpectrum("1000", analysis);
+    EXPECT_EQ(count.Count(), 0) << "fetch, time plot, spectrum and analysis";
+  }
+  {
+    AllocationCount count;
+    canvas.TextOut(15, 25, "Max. Freq: 999.02Hz SpecAmp:  89.40");
+    if (count.Count() != 0) {
+      GTEST_SKIP() << "the canvas's text drawing allocates (" << count.Count()
+                   << " per text); the whole cycle cannot be allocation-free";
+    }
+  }
+  for (int run = 0; run < 3; ++run) {
+    AllocationCount count;
+    ASSERT_TRUE(RecordAndDraw(canvas));
+    EXPECT_EQ(count.Count(), 0) << "recording cycle " << run;
+  }
+  for (int run = 0; run < 3; ++run) {
+    AllocationCount count;
+    canvas.SetBrushColor(canvas.WindowColor());
+    canvas.FillRect(0, 0, kWidth, kHeight);
+    DrawPlots(canvas);
+    EXPECT_EQ(count.Count(), 0) << "repaint " << run;
+  }
+}
+
+}  // namespace

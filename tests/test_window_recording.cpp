@@ -1,0 +1,186 @@
+// "Record", "Record Continuously" and the repaint through the real window:
+// the traffic on a FakeDevice, and a whole recording from the simulated
+// module with its readouts.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+#include <regex>
+#include <string>
+
+#include "app/KesvoTest1.h"
+#include "core/MeasurementState.h"
+#include "device/DeviceLibrary.h"
+#include "dsp/Analysis.h"
+#include "tests/FakeDevice.h"
+#include "tests/PlotSupport.h"
+
+namespace {
+
+using namespace plot_test;
+using Calls = std::vector<std::string>;
+
+const Calls kRecordMic1 = {"Tx 201 0", "Rx 201", "Get 8000"};
+
+class WindowRecording : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetMeasurementState();
+    window = std::make_unique<TAudioANC>();
+    window->show();
+    QApplication::processEvents();
+    device.Clear();
+    device.rxResult = [](int function) { return function == 201 || function == 202 ? 32000 : 0; };
+  }
+  void TearDown() override {
+    window.reset();
+    ResetMeasurementState();
+  }
+
+  FakeDevice device;
+  HookPlatform platform;
+  std::unique_ptr<TAudioANC> window;
+};
+
+TEST_F(WindowRecording, RecordButtonAndMicrophoneChoice) {
+  QTest::mouseClick(window->Button3, Qt::LeftButton);
+  EXPECT_EQ(device.calls, kRecordMic1);
+  EXPECT_EQ(platform.sleeps.back(), 50);
+  device.Clear();
+  QTest::mouseClick(window->RadioButton2, Qt::LeftButton);
+  ASSERT_TRUE(window->RadioButton2->isChecked());
+  QTest::mouseClick(window->Button3, Qt::LeftButton);
+  EXPECT_EQ(device.calls, (Calls{"Tx 202 0", "Rx 202", "Get 8000"}));
+}
+
+TEST_F(WindowRecording, TimerRecordsOnlyWithRecordContinuouslyTicked) {
+  // The real timer, due at once: one pass of the event loop delivers a tick.
+  auto tick = [&] {
+    window->Timer1->start(0);
+    QApplication::processEvents();
+    window->Timer1->stop();
+  };
+  tick();
+  EXPECT_TRUE(device.calls.empty()) << "Record Continuously is clear";
+  window->RecordCont->setChecked(true);
+  tick();
+  EXPECT_EQ(device.calls, kRecordMic1);
+  device.Clear();
+  window->RecordCont->setChecked(false);
+  window->Timer1Timer();
+  EXPECT_TRUE(device.calls.empty());
+}
+
+TEST_F(WindowRecording, TicksDuringTheErrorMessageStartNoRecording) {
+  window->RecordCont->setChecked(true);
+  device.rxResult = [](int) { return 2; };
+  // The message box's nested loop delivers ticks; each would click "Record".
+  platform.duringMessage = [&] {
+    window->Timer1Timer();
+    window->Timer1Timer();
+  };
+  window->Timer1Timer();
+  EXPECT_EQ(device.calls, (Calls{"Tx 201 0", "Rx 201"}));
+  EXPECT_EQ(platform.messages, std::vector<std::string>{"Error Reading Data..."});
+  device.Clear();
+  platform.duringMessage = nullptr;
+  window->Timer1Timer();
+  EXPECT_EQ(device.calls, (Calls{"Tx 201 0", "Rx 201"})) << "the next tick records again";
+}
+
+// The program on the simulated module, found beside the test binary.
+class ModuleRecording : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetMeasurementState();
+    saved = Device;
+    std::string reason;
+    ASSERT_TRUE(BindDeviceLibrary(reason)) << reason;
+    platform.currentDirectory = SystemCurrentDirectory();
+    window = std::make_unique<TAudioANC>();
+    window->show();
+    QApplication::processEvents();
+  }
+  void TearDown() override {
+    if (window) window->close();
+    window.reset();
+    Device = saved;
+    ResetMeasurementState();
+  }
+
+  // Channel 1 latched at 1000 Hz, 90 dB.
+  void LatchChannel1() {
+    window->Edit1->setText("1001");
+    window->Edit1->setText("1000");  // sends the frequency
+    window->Edit2->setText("90");
+    window->CheckBox1->setChecked(true);
+  }
+
+  SpectrumAnalysis Record(QRadioButton* microphone) {
+    microphone->setChecked(true);
+    QTest::mouseClick(window->Button3, Qt::LeftButton);
+    SpectrumAnalysis analysis;
+    AnalyzeSpectrum("1000", analysis);
+    return analysis;
+  }
+
+  DeviceTable saved;
+  HookPlatform platform;
+  std::unique_ptr<TAudioANC> window;
+};
+
+TEST_F(ModuleRecording, ToneAt1000HzShowsItsPeakAndHarmonicDistortion) {
+  LatchChannel1();
+  SpectrumAnalysis mic1 = Record(window->RadioButton1);
+  ASSERT_TRUE(platform.messages.empty());
+  EXPECT_EQ(State.SampleCount, 8000);
+
+  // Bin 341 is 999.02 Hz; amplitude 1.0 reads about 90 dB SPL.
+  EXPECT_EQ(mic1.peakBin, 341);
+  EXPECT_NEAR(mic1.peakLevel, 90.0, 1.0);
+  const std::string peakLine(mic1.peakLine.View());
+  EXPECT_TRUE(std::regex_match(
+      peakLine, std::regex(R"(Max\. Freq: 999\.02Hz SpecAmp:  (89|90)\.\d\d TimeAmp: ...\.\d\d dB SPL)")))
+      << peakLine;
+  ASSERT_TRUE(mic1.hasDistortionLine);
+  const std::string distortionLine(mic1.distortionLine.View());
+  // THD of a few tenths of a percent over the 11 harmonics below bin 4096.
+  EXPECT_TRUE(std::regex_match(
+      distortionLine,
+      std::regex(R"(         Freq: 999\.02Hz SpecAmp:  (89|90)\.\d\ddB SPL \(THD:    0\.\d\d% Bins:11\))")))
+      << distortionLine;
+
+  // What the window shows: both readouts and the tick of each harmonic
+  // (bins 682, 1023, ..., 4092 at x 15 + round(bin / 10)).
+  const Canvas& canvas = window->canvas();
+  EXPECT_TRUE(ShowsText(canvas, 15, 25, mic1.peakLine.View()));
+  EXPECT_TRUE(ShowsText(canvas, 15, 5, mic1.distortionLine.View()));
+  EXPECT_EQ(ColumnsWith(canvas, 41, kWhite),
+            (std::vector<int>{83, 117, 151, 185, 220, 254, 288, 322, 356, 390, 424}));
+
+  // Microphone 2 is 6 dB less sensitive (and rolls off gently above 4 kHz).
+  SpectrumAnalysis mic2 = Record(window->RadioButton2);
+  EXPECT_EQ(mic2.peakBin, 341);
+  EXPECT_NEAR(mic1.peakLevel - mic2.peakLevel, 6.0, 1.0);
+  EXPECT_TRUE(ShowsText(canvas, 15, 25, mic2.peakLine.View()));
+}
+
+TEST_F(ModuleRecording, RepaintRedrawsTheSamePixelsWithoutTheDevice) {
+  LatchChannel1();
+  Record(window->RadioButton1);
+  const QImage recorded = window->canvas().Image().copy();
+  FakeDevice spy;  // any call from here on is recorded instead of sent
+  window->RepaintNow();
+  EXPECT_TRUE(window->canvas().Image() == recorded) << "immediate repaint";
+  window->client()->repaint();
+  EXPECT_TRUE(window->canvas().Image() == recorded) << "system paint";
+  EXPECT_TRUE(spy.calls.empty());
+}
+
+}  // namespace

@@ -1,0 +1,20 @@
+// The lines of the two result tables, as plain text.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/MeasurementState.h"
+
+constexpr int kFftTableLines = 4096;
+extern const char* const kSweepTableHeader;
+
+// One line of the FFT table: frequency of bin i and its level.
+std::string FftTableLine(int bin, Real binWidth, Real level);
+
+// One line of the multifrequency table for a store entry.
+std::string SweepTableLine(const SweepEntry& entry, int16_t referenceLevel);
+
+// All lines of each table from the measurement state.
+std::vector<std::string> FftTableLines(const MeasurementState& state);
+std::vector<std::string> SweepTableLines(const MeasurementState& state);

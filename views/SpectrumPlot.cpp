@@ -1,0 +1,171 @@
+#include "views/SpectrumPlot.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <string_view>
+
+#include "core/MeasurementState.h"
+#include "core/Numbers.h"
+#include "core/WindowControls.h"
+#include "dsp/Analysis.h"
+#include "views/Canvas.h"
+
+namespace {
+
+constexpr int kFrameLeft = 10;
+constexpr int kFrameRight = 430;
+constexpr int kGridRight = 435;
+constexpr int kTop = 40;          // 100 dB
+constexpr int kBottom = 140;      // 0 dB
+constexpr int kLastBin = 4096;
+constexpr int kTickTop = 41;      // distortion tick marks: y 41 and 42
+constexpr int kTickBottom = 43;
+constexpr int kLabelTickBottom = 148;
+constexpr int kMinorTickBottom = 144;
+constexpr int kCursorReadoutX = 435;
+constexpr int kCursorReadoutY = 168;  // top edge of BinBar
+
+// The eight controls that every run makes visible.
+constexpr Control kShownControls[] = {
+    Control::StartBar, Control::BinBar,  Control::Label13, Control::Label14,
+    Control::Button8,  Control::Button9, Control::Button10, Control::Button11,
+};
+
+struct LevelLabel {
+  int y;
+  std::string_view text;
+};
+// The trailing blanks belong to the texts: they are drawn with the opaque
+// background.
+constexpr LevelLabel kLevelLabels[] = {
+    {32, "100dB"}, {52, "80 "}, {72, "60 SPL"}, {92, "40 "}, {112, "20 "}, {132, "0 "},
+};
+
+int Round(double x) { return static_cast<int>(RoundHalfEven(x)); }
+
+void Line(Canvas& canvas, int x0, int y0, int x1, int y1) {
+  canvas.MoveTo(x0, y0);
+  canvas.LineTo(x1, y1);
+}
+
+// Screen y the bar of a level reaches (the line's end point, not painted):
+// 1 pixel per dB with the level truncated, at least 1 pixel high; levels
+// above 100 dB reach above the frame.
+int BarEnd(Real level) {
+  double h = 100.0 - std::trunc(level);
+  if (!(h <= 99.0)) h = 99.0;  // also a NaN level
+  // Above the canvas every end point paints the same pixels; the limit keeps
+  // the line short.
+  h = std::max(h, double(-kTop - 1));
+  return kTop + static_cast<int>(h);
+}
+
+// Appends the decimal text of a whole number.
+char* AppendDecimal(char* out, char* end, int value) {
+  return std::to_chars(out, end, value).ptr;
+}
+
+char* AppendText(char* out, char* end, std::string_view text) {
+  size_t n = std::min(text.size(), static_cast<size_t>(end - out));
+  return std::copy_n(text.data(), n, out);
+}
+
+// Position of a scroll bar, 0 without a window.
+int Position(Control control) {
+  return State.AudioANC ? State.AudioANC->Position(control) : 0;
+}
+
+}  // namespace
+
+void ClearSpectrumArea(Canvas& canvas) {
+  canvas.SetBrushColor(canvas.WindowColor());
+  canvas.FillRect(0, 0, canvas.Width(), kSpectrumBandBottom);
+}
+
+void DrawSpectrum(Canvas& canvas, const SpectrumAnalysis& analysis, const SpectrumView& view) {
+  const MeasurementState& s = State;
+  ClearSpectrumArea(canvas);
+  canvas.SetBrushColor(canvas.WindowColor());
+
+  // Readouts and the distortion tick marks; the ticks use the full view
+  // (10 bins per pixel from bin 0) whatever the zoom and scroll position.
+  canvas.TextOut(15, 25, analysis.peakLine.View());
+  canvas.SetPenColor(kWhite);
+  for (int t = 0; t < analysis.tickCount; ++t) {
+    const int x = 15 + Round(analysis.tickBins[t] / 10.0);
+    Line(canvas, x, kTickTop, x, kTickBottom);
+  }
+  if (analysis.hasDistortionLine) canvas.TextOut(15, 5, analysis.distortionLine.View());
+
+  // Frame, then the grid, which runs 5 pixels further right.
+  canvas.SetPenColor(kRed);
+  Line(canvas, kFrameLeft, kTop, kFrameRight, kTop);
+  Line(canvas, kFrameLeft, kBottom, kFrameRight, kBottom);
+  Line(canvas, kFrameLeft, kTop, kFrameLeft, kBottom);
+  Line(canvas, kFrameRight, kTop, kFrameRight, kBottom);
+  for (int y = kTop; y <= kBottom; y += 10) Line(canvas, kFrameLeft, y, kGridRight, y);
+  for (const LevelLabel& label : kLevelLabels) canvas.TextOut(440, label.y, label.text);
+  canvas.SetPenColor(kBlack);
+  canvas.TextOut(450, 148, "KHz");
+
+  // The bars. Frequency labels fall every `period` bins counted from bin 0,
+  // minor ticks where that counter is a multiple of 50.
+  const int zoom = std::clamp(view.zoom, 1, 40);
+  const int period = Round(500.0 / zoom);
+  int counter = 0;
+  for (int i = 0; i <= kLastBin; ++i) {
+    const int d = Round(static_cast<double>((i - view.startBin) * zoom) / 10.0) + 10;
+    if (d > 8 && d < 420) {
+      const int x = 5 + d;
+      const bool cursor = i == view.cursorBin;
+      if (cursor) {
+        canvas.SetPenColor(kGreen);
+        Line(canvas, x, kBottom, x, kTop);
+      }
+      canvas.SetPenColor(cursor ? kRed : kBlue);
+      Line(canvas, x, kBottom, x, BarEnd(s.SpectrumIm[i]));
+      canvas.SetPenColor(kBlack);
+      if (counter == 0) {
+        const std::string label = FormatFixedText(i * s.BinWidth / 1000.0, 0, 1);
+        Line(canvas, x, kBottom, x, kLabelTickBottom);
+        canvas.TextOut(x, kLabelTickBottom, label);
+      }
+      if (counter % 50 == 0) Line(canvas, x, kBottom, x, kMinorTickBottom);
+    }
+    if (++counter == period) counter = 0;
+  }
+
+  // The cursor readout: frequency and level, both rounded to whole numbers.
+  const int cursorBin = std::clamp(view.cursorBin, 0, kLastBin);
+  char text[64];
+  char* end = text + sizeof text;
+  char* out = AppendDecimal(text, end, RoundToInt32(s.BinWidth * cursorBin));
+  out = AppendText(out, end, " Hz ");
+  out = AppendDecimal(out, end, RoundToInt32(s.SpectrumIm[cursorBin]));
+  out = AppendText(out, end, " dB SPL");
+  canvas.TextOut(kCursorReadoutX, kCursorReadoutY, std::string_view(text, out - text));
+}
+
+void AnalyzeAndDrawSpectrum(Canvas& canvas) {
+  if (WindowControls* window = State.AudioANC) {
+    for (Control control : kShownControls) window->SetVisible(control, true);
+  }
+  // The frequency texts are read only from latched channels.
+  std::string edit1, edit3;
+  bool latched1 = false, latched2 = false;
+  if (const WindowControls* window = State.AudioANC) {
+    latched1 = window->Checked(Control::CheckBox1);
+    latched2 = window->Checked(Control::CheckBox2);
+    if (latched1) edit1 = window->Text(Control::Edit1);
+    if (latched2) edit3 = window->Text(Control::Edit3);
+  }
+  SpectrumAnalysis analysis;
+  AnalyzeSpectrum(ChooseStimulusText(latched1, edit1, latched2, edit3), analysis);
+  SpectrumView view;
+  view.startBin = Position(Control::StartBar);
+  view.cursorBin = Position(Control::BinBar);
+  view.zoom = State.SpectrumZoom;
+  DrawSpectrum(canvas, analysis, view);
+}
