@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFile>
+#include <QFileDialog>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -28,9 +30,11 @@
 #include "device/DeviceLibrary.h"
 #include "core/Platform.h"
 #include "stimulus/ChannelControls.h"
+#include "stimulus/Sweep.h"
 #include "dsp/Recording.h"
 #include "views/Plots.h"
 #include "views/ResultTables.h"
+#include "views/CsvExport.h"
 #include "views/ZoomCursor.h"
 
 namespace {
@@ -135,7 +139,7 @@ void ClientArea::paintEvent(QPaintEvent* event) {
     window_->FormPaint();
   }
   QPainter painter(this);
-  painter.drawImage(event->rect(), window_->canvas().Image(), event->rect());
+  painter.drawImage(event->rect(), window_->canvas().ScreenView(), event->rect());
 }
 
 // The window's own mouse events, in client coordinates, whatever the button.
@@ -247,6 +251,7 @@ void TAudioANC::BuildResultPanel() {
   ListBox1->setPalette(listPalette);
   ListBox1->setUniformItemSizes(true);
   Button7 = MakeButton(Panel3, "OK", 16, 344, 89, 25);
+  Button13 = MakeButton(Panel3, "&Save Table...", 112, 344, 105, 25);
   Panel3->setVisible(false);
   Panel3->raise();
 }
@@ -266,6 +271,7 @@ void TAudioANC::BuildMenu() {
   All1 = DistortionCalculation1->addAction(QStringLiteral("&Total (all major peaks) (TDC)"));
 
   Results1 = MainMenu1->addMenu(QStringLiteral("&Results"));
+  RunSweep1 = Results1->addAction(QStringLiteral("Run Multifrequency &Sweep"));
   ShowTable1 = Results1->addAction(QStringLiteral("Show Last &FFT Table"));
   ShowLastSpectra1 = Results1->addAction(QStringLiteral("Show Last &Multifrequency Table"));
 }
@@ -300,6 +306,8 @@ void TAudioANC::WireEvents() {
   connect(BinBar, &QScrollBar::valueChanged, this, [this] { BinBarChange(); });
   connect(ShowTable1, &QAction::triggered, this, [this] { ShowTable1Click(); });
   connect(ShowLastSpectra1, &QAction::triggered, this, [this] { ShowLastSpectra1Click(); });
+  connect(RunSweep1, &QAction::triggered, this, [this] { RunSweep1Click(); });
+  connect(Button13, &QPushButton::clicked, this, [this] { Button13Click(); });
 }
 
 bool TAudioANC::eventFilter(QObject* watched, QEvent* event) {
@@ -440,6 +448,7 @@ void TAudioANC::ShowTable1Click() {
   ListBox1->clear();
   Panel3->move(20, Panel3->y());
   ShowTable(FftTableLines(State));
+  listedTableCsv_ = FftTableCsv(State);
   Panel3->setVisible(true);
 }
 
@@ -447,7 +456,55 @@ void TAudioANC::ShowLastSpectra1Click() {
   Panel3->move(20, Panel3->y());
   ListBox1->clear();
   ShowTable(SweepTableLines(State));
+  listedTableCsv_ = SweepTableCsv(State);
   Panel3->setVisible(true);
+}
+
+namespace {
+
+// The window's part of a sweep: each recording takes the path of "Record"
+// and is shown at once; the table is listed at the end.
+class WindowSweepHost final : public SweepHost {
+ public:
+  explicit WindowSweepHost(TAudioANC& window) : window_(window) {}
+  bool RecordAndShow() override {
+    if (!RecordAndDraw(window_.canvas())) return false;
+    window_.FlushCanvas();
+    return true;
+  }
+  void ShowSweepTable() override { window_.ShowLastSpectra1Click(); }
+
+ private:
+  TAudioANC& window_;
+};
+
+// SaveDialog1, made on first use: the chosen path, empty when cancelled.
+std::string AskSavePath(TAudioANC& window) {
+  if (!window.SaveDialog1) {
+    window.SaveDialog1 = new QFileDialog(&window, QStringLiteral("Save Table"));
+    window.SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
+    window.SaveDialog1->setFileMode(QFileDialog::AnyFile);
+    window.SaveDialog1->setNameFilters(
+        {QStringLiteral("CSV files (*.csv)"), QStringLiteral("All files (*)")});
+    window.SaveDialog1->setDefaultSuffix(QStringLiteral("csv"));
+  }
+  if (window.SaveDialog1->exec() != QDialog::Accepted) return std::string();
+  const QStringList files = window.SaveDialog1->selectedFiles();
+  return files.isEmpty() ? std::string() : QFile::encodeName(files.first()).toStdString();
+}
+
+}  // namespace
+
+void TAudioANC::RunSweep1Click() {
+  WindowSweepHost host(*this);
+  RunMultifrequencySweep(host);
+}
+
+// "&Save Table...": the listed table, as it was listed, to the chosen file.
+void TAudioANC::Button13Click() {
+  if (listedTableCsv_.empty()) return;
+  const std::string path = SavePathChooser ? SavePathChooser() : AskSavePath(*this);
+  if (!path.empty()) SaveTableCsv(path, listedTableCsv_);
 }
 
 // ---------------------------------------------------------- WindowControls

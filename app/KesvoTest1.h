@@ -4,13 +4,16 @@
 
 #include <QMainWindow>
 #include <QWidget>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "core/WindowControls.h"
 #include "views/Canvas.h"
 
 class QAction;
 class QCheckBox;
+class QFileDialog;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -76,6 +79,7 @@ class TAudioANC : public QMainWindow, public WindowControls {
   QScrollBar* ScrollBar2;
   QPushButton* Button5;
   QPushButton* Button6;
+  QFileDialog* SaveDialog1 = nullptr;  // made when first needed
   QMenu* Results1;
   QAction* ShowTable1;
   QFrame* Panel3;
@@ -105,6 +109,8 @@ class TAudioANC : public QMainWindow, public WindowControls {
   QFrame* Panel2;
   QRadioButton* RadioButton1;
   QRadioButton* RadioButton2;
+  QAction* RunSweep1;      // "Run Multifrequency &Sweep"
+  QPushButton* Button13;   // "&Save Table..." on the result panel
 
   // The drawing surface of the client area.
   Canvas& canvas() { return *canvas_; }
@@ -152,6 +158,12 @@ class TAudioANC : public QMainWindow, public WindowControls {
   void FormMouseUp(int x, int y);
   void ShowTable1Click();
   void ShowLastSpectra1Click();
+  void RunSweep1Click();
+  void Button13Click();
+
+  // Asks for the path "&Save Table..." writes to, empty for none; SaveDialog1
+  // unless replaced (tests replace it).
+  std::function<std::string()> SavePathChooser;
 
   // WindowControls
   std::string Text(Control control) const override;
@@ -185,4 +197,6 @@ class TAudioANC : public QMainWindow, public WindowControls {
   bool shown_ = false;
   bool closed_ = false;
   bool flushing_ = false;
+  // CSV text of the table the list shows, taken when it was listed.
+  std::string listedTableCsv_;
 };

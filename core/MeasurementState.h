@@ -53,16 +53,18 @@ struct MeasurementState {
   int32_t SweepResultCount = 0;
   int16_t SweepReferenceLevel = 0;
 
+  // The large arrays start on cache-line boundaries so the transform's vector
+  // loads never straddle two lines.
   // Recorded samples, then windowed samples, then the transform's real part.
-  Real SignalRe[kStateArraySize] = {};
+  alignas(64) Real SignalRe[kStateArraySize] = {};
   // Transform's imaginary part, then magnitudes, then levels in dB SPL.
-  Real SpectrumIm[kStateArraySize] = {};
+  alignas(64) Real SpectrumIm[kStateArraySize] = {};
   // Working copy of SpectrumIm for the TDC analysis.
-  Real PeakMaskSpectrum[kStateArraySize] = {};
+  alignas(64) Real PeakMaskSpectrum[kStateArraySize] = {};
   // The samples of the last recording that received a block, kept apart from
   // the transform's working array so the time plot can show them on every
   // repaint (same index rules as the samples in SignalRe).
-  Real RecordedSamples[kStateArraySize] = {};
+  alignas(64) Real RecordedSamples[kStateArraySize] = {};
 
   SweepEntry SweepResults[kSweepEntries] = {};
   unsigned char TxBuffer[kTxBufferBytes] = {};

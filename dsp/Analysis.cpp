@@ -179,15 +179,30 @@ class TdcSelection {
 
   // The kListSize best candidates of bins 31 to 4095, best first. A level
   // that is not a number is never greater than anything, so it never counts.
+  // Bins come in ascending order, so once the list is full a level enters
+  // only when it is strictly above the list's last level; a block of eight
+  // bins whose largest level is not is skipped at once.
   void CollectTail() {
     count_ = 0;
-    for (int j = kTailFirst; j <= kTdcLastBin; ++j) {
-      const Real level = entries_[j];
-      if (Excluded(j) || std::isnan(level)) continue;
-      const Candidate c{level, j};
-      if (count_ == kListSize && !Before(c, list_[count_ - 1])) continue;
-      Insert(c);
+    constexpr int kBlock = 8;
+    int j = kTailFirst;
+    for (; j + kBlock - 1 <= kTdcLastBin; j += kBlock) {
+      if (count_ == kListSize) {
+        Real largest = -HUGE_VAL;
+        for (int l = 0; l < kBlock; ++l) largest = entries_[j + l] > largest ? entries_[j + l] : largest;
+        if (!(largest > list_[kListSize - 1].level)) continue;
+      }
+      for (int l = 0; l < kBlock; ++l) Consider(j + l);
     }
+    for (; j <= kTdcLastBin; ++j) Consider(j);
+  }
+
+  void Consider(int j) {
+    const Real level = entries_[j];
+    if (Excluded(j) || std::isnan(level)) return;
+    const Candidate c{level, j};
+    if (count_ == kListSize && !Before(c, list_[count_ - 1])) return;
+    Insert(c);
   }
 
   // Sorted insertion; the last entry drops out when the list is full.

@@ -12,9 +12,10 @@
 // equal those of the plain nested loops bit for bit (the build forbids fused
 // multiply-add contraction). Only the order in which independent butterflies
 // run differs:
-//   - the twiddles of all 13 stages are run through their recurrences once per
+//   - the twiddles of all 13 stages are run through their recurrences on every
 //     call into a scratch array, a few steps at a time between the butterflies
-//     of earlier stages, so that the long serial chains overlap with them;
+//     of earlier stages, so that the long serial chains partly overlap with
+//     them;
 //   - the bit reversal is fused with stages 1 to 3: eight vectors loaded from
 //     rows 1024 apart hold, lane by lane, eight whole 8-point groups of the
 //     reversed order, so stages 1 to 3 run across vectors; an 8 × 8 transpose
@@ -118,8 +119,8 @@ KESVO_INLINE void Transpose8(V8* r) {
 // 3, ..., stage 13 at 4096 to 8191). Each stage's values come from its own
 // recurrence U = U·W starting at U = 1, produced a few steps at a time in
 // between the butterflies of earlier stages: the recurrence is one long
-// dependency chain (4096 steps for stage 13) that would otherwise leave the
-// vector units idle.
+// dependency chain (4096 steps for stage 13, about 8 microseconds on its
+// own), and this lets part of its latency overlap with them.
 struct TwiddleChain {
   double ur, ui;     // the running twiddle
   double wr, wi;     // the step W

@@ -1,4 +1,5 @@
-// The spectrum passes compiled for the base instruction set (see dsp/CMakeLists.txt).
+// The spectrum passes compiled for the baseline instruction set of the build
+// (see dsp/CMakeLists.txt).
 #include "dsp/SpectrumKernel.inl"
 
 const SpectrumKernels& SpectrumKernelsBase() {

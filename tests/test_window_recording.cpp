@@ -11,7 +11,6 @@
 #include <QTest>
 #include <QTimer>
 #include <memory>
-#include <regex>
 #include <string>
 
 #include "app/KesvoTest1.h"
@@ -25,6 +24,18 @@ namespace {
 
 using namespace plot_test;
 using Calls = std::vector<std::string>;
+
+// Whether the text has the pattern's form: "#" stands for a digit, "?" for
+// any character, everything else for itself.
+::testing::AssertionResult HasForm(std::string_view text, std::string_view pattern) {
+  bool same = text.size() == pattern.size();
+  for (size_t i = 0; same && i < text.size(); ++i) {
+    char p = pattern[i], c = text[i];
+    same = p == '?' || (p == '#' ? c >= '0' && c <= '9' : c == p);
+  }
+  if (same) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "\"" << text << "\" is not of the form \"" << pattern << "\"";
+}
 
 const Calls kRecordMic1 = {"Tx 201 0", "Rx 201", "Get 8000"};
 
@@ -144,17 +155,15 @@ TEST_F(ModuleRecording, ToneAt1000HzShowsItsPeakAndHarmonicDistortion) {
   // Bin 341 is 999.02 Hz; amplitude 1.0 reads about 90 dB SPL.
   EXPECT_EQ(mic1.peakBin, 341);
   EXPECT_NEAR(mic1.peakLevel, 90.0, 1.0);
-  const std::string peakLine(mic1.peakLine.View());
-  EXPECT_TRUE(std::regex_match(
-      peakLine, std::regex(R"(Max\. Freq: 999\.02Hz SpecAmp:  (89|90)\.\d\d TimeAmp: ...\.\d\d dB SPL)")))
-      << peakLine;
+  EXPECT_TRUE(HasForm(mic1.peakLine.View(),
+                      "Max. Freq: 999.02Hz SpecAmp:  ##.## TimeAmp:????.## dB SPL"));
   ASSERT_TRUE(mic1.hasDistortionLine);
-  const std::string distortionLine(mic1.distortionLine.View());
   // THD of a few tenths of a percent over the 11 harmonics below bin 4096.
-  EXPECT_TRUE(std::regex_match(
-      distortionLine,
-      std::regex(R"(         Freq: 999\.02Hz SpecAmp:  (89|90)\.\d\ddB SPL \(THD:    0\.\d\d% Bins:11\))")))
-      << distortionLine;
+  EXPECT_TRUE(HasForm(mic1.distortionLine.View(),
+                      "         Freq: 999.02Hz SpecAmp:  ##.##dB SPL (THD:    0.##% Bins:11)"));
+  EXPECT_NEAR(mic1.stimulusLevel, 90.0, 1.0);
+  EXPECT_GT(mic1.distortion, 0.1);
+  EXPECT_LT(mic1.distortion, 1.0);
 
   // What the window shows: both readouts and the tick of each harmonic
   // (bins 682, 1023, ..., 4092 at x 15 + round(bin / 10)).

@@ -39,14 +39,20 @@ std::vector<std::string> FftTableLines(const MeasurementState& state) {
   return lines;
 }
 
+int SweepTableEntryCount(const MeasurementState& state) {
+  int count = 0;
+  while (count <= state.SweepResultCount && count < kSweepEntries &&
+         state.SweepResults[count].Frequency != -1) {
+    ++count;
+  }
+  return count;
+}
+
 std::vector<std::string> SweepTableLines(const MeasurementState& state) {
   std::vector<std::string> lines{kSweepTableHeader};
-  // The list ends after entry SweepResultCount or before the first entry with
-  // frequency -1; it never reads beyond the store's last entry.
-  for (int16_t j = 0; j <= state.SweepResultCount && j < kSweepEntries; ++j) {
-    const SweepEntry& entry = state.SweepResults[j];
-    if (entry.Frequency == -1) break;
-    lines.push_back(SweepTableLine(entry, state.SweepReferenceLevel));
+  int count = SweepTableEntryCount(state);
+  for (int j = 0; j < count; ++j) {
+    lines.push_back(SweepTableLine(state.SweepResults[j], state.SweepReferenceLevel));
   }
   return lines;
 }

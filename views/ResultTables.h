@@ -15,6 +15,11 @@ std::string FftTableLine(int bin, Real binWidth, Real level);
 // One line of the multifrequency table for a store entry.
 std::string SweepTableLine(const SweepEntry& entry, int16_t referenceLevel);
 
+// Number of store entries the multifrequency table lists: entries 0 up to
+// SweepResultCount, ending before the first entry with frequency -1, never
+// beyond the store's last entry.
+int SweepTableEntryCount(const MeasurementState& state);
+
 // All lines of each table from the measurement state.
 std::vector<std::string> FftTableLines(const MeasurementState& state);
 std::vector<std::string> SweepTableLines(const MeasurementState& state);

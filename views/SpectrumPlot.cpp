@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -50,16 +49,27 @@ void Line(Canvas& canvas, int x0, int y0, int x1, int y1) {
   canvas.LineTo(x1, y1);
 }
 
+// n / 10 rounded to the nearest whole number, halves to even, in integers:
+// the same as rounding the real quotient (n / 10 is a half only when it is
+// exact), without a library call for each of the 4097 bins.
+int RoundTenth(int n) {
+  int q = n / 10, r = n % 10;  // both truncated toward zero
+  if (r > 5 || (r == 5 && (q & 1))) ++q;
+  if (r < -5 || (r == -5 && (q & 1))) --q;
+  return q;
+}
+
 // Screen y the bar of a level reaches (the line's end point, not painted):
 // 1 pixel per dB with the level truncated, at least 1 pixel high; levels
 // above 100 dB reach above the frame.
 int BarEnd(Real level) {
-  double h = 100.0 - std::trunc(level);
-  if (!(h <= 99.0)) h = 99.0;  // also a NaN level
-  // Above the canvas every end point paints the same pixels; the limit keeps
-  // the line short.
-  h = std::max(h, double(-kTop - 1));
-  return kTop + static_cast<int>(h);
+  // A bar ending above the canvas paints the same pixels as one ending at
+  // y -1 (h = -41): the limit keeps the line short and the conversion in
+  // range.
+  constexpr int kTallest = -kTop - 1;
+  if (!(level < 100.0 - kTallest)) return kTop + (level > 0 ? kTallest : 99);  // also NaN
+  if (level <= 1.0) return kTop + 99;
+  return kTop + std::min(99, 100 - static_cast<int>(level));  // the cast truncates
 }
 
 // Appends the decimal text of a whole number.
@@ -116,7 +126,7 @@ void DrawSpectrum(Canvas& canvas, const SpectrumAnalysis& analysis, const Spectr
   const int period = Round(500.0 / zoom);
   int counter = 0;
   for (int i = 0; i <= kLastBin; ++i) {
-    const int d = Round(static_cast<double>((i - view.startBin) * zoom) / 10.0) + 10;
+    const int d = RoundTenth((i - view.startBin) * zoom) + 10;
     if (d > 8 && d < 420) {
       const int x = 5 + d;
       const bool cursor = i == view.cursorBin;

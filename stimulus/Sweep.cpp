@@ -1,0 +1,79 @@
+#include "stimulus/Sweep.h"
+
+#include <cstdint>
+#include <string>
+
+#include "core/Numbers.h"
+#include "core/TextRules.h"
+#include "core/WindowControls.h"
+#include "stimulus/ChannelControls.h"
+
+namespace {
+
+// Highest bin that holds a level in dB SPL.
+constexpr int32_t kLastLevelBin = 4096;
+
+// The level of the bin nearest to the frequency (rounded half to even), from
+// the spectrum of the last recording.
+Real StimulusBinLevel(const MeasurementState& s, Real frequency) {
+  int32_t bin = s.BinWidth > 0 ? RoundToInt32(frequency / s.BinWidth) : 0;
+  if (bin < 0) bin = 0;
+  if (bin > kLastLevelBin) bin = kLastLevelBin;
+  return s.SpectrumIm[bin];
+}
+
+int16_t WholeDecibels(Real level) {
+  const int32_t rounded = RoundToInt32(level);
+  if (rounded > INT16_MAX) return INT16_MAX;
+  if (rounded < INT16_MIN) return INT16_MIN;
+  return static_cast<int16_t>(rounded);
+}
+
+// Ends the store after `last` (the index of the last measured entry, -1 for
+// none), so that the table lists exactly the measured entries.
+void EndStore(MeasurementState& s, int last) {
+  s.SweepResults[last + 1] = SweepEntry{-1, 0};
+  s.SweepResultCount = last;
+}
+
+}  // namespace
+
+const ChannelDescription& SweepChannel(bool checkBox1, bool checkBox2) {
+  return Channel(checkBox2 && !checkBox1 ? 2 : 1);
+}
+
+int RunMultifrequencySweep(SweepHost& host) {
+  static_assert(kSweepSteps < kSweepEntries, "the store holds every step and its end mark");
+  MeasurementState& s = State;
+  WindowControls& window = *s.AudioANC;
+  const ChannelDescription& channel =
+      SweepChannel(window.Checked(Control::CheckBox1), window.Checked(Control::CheckBox2));
+  const std::string frequencyText = window.Text(channel.frequencyEdit);
+  const bool latched = window.Checked(channel.latch);
+
+  // A reference from an earlier sweep would be wrong for this one.
+  s.SweepReferenceLevel = 0;
+  EndStore(s, -1);
+  int measured = 0;
+  for (int j = 0; j < kSweepSteps; ++j) {
+    int16_t index = static_cast<int16_t>(j + 1);
+    const std::string text = PresetFrequencyText(index);
+    const Real frequency = ReadRealText(text).value;
+    // The same traffic as typing the text and ticking the box: the edit's
+    // handler sends the frequency (when the text changes), the box's handler
+    // the output state (when it was clear).
+    window.SetText(channel.frequencyEdit, text);
+    window.SetChecked(channel.latch, true);
+    if (!host.RecordAndShow()) break;
+    const Real level = StimulusBinLevel(s, frequency);
+    s.SweepResults[j] = SweepEntry{frequency, level};
+    EndStore(s, j);
+    if (frequency == kSweepReferenceFrequency) s.SweepReferenceLevel = WholeDecibels(level);
+    measured = j + 1;
+  }
+
+  window.SetText(channel.frequencyEdit, frequencyText);
+  window.SetChecked(channel.latch, latched);
+  host.ShowSweepTable();
+  return measured;
+}

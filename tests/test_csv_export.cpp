@@ -1,0 +1,273 @@
+// The result tables as CSV: their exact bytes in any locale, the atomic write
+// and what a failed write leaves behind, and "&Save Table..." in the window
+// with the file dialog replaced.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/MeasurementState.h"
+#include "tests/RecordingPlatform.h"
+#include "tests/WindowFixture.h"
+#include "views/CsvExport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// Names in a directory, sorted: what a write left behind.
+std::vector<std::string> Listing(const fs::path& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(directory))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A fresh directory, removed with everything in it.
+class ScratchDirectory {
+ public:
+  ScratchDirectory() {
+    std::string pattern = (fs::path(::testing::TempDir()) / "csv_XXXXXX").string();
+    path = ::mkdtemp(pattern.data()) ? fs::path(pattern) : fs::path();
+  }
+  ~ScratchDirectory() {
+    std::error_code ignored;
+    fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(path, ignored);
+  }
+  fs::path path;
+};
+
+// Runs `body` with the numeric locale of a language that writes "0,5".
+void InCommaLocale(const std::function<void()>& body) {
+  const std::string saved = std::setlocale(LC_ALL, nullptr);
+  const bool comma = std::setlocale(LC_ALL, "de_DE.utf8") != nullptr;
+  if (comma) {
+    char probe[8];
+    std::snprintf(probe, sizeof probe, "%.1f", 0.5);
+    EXPECT_STREQ(probe, "0,5") << "the locale writes a decimal comma";
+  }
+  body();
+  std::setlocale(LC_ALL, saved.c_str());
+}
+
+class CsvText : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetMeasurementState(); }
+  void TearDown() override { ResetMeasurementState(); }
+};
+
+TEST_F(CsvText, MultifrequencyTableBytes) {
+  State.SweepResults[0] = SweepEntry{250, 85.125};
+  State.SweepResults[1] = SweepEntry{0, 70.5};  // a click
+  State.SweepResults[2] = SweepEntry{1002.5, 1.0 / 3};
+  State.SweepResults[3] = SweepEntry{-3.25e-7, -3.25};
+  State.SweepResults[4] = SweepEntry{-1, 0};
+  State.SweepResults[5] = SweepEntry{4000, 1};
+  State.SweepReferenceLevel = 90;
+  const std::string header = "frequency_hz,level_db_spl,difference_db\n";
+  const std::string rows[] = {"250,85.125,4.875\n", "0,70.5,19.5\n",
+                              "1002.5,0.3333333333333333,89.66666666666667\n",
+                              "-3.25e-07,-3.25,93.25\n"};
+  struct Case {
+    int32_t count;
+    int rows;  // the table ends at the -1 entry or after entry `count`
+  };
+  for (const Case& c : {Case{300, 4}, Case{4, 4}, Case{1, 2}, Case{0, 1}, Case{-1, 0}}) {
+    State.SweepResultCount = c.count;
+    std::string expected = header;
+    for (int r = 0; r < c.rows; ++r) expected += rows[r];
+    InCommaLocale([&] { EXPECT_EQ(SweepTableCsv(State), expected) << "count " << c.count; });
+  }
+}
+
+TEST_F(CsvText, FftTableBytes) {
+  State.BinWidth = 24000.0 / 8192;
+  State.SpectrumIm[0] = -94;
+  State.SpectrumIm[1] = 45.5;
+  State.SpectrumIm[2] = -0.0;
+  State.SpectrumIm[3] = 0.1 + 0.2;
+  State.SpectrumIm[4095] = 12.25;
+  State.SpectrumIm[4096] = 99;  // not a line of the table
+  std::string csv;
+  InCommaLocale([&] { csv = FftTableCsv(State); });
+  EXPECT_TRUE(csv.starts_with(
+      "frequency_hz,level_db_spl\n0,-94\n2.9296875,45.5\n5.859375,0\n"
+      "8.7890625,0.30000000000000004\n11.71875,0\n"));
+  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 4097);
+  EXPECT_TRUE(csv.ends_with("\n11994.140625,0\n11997.0703125,12.25\n"));
+}
+
+// -------------------------------------------------------- the atomic write
+
+TEST(AtomicWrite, CreatesAndReplacesWithOrdinaryPermissions) {
+  ScratchDirectory scratch;
+  ASSERT_FALSE(scratch.path.empty());
+  const fs::path target = scratch.path / "table.csv";
+  const mode_t savedMask = ::umask(022);
+  std::string reason;
+  EXPECT_TRUE(WriteFileAtomically(target.string(), "a,b\n1,2\n", reason)) << reason;
+  EXPECT_EQ(ReadFile(target), "a,b\n1,2\n");
+  struct stat info {};
+  ASSERT_EQ(::stat(target.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0644u);
+  EXPECT_TRUE(WriteFileAtomically(target.string(), "c\n", reason)) << reason;
+  EXPECT_EQ(ReadFile(target), "c\n");
+  EXPECT_EQ(Listing(scratch.path), std::vector<std::string>{"table.csv"});
+  ::umask(savedMask);
+}
+
+// Every failure shows the message and leaves the directory as it was: an
+// old file keeps its bytes and no temporary file remains.
+TEST(AtomicWrite, FailuresShowTheMessageAndLeaveNothingBehind) {
+  struct Case {
+    const char* name;
+    std::function<std::string(const fs::path&)> prepare;  // returns the path to write
+  };
+  const std::string contents(1000, 'x');
+  const Case cases[] = {
+      {"MissingDirectory", [](const fs::path& d) { return (d / "missing" / "t.csv").string(); }},
+      {"NoFileName", [](const fs::path& d) { return d.string() + "/"; }},
+      {"TargetIsADirectory",
+       [](const fs::path& d) {
+         fs::create_directory(d / "t.csv");
+         WriteFile(d / "t.csv" / "inside", "kept");
+         return (d / "t.csv").string();
+       }},
+      // The write itself fails part way (file size limit): the old file stays.
+      {"WriteFailsPartWay",
+       [](const fs::path& d) {
+         WriteFile(d / "t.csv", "old");
+         return (d / "t.csv").string();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory scratch;
+    ASSERT_FALSE(scratch.path.empty());
+    const std::string path = c.prepare(scratch.path);
+    const std::vector<std::string> before = Listing(scratch.path);
+    RecordingPlatform platform;
+    bool written;
+    if (std::string(c.name) == "WriteFailsPartWay") {
+      rlimit saved{};
+      ::getrlimit(RLIMIT_FSIZE, &saved);
+      rlimit small = saved;
+      small.rlim_cur = 16;
+      auto previous = std::signal(SIGXFSZ, SIG_IGN);
+      ::setrlimit(RLIMIT_FSIZE, &small);
+      written = SaveTableCsv(path, contents);
+      ::setrlimit(RLIMIT_FSIZE, &saved);
+      std::signal(SIGXFSZ, previous);
+      EXPECT_EQ(ReadFile(path), "old");
+    } else {
+      written = SaveTableCsv(path, contents);
+    }
+    EXPECT_FALSE(written);
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_TRUE(platform.messages[0].starts_with("Error Writing File...\n" + path + "\n"))
+        << platform.messages[0];
+    EXPECT_EQ(Listing(scratch.path), before);
+  }
+}
+
+TEST(AtomicWrite, ReadOnlyDirectoryIsRefused) {
+  ScratchDirectory scratch;
+  ASSERT_FALSE(scratch.path.empty());
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not stop the superuser";
+  fs::permissions(scratch.path, fs::perms::owner_read | fs::perms::owner_exec);
+  RecordingPlatform platform;
+  EXPECT_FALSE(SaveTableCsv((scratch.path / "t.csv").string(), "x\n"));
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_TRUE(platform.messages[0].starts_with("Error Writing File..."));
+  EXPECT_TRUE(Listing(scratch.path).empty());
+}
+
+// ------------------------------------------------- "&Save Table..." button
+
+class SaveTable : public WindowFixture {
+ protected:
+  void SetUp() override {
+    WindowFixture::SetUp();
+    ASSERT_FALSE(scratch.path.empty());
+    window->SavePathChooser = [this] { return chosen; };
+  }
+  ScratchDirectory scratch;
+  std::string chosen;
+};
+
+TEST_F(SaveTable, CommandAndButtonInPlace) {
+  const QList<QAction*> actions = window->Results1->actions();
+  ASSERT_FALSE(actions.isEmpty());
+  EXPECT_EQ(actions.first(), window->RunSweep1);
+  EXPECT_EQ(window->RunSweep1->text().toStdString(), "Run Multifrequency &Sweep");
+  EXPECT_EQ(window->Button13->parentWidget(), window->Panel3);
+  EXPECT_EQ(window->Button13->text().toStdString(), "&Save Table...");
+  EXPECT_EQ(window->Button13->y(), window->Button7->y());
+  EXPECT_GT(window->Button13->x(), window->Button7->x() + window->Button7->width());
+}
+
+// The file holds the table as it was listed, also after a new spectrum.
+TEST_F(SaveTable, WritesTheListedTable) {
+  State.SpectrumIm[1] = 45.5;
+  window->ShowTable1->trigger();
+  State.SpectrumIm[1] = 60;  // a recording after the table was listed
+  chosen = (scratch.path / "fft.csv").string();
+  QTest::mouseClick(window->Button13, Qt::LeftButton);
+  const std::string fft = ReadFile(chosen);
+  EXPECT_TRUE(fft.starts_with("frequency_hz,level_db_spl\n0,0\n2.9296875,45.5\n5.859375,0\n"));
+  EXPECT_EQ(std::count(fft.begin(), fft.end(), '\n'), 4097);
+
+  window->ShowLastSpectra1->trigger();  // the store at start: one click entry
+  chosen = (scratch.path / "sweep.csv").string();
+  QTest::mouseClick(window->Button13, Qt::LeftButton);
+  EXPECT_EQ(ReadFile(chosen), "frequency_hz,level_db_spl,difference_db\n0,0,0\n");
+  EXPECT_TRUE(platform.messages.empty());
+  EXPECT_EQ(Listing(scratch.path), (std::vector<std::string>{"fft.csv", "sweep.csv"}));
+}
+
+TEST_F(SaveTable, CancelWritesNothingAndAFailureLosesNothing) {
+  window->ShowTable1->trigger();
+  chosen.clear();  // the dialog was cancelled
+  QTest::mouseClick(window->Button13, Qt::LeftButton);
+  EXPECT_TRUE(Listing(scratch.path).empty());
+  EXPECT_TRUE(platform.messages.empty());
+
+  chosen = (scratch.path / "missing" / "fft.csv").string();
+  QTest::mouseClick(window->Button13, Qt::LeftButton);
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_TRUE(platform.messages[0].starts_with("Error Writing File...\n" + chosen));
+  EXPECT_TRUE(Listing(scratch.path).empty());
+  EXPECT_TRUE(window->Panel3->isVisible());
+  EXPECT_EQ(window->ListBox1->count(), 4096);
+}
+
+}  // namespace

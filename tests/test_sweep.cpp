@@ -1,0 +1,409 @@
+// "Run Multifrequency Sweep" through the real window: the device traffic of
+// every step on a FakeDevice with scripted blocks, the store it leaves (also
+// after a failed recording), the restored channel, the table; and a sweep of
+// the simulated module against the levels its settings promise.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/KesvoTest1.h"
+#include "core/MeasurementState.h"
+#include "device/DeviceLibrary.h"
+#include "dsp/Analysis.h"
+#include "tests/FakeDevice.h"
+#include "tests/PlotSupport.h"
+
+namespace {
+
+using namespace plot_test;
+using Calls = std::vector<std::string>;
+
+// The presets in sweep order.
+const double kFrequencies[11] = {250, 500, 750, 1000, 1500, 2000, 3000, 4000, 6000, 8000, 10000};
+constexpr double kBinWidth = 24000.0 / 8192;
+constexpr int kBlockWords = 8000;
+
+// Amplitude bytes of a transfer: 1.0f is 00 00 80 3F (90 dB, on).
+const char* const kOff = "00 00 00 00";
+const char* const kFull = "00 00 80 3F";
+
+std::string LittleEndian32(uint32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02X %02X %02X %02X", value & 0xFF, (value >> 8) & 0xFF,
+                (value >> 16) & 0xFF, value >> 24);
+  return text;
+}
+
+void AddFrequency(Calls& calls, int function, double hz) {
+  calls.push_back("Put " + LittleEndian32(static_cast<uint32_t>(hz)));
+  calls.push_back("Tx " + std::to_string(function) + " 4");
+}
+
+void AddTransfer(Calls& calls, const std::string& channel1, const std::string& channel2) {
+  calls.push_back("Put " + channel1 + " " + channel2);
+  calls.push_back("Tx 101 8");
+  calls.push_back("Rx 101");
+}
+
+void AddRecording(Calls& calls, int function) {
+  calls.push_back("Tx " + std::to_string(function) + " 0");
+  calls.push_back("Rx " + std::to_string(function));
+  calls.push_back("Get " + std::to_string(kBlockWords));
+}
+
+// A block of one tone at `hz` with word amplitude `amplitude`.
+std::vector<int32_t> ToneBlock(double hz, double amplitude) {
+  std::vector<int32_t> words(kBlockWords);
+  for (int k = 0; k < kBlockWords; ++k) {
+    words[k] = static_cast<int32_t>(std::lround(amplitude * std::sin(2 * M_PI * hz * k / 24000.0)));
+  }
+  return words;
+}
+
+// Level in dB SPL that the program's spectrum shows at `bin` for a block,
+// computed directly: samples 200 x word (the block's last word unused), the
+// raised-cosine weight (1 - cos(2 pi (i - 1) / n)) / 2 over the n words, one
+// DFT term of length 8192 divided by 8192, the calibration factors and +6 dB.
+double DirectLevel(const std::vector<int32_t>& words, int bin) {
+  const long double n = words.size();
+  long double re = 0, im = 0;
+  for (size_t i = 0; i + 1 < words.size(); ++i) {
+    const long double weight = (1 - std::cos(2 * M_PIl * (static_cast<long double>(i) - 1) / n)) / 2;
+    const long double angle = 2 * M_PIl * bin * static_cast<long double>(i) / 8192;
+    re += 200.0L * words[i] * weight * std::cos(angle);
+    im -= 200.0L * words[i] * weight * std::sin(angle);
+  }
+  const long double magnitude = std::sqrt(re * re + im * im) / 8192;
+  return static_cast<double>(20 * std::log10(magnitude * 1.414L * 1.5L / 4295000 / 2000 / 0.00002L) + 6);
+}
+
+int StimulusBin(double hz) { return static_cast<int>(std::nearbyint(hz / kBinWidth)); }
+
+// The window on a FakeDevice whose recordings deliver scripted blocks: step j
+// gets a tone at the step's frequency whose amplitude falls with j, so every
+// entry has its own level.
+class SweepOnFakeDevice : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetMeasurementState();
+    window = std::make_unique<TAudioANC>();
+    window->show();
+    QApplication::processEvents();
+    window->Edit2->setText("90");
+    window->Edit4->setText("90");
+    device.rxResult = [this](int function) {
+      if (function != 201 && function != 202) return 0;
+      const int step = recordings++;
+      if (step == failingStep || step >= 11) return 0;
+      device.words = ToneBlock(kFrequencies[step], Amplitude(step));
+      return 4 * kBlockWords;
+    };
+  }
+  void TearDown() override {
+    window.reset();
+    ResetMeasurementState();
+  }
+
+  static double Amplitude(int step) { return 3.0e7 / (step + 1.5); }
+  static double ExpectedLevel(int step) {
+    return DirectLevel(ToneBlock(kFrequencies[step], Amplitude(step)), StimulusBin(kFrequencies[step]));
+  }
+
+  // An earlier sweep's results, longer than any sweep, that must not show.
+  static void FillStoreWithOldResults() {
+    for (int j = 0; j < 20; ++j) State.SweepResults[j] = SweepEntry{123.0 + j, 45.0};
+    State.SweepResultCount = 19;
+    State.SweepReferenceLevel = 77;
+  }
+
+  std::vector<std::string> ListLines() const {
+    std::vector<std::string> lines;
+    for (int i = 0; i < window->ListBox1->count(); ++i)
+      lines.push_back(window->ListBox1->item(i)->text().toStdString());
+    return lines;
+  }
+
+  FakeDevice device;
+  HookPlatform platform;
+  std::unique_ptr<TAudioANC> window;
+  int recordings = 0;
+  int failingStep = -1;
+};
+
+// Which channel the sweep uses, and the traffic of all its steps and of the
+// restoring, from the channels' boxes and the microphone choice.
+struct ChannelCase {
+  const char* name;
+  bool box1, box2, microphone2;
+  int frequencyFunction, recordFunction;
+  // Both channels' amplitudes in a transfer with the measured channel off,
+  // and on.
+  const char *off1, *off2, *on1, *on2;
+};
+
+const ChannelCase kChannelCases[] = {
+    {"NeitherLatchedUsesChannel1", false, false, false, 111, 201, kOff, kOff, kFull, kOff},
+    {"OnlyChannel2LatchedUsesChannel2", false, true, true, 112, 202, kOff, kFull, kOff, kFull},
+    {"BothLatchedUsesChannel1", true, true, false, 111, 201, kOff, kFull, kFull, kFull},
+};
+
+class SweepChannels : public SweepOnFakeDevice,
+                      public ::testing::WithParamInterface<ChannelCase> {};
+
+TEST_P(SweepChannels, TrafficStoreRestoredChannelAndTable) {
+  const ChannelCase& c = GetParam();
+  window->CheckBox1->setChecked(c.box1);
+  window->CheckBox2->setChecked(c.box2);
+  (c.microphone2 ? window->RadioButton2 : window->RadioButton1)->setChecked(true);
+  QLineEdit* edit = c.frequencyFunction == 111 ? window->Edit1 : window->Edit3;
+  QCheckBox* box = c.frequencyFunction == 111 ? window->CheckBox1 : window->CheckBox2;
+  const bool latched = box->isChecked();
+  FillStoreWithOldResults();
+  device.Clear();
+  platform.sleeps.clear();
+
+  window->RunSweep1->trigger();
+
+  Calls expected;
+  for (int j = 0; j < 11; ++j) {
+    AddFrequency(expected, c.frequencyFunction, kFrequencies[j]);
+    // The frequency's transfer; on the first step the box is ticked next
+    // (one more transfer) unless it already was.
+    if (j == 0 && !latched) {
+      AddTransfer(expected, c.off1, c.off2);
+      AddTransfer(expected, c.on1, c.on2);
+    } else {
+      AddTransfer(expected, c.on1, c.on2);
+    }
+    AddRecording(expected, c.recordFunction);
+  }
+  // Back to "1000" (sent again) and to the box as it was.
+  AddFrequency(expected, c.frequencyFunction, 1000);
+  AddTransfer(expected, c.on1, c.on2);
+  if (!latched) AddTransfer(expected, c.off1, c.off2);
+  EXPECT_EQ(device.calls, expected);
+  EXPECT_EQ(platform.sleeps, std::vector<int>(11, 50));
+  EXPECT_TRUE(platform.messages.empty());
+
+  for (int j = 0; j < 11; ++j) {
+    EXPECT_EQ(State.SweepResults[j].Frequency, kFrequencies[j]) << "entry " << j;
+    EXPECT_NEAR(State.SweepResults[j].Level, ExpectedLevel(j), 1e-6) << "entry " << j;
+  }
+  EXPECT_EQ(State.SweepResults[11].Frequency, -1);
+  EXPECT_EQ(State.SweepResultCount, 10);
+  const double at1000 = ExpectedLevel(3);
+  ASSERT_GT(std::fabs(at1000 - std::floor(at1000) - 0.5), 0.01) << "choose a level off a half";
+  EXPECT_EQ(State.SweepReferenceLevel, std::nearbyint(at1000));
+
+  EXPECT_EQ(edit->text().toStdString(), "1000");
+  EXPECT_EQ(box->isChecked(), latched);
+  EXPECT_EQ(c.frequencyFunction == 111 ? State.Out1On : State.Out2On, latched);
+  EXPECT_EQ(c.frequencyFunction == 111 ? State.Freq1 : State.Freq2, 1000.0);
+  EXPECT_EQ(State.Preset1, 0) << "the fn buttons' index is not moved";
+  EXPECT_EQ(State.Preset2, 0);
+
+  EXPECT_TRUE(window->Panel3->isVisible());
+  const std::vector<std::string> lines = ListLines();
+  ASSERT_EQ(lines.size(), 12u) << "header and eleven entries";
+  EXPECT_EQ(lines[0], "Results From Multifrquency Sweep: ");
+  for (int j = 0; j < 11; ++j) {
+    char frequency[16];
+    std::snprintf(frequency, sizeof frequency, "%5d Hz   ", static_cast<int>(kFrequencies[j]));
+    EXPECT_EQ(lines[j + 1].substr(0, 11), frequency);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sweep, SweepChannels, ::testing::ValuesIn(kChannelCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// While step j records, the window already shows step j - 1: its readout is
+// on the canvas and the canvas has been put on the screen.
+TEST_F(SweepOnFakeDevice, EachStepIsShownAsItIsMeasured) {
+  struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+      paints += event->type() == QEvent::Paint;
+      return false;
+    }
+  } counter;
+  window->client()->installEventFilter(&counter);
+  std::vector<int> shownBins, paintsAtWait;
+  platform.duringWait = [&] {
+    // The edit already holds this step's frequency; the spectrum is still
+    // the last step's, analysed here with that step's frequency text.
+    SpectrumAnalysis previous;
+    if (recordings > 0) {
+      char text[16];
+      std::snprintf(text, sizeof text, "%d", static_cast<int>(kFrequencies[recordings - 1]));
+      AnalyzeSpectrum(text, previous);
+      EXPECT_TRUE(ShowsText(window->canvas(), 15, 5, previous.distortionLine.View()))
+          << "step " << recordings - 1;
+      shownBins.push_back(previous.stimulusBin);
+    }
+    paintsAtWait.push_back(counter.paints);
+  };
+  window->RunSweep1->trigger();
+  window->client()->removeEventFilter(&counter);
+
+  std::vector<int> bins;
+  for (int j = 0; j < 10; ++j) bins.push_back(StimulusBin(kFrequencies[j]));
+  EXPECT_EQ(shownBins, bins);
+  ASSERT_EQ(paintsAtWait.size(), 11u);
+  for (int j = 1; j < 11; ++j) EXPECT_GT(paintsAtWait[j], paintsAtWait[j - 1]) << "step " << j;
+}
+
+// A recording without data ends the sweep: the entries measured so far, the
+// end mark after them, the usual message, the channel restored; ticks of
+// "Record Continuously" during the message start no recording.
+TEST_F(SweepOnFakeDevice, FailedRecordingEndsTheSweepWithAValidStore) {
+  struct Case {
+    int failingStep;
+    int16_t reference;  // 0 when 1000 Hz (step 3) was not measured
+  };
+  for (const Case& c : {Case{0, 0}, Case{3, 0}, Case{5, 1}}) {
+    SCOPED_TRACE("failing step " + std::to_string(c.failingStep));
+    FillStoreWithOldResults();
+    recordings = 0;
+    failingStep = c.failingStep;
+    window->RecordCont->setChecked(true);
+    platform.messages.clear();
+    platform.duringMessage = [&] {
+      window->Timer1Timer();
+      window->Timer1Timer();
+    };
+    device.Clear();
+
+    window->RunSweep1->trigger();
+
+    EXPECT_EQ(platform.messages, std::vector<std::string>{"Error Reading Data..."});
+    // The failing step: its frequency and transfer, the recording's start
+    // and query, nothing from the ticks; then the restoring.
+    Calls tail;
+    AddFrequency(tail, 111, kFrequencies[c.failingStep]);
+    if (c.failingStep == 0) AddTransfer(tail, kOff, kOff);  // before the box is ticked
+    AddTransfer(tail, kFull, kOff);
+    tail.push_back("Tx 201 0");
+    tail.push_back("Rx 201");
+    // "1000" goes back into the edit: sent unless the edit holds it already.
+    if (kFrequencies[c.failingStep] != 1000) {
+      AddFrequency(tail, 111, 1000);
+      AddTransfer(tail, kFull, kOff);
+    }
+    AddTransfer(tail, kOff, kOff);
+    ASSERT_GE(device.calls.size(), tail.size());
+    EXPECT_EQ(Calls(device.calls.end() - tail.size(), device.calls.end()), tail);
+    EXPECT_EQ(recordings, c.failingStep + 1) << "no recording after the failed one";
+
+    for (int j = 0; j < c.failingStep; ++j) {
+      EXPECT_EQ(State.SweepResults[j].Frequency, kFrequencies[j]);
+      EXPECT_NEAR(State.SweepResults[j].Level, ExpectedLevel(j), 1e-6);
+    }
+    EXPECT_EQ(State.SweepResults[c.failingStep].Frequency, -1);
+    EXPECT_EQ(State.SweepResultCount, c.failingStep - 1);
+    if (c.failingStep > 3) {
+      EXPECT_EQ(State.SweepReferenceLevel, std::nearbyint(ExpectedLevel(3)));
+    } else {
+      EXPECT_EQ(State.SweepReferenceLevel, c.reference);
+    }
+    EXPECT_EQ(window->Edit1->text().toStdString(), "1000");
+    EXPECT_FALSE(window->CheckBox1->isChecked());
+    EXPECT_FALSE(State.Out1On);
+    EXPECT_EQ(ListLines().size(), static_cast<size_t>(1 + c.failingStep));
+  }
+}
+
+// The simulated module, found beside the test, with a calibration file of
+// the test's own: the level of each entry is what the microphone's settings
+// promise for a tone of amplitude 1.0 (90 dB SPL on a bin, the gain, the
+// first-order roll-off), less the raised-cosine window's loss for a tone
+// that lies between two bins.
+class SweepOnModule : public ::testing::Test {
+ protected:
+  struct Microphone {
+    double gainDb, rolloffHz;
+  };
+  static constexpr Microphone kMicrophones[2] = {{0.0, 0.0}, {-6.0, 4000.0}};
+
+  void SetUp() override {
+    directory = std::filesystem::path(::testing::TempDir()) / "sweep_module";
+    std::filesystem::create_directories(directory);
+    std::ofstream(directory / "Sample020_CalibrationModule.OUT")
+        << "mic1_gain_db = " << kMicrophones[0].gainDb << "\n"
+        << "mic1_rolloff_hz = " << kMicrophones[0].rolloffHz << "\n"
+        << "mic2_gain_db = " << kMicrophones[1].gainDb << "\n"
+        << "mic2_rolloff_hz = " << kMicrophones[1].rolloffHz << "\n";
+    ResetMeasurementState();
+    saved = Device;
+    std::string reason;
+    ASSERT_TRUE(BindDeviceLibrary(reason)) << reason;
+    platform.currentDirectory = directory.string();
+    window = std::make_unique<TAudioANC>();
+    window->show();
+    QApplication::processEvents();
+    window->Edit2->setText("90");
+  }
+  void TearDown() override {
+    if (window) window->close();
+    window.reset();
+    Device = saved;
+    ResetMeasurementState();
+    std::filesystem::remove_all(directory);
+  }
+
+  // Loss in dB of the weighted 8000-sample block for a tone `offset` bins
+  // from the bin it is read at, by direct summation of the weights.
+  static double BetweenBinsLoss(double offset) {
+    long double re = 0, im = 0, sum = 0;
+    for (int i = 0; i < kBlockWords - 1; ++i) {
+      const long double weight = (1 - std::cos(2 * M_PIl * (i - 1) / kBlockWords)) / 2;
+      re += weight * std::cos(2 * M_PIl * offset * i / 8192);
+      im += weight * std::sin(2 * M_PIl * offset * i / 8192);
+      sum += weight;
+    }
+    return static_cast<double>(20 * std::log10(std::sqrt(re * re + im * im) / sum));
+  }
+
+  static double Promised(const Microphone& m, double hz) {
+    const double rolloff = m.rolloffHz > 0 ? -10 * std::log10(1 + std::pow(hz / m.rolloffHz, 2)) : 0;
+    return 90 + m.gainDb + rolloff;
+  }
+
+  std::filesystem::path directory;
+  DeviceTable saved;
+  HookPlatform platform;
+  std::unique_ptr<TAudioANC> window;
+};
+
+TEST_F(SweepOnModule, LevelsFollowEachMicrophonesSettings) {
+  QRadioButton* buttons[2] = {window->RadioButton1, window->RadioButton2};
+  for (int m = 0; m < 2; ++m) {
+    SCOPED_TRACE("microphone " + std::to_string(m + 1));
+    buttons[m]->setChecked(true);
+    window->RunSweep1->trigger();
+    ASSERT_TRUE(platform.messages.empty());
+    ASSERT_EQ(State.SweepResultCount, 10);
+    for (int j = 0; j < 11; ++j) {
+      const double hz = kFrequencies[j];
+      const double promised = Promised(kMicrophones[m], hz);
+      const double level = State.SweepResults[j].Level;
+      EXPECT_NEAR(level, promised, 1.0) << hz << " Hz";
+      EXPECT_NEAR(level, promised + BetweenBinsLoss(hz / kBinWidth - StimulusBin(hz)), 0.1)
+          << hz << " Hz";
+    }
+    EXPECT_EQ(State.SweepReferenceLevel, std::nearbyint(State.SweepResults[3].Level));
+  }
+}
+
+}  // namespace
