@@ -43,15 +43,6 @@ const char* const kCaption = "Kestrova Test Module 2.00";
 const QColor kNavy(0, 0, 128);
 const QColor kMaroon(128, 0, 0);
 
-// The window font: "System" at 13 pixels where the platform has it, a plain
-// sans-serif font of that size otherwise.
-QFont WindowFont() {
-  QFont font(QStringLiteral("System"));
-  font.setStyleHint(QFont::SansSerif);
-  font.setPixelSize(13);
-  return font;
-}
-
 QFont ListFont() {
   QFont font(QStringLiteral("Courier New"));
   font.setStyleHint(QFont::Monospace);

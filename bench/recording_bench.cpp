@@ -65,13 +65,6 @@ BenchControls controls;
 NoWaitPlatform platform;
 Canvas* canvas = nullptr;
 
-QFont WindowFont() {
-  QFont font(QStringLiteral("System"));
-  font.setStyleHint(QFont::SansSerif);
-  font.setPixelSize(13);
-  return font;
-}
-
 // The state after start-up, the module initialised with its calibration
 // file and playing 1000 Hz at amplitude 1.0, and one recording made.
 bool StartSession() {

@@ -20,6 +20,13 @@ size_t SkipSpaces(std::string_view text) {
   return i;
 }
 
+// An optional "+" or "-" at position i: steps over it and tells whether it
+// was a minus.
+bool ReadSign(std::string_view text, size_t& i) {
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) return text[i++] == '-';
+  return false;
+}
+
 size_t SkipDigits(std::string_view text, size_t i) {
   while (i < text.size() && IsDigit(text[i])) ++i;
   return i;
@@ -56,11 +63,7 @@ struct NumberParts {
 int64_t LeadingDecimalExponent(std::string_view text, const NumberParts& p) {
   int64_t exponent = 0;
   size_t e = p.expBegin;
-  bool negative = false;
-  if (e < p.expEnd && (text[e] == '+' || text[e] == '-')) {
-    negative = text[e] == '-';
-    ++e;
-  }
+  const bool negative = ReadSign(text.substr(0, p.expEnd), e);
   for (; e < p.expEnd; ++e) {
     if (exponent < (int64_t{1} << 56)) exponent = exponent * 10 + (text[e] - '0');
   }
@@ -127,11 +130,7 @@ int HexDigitValue(char c) {
 RealTextResult ReadRealText(std::string_view text) {
   const size_t n = text.size();
   size_t i = SkipSpaces(text);
-  bool negative = false;
-  if (i < n && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
-  }
+  const bool negative = ReadSign(text, i);
   NumberParts p{};
   p.begin = i;
   p.intBegin = i;
@@ -172,11 +171,7 @@ RealTextResult ReadRealText(std::string_view text) {
 int16_t ReadIntegerText(std::string_view text) {
   const size_t n = text.size();
   size_t i = SkipSpaces(text);
-  bool negative = false;
-  if (i < n && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
-  }
+  const bool negative = ReadSign(text, i);
   bool hex = false;
   if (i < n && (text[i] == '$' || text[i] == 'x' || text[i] == 'X')) {
     hex = true;

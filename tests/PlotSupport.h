@@ -22,13 +22,6 @@ constexpr int kWidth = 565;
 constexpr int kHeight = 507;
 constexpr QRgb kFace = qRgb(239, 239, 239);
 
-inline QFont WindowFont() {
-  QFont font(QStringLiteral("System"));
-  font.setStyleHint(QFont::SansSerif);
-  font.setPixelSize(13);
-  return font;
-}
-
 inline Canvas ClientCanvas() { return Canvas(kWidth, kHeight, kFace, WindowFont()); }
 
 // Whether the box of `text` placed at (x, y) shows exactly what the canvas

@@ -12,14 +12,19 @@
 #include "tests/FakeDevice.h"
 #include "tests/RecordingPlatform.h"
 
+// A fresh measurement state and a new main window, shown (so its start-up
+// sequence has run on whatever device table and platform are in force).
+inline std::unique_ptr<TAudioANC> ShowFreshWindow() {
+  ResetMeasurementState();
+  auto window = std::make_unique<TAudioANC>();
+  window->show();
+  QApplication::processEvents();
+  return window;
+}
+
 class WindowFixture : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ResetMeasurementState();
-    window = std::make_unique<TAudioANC>();
-    window->show();
-    QApplication::processEvents();
-  }
+  void SetUp() override { window = ShowFreshWindow(); }
 
   void TearDown() override {
     // Close without the close sequence's traffic mattering to the test.

@@ -10,12 +10,7 @@ namespace {
 
 const QRgb kFace = qRgb(240, 240, 240);
 
-Canvas MakeCanvas() {
-  QFont font(QStringLiteral("System"));
-  font.setStyleHint(QFont::SansSerif);
-  font.setPixelSize(13);
-  return Canvas(40, 30, kFace, font);
-}
+Canvas MakeCanvas() { return Canvas(40, 30, kFace, WindowFont()); }
 
 int CountPixels(const Canvas& canvas, QRgb colour) {
   int n = 0;
@@ -74,10 +69,7 @@ TEST(Canvas, FilledRectangleExcludesRightAndBottomEdges) {
 }
 
 TEST(Canvas, TextHasAnOpaqueBackgroundIncludingTrailingBlanks) {
-  QFont font(QStringLiteral("System"));
-  font.setStyleHint(QFont::SansSerif);
-  font.setPixelSize(13);
-  Canvas canvas(120, 40, kFace, font);
+  Canvas canvas(120, 40, kFace, WindowFont());
   canvas.SetBrushColor(kRed);
   canvas.FillRect(0, 0, 120, 40);
   canvas.TextOut(10, 5, "80 ");

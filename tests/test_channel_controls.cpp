@@ -17,6 +17,7 @@
 #include "core/WindowControls.h"
 #include "stimulus/ChannelControls.h"
 #include "tests/FakeDevice.h"
+#include "tests/TrafficText.h"
 
 namespace {
 
@@ -99,33 +100,7 @@ struct Session {
   void Release(int channel) { OutputButtonUp(Channel(channel)); }
 };
 
-using Calls = std::vector<std::string>;
-
-// Single-precision amplitudes 10^((L - 90) / 20), bytes worked out
-// independently (least significant first).
-const char* const kOff = "00 00 00 00";
-const char* const kLevel0 = "B3 A2 04 38";
-const char* const kLevel8 = "2C 95 A6 38";
-const char* const kLevel85 = "9A F5 0F 3F";
-const char* const kLevel87 = "EF 3B 35 3F";
-const char* const kLevel88 = "18 59 4B 3F";
-const char* const kLevel89 = "05 29 64 3F";
-const char* const kLevelMinus20 = "84 37 54 36";
-const char* const kFull = "00 00 80 3F";  // 90 dB and above
-
-// One output-state transfer: stage 8 bytes, start 101, ask for its result
-// (the fake answers 0 bytes, so nothing is fetched).
-Calls Transfer(const char* channel1, const char* channel2) {
-  return {std::string("Put ") + channel1 + " " + channel2, "Tx 101 8", "Rx 101"};
-}
-Calls Frequency(int function, const char* payload) {
-  return {std::string("Put ") + payload, "Tx " + std::to_string(function) + " 4"};
-}
-Calls Join(std::initializer_list<Calls> parts) {
-  Calls all;
-  for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
-  return all;
-}
+using namespace traffic;
 
 struct TrafficRow {
   const char* name;

@@ -13,6 +13,7 @@
 #include "dsp/Spectrum.h"
 #include "tests/AllocationCounter.h"
 #include "tests/PlotSupport.h"
+#include "tests/SimulatedModuleBinding.h"
 #include "views/Plots.h"
 #include "views/SpectrumPlot.h"
 #include "views/TimePlot.h"
@@ -36,9 +37,7 @@ class Allocations : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetMeasurementState();
-    saved = Device;
-    std::string reason;
-    ASSERT_TRUE(BindDeviceLibrary(reason)) << reason;
+    ASSERT_TRUE(module.Bound()) << module.Reason();
     controls.CheckedOf(Control::RadioButton1) = true;
     controls.CheckedOf(Control::CheckBox1) = true;
     controls.TextOf(Control::Edit1) = "1000";
@@ -52,11 +51,10 @@ class Allocations : public ::testing::Test {
   }
   void TearDown() override {
     RunCloseSequence();
-    Device = saved;
     ResetMeasurementState();
   }
 
-  DeviceTable saved;
+  SimulatedModuleBinding module;
   QuietPlatform platform;
   FakeControls controls;
   Canvas canvas = ClientCanvas();

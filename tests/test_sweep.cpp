@@ -23,6 +23,8 @@
 #include "device/DeviceLibrary.h"
 #include "dsp/Analysis.h"
 #include "tests/FakeDevice.h"
+#include "tests/WindowFixture.h"
+#include "tests/SimulatedModuleBinding.h"
 #include "tests/PlotSupport.h"
 
 namespace {
@@ -97,10 +99,7 @@ int StimulusBin(double hz) { return static_cast<int>(std::nearbyint(hz / kBinWid
 class SweepOnFakeDevice : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetMeasurementState();
-    window = std::make_unique<TAudioANC>();
-    window->show();
-    QApplication::processEvents();
+    window = ShowFreshWindow();
     window->Edit2->setText("90");
     window->Edit4->setText("90");
     device.rxResult = [this](int function) {
@@ -344,20 +343,14 @@ class SweepOnModule : public ::testing::Test {
         << "mic1_rolloff_hz = " << kMicrophones[0].rolloffHz << "\n"
         << "mic2_gain_db = " << kMicrophones[1].gainDb << "\n"
         << "mic2_rolloff_hz = " << kMicrophones[1].rolloffHz << "\n";
-    ResetMeasurementState();
-    saved = Device;
-    std::string reason;
-    ASSERT_TRUE(BindDeviceLibrary(reason)) << reason;
+    ASSERT_TRUE(module.Bound()) << module.Reason();
     platform.currentDirectory = directory.string();
-    window = std::make_unique<TAudioANC>();
-    window->show();
-    QApplication::processEvents();
+    window = ShowFreshWindow();
     window->Edit2->setText("90");
   }
   void TearDown() override {
     if (window) window->close();
     window.reset();
-    Device = saved;
     ResetMeasurementState();
     std::filesystem::remove_all(directory);
   }
@@ -381,7 +374,7 @@ class SweepOnModule : public ::testing::Test {
   }
 
   std::filesystem::path directory;
-  DeviceTable saved;
+  SimulatedModuleBinding module;
   HookPlatform platform;
   std::unique_ptr<TAudioANC> window;
 };

@@ -19,6 +19,8 @@
 #include "dsp/Analysis.h"
 #include "tests/FakeDevice.h"
 #include "tests/PlotSupport.h"
+#include "tests/SimulatedModuleBinding.h"
+#include "tests/WindowFixture.h"
 
 namespace {
 
@@ -42,10 +44,7 @@ const Calls kRecordMic1 = {"Tx 201 0", "Rx 201", "Get 8000"};
 class WindowRecording : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetMeasurementState();
-    window = std::make_unique<TAudioANC>();
-    window->show();
-    QApplication::processEvents();
+    window = ShowFreshWindow();
     device.Clear();
     device.rxResult = [](int function) { return function == 201 || function == 202 ? 32000 : 0; };
   }
@@ -109,19 +108,13 @@ TEST_F(WindowRecording, TicksDuringTheErrorMessageStartNoRecording) {
 class ModuleRecording : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetMeasurementState();
-    saved = Device;
-    std::string reason;
-    ASSERT_TRUE(BindDeviceLibrary(reason)) << reason;
+    ASSERT_TRUE(module.Bound()) << module.Reason();
     platform.currentDirectory = SystemCurrentDirectory();
-    window = std::make_unique<TAudioANC>();
-    window->show();
-    QApplication::processEvents();
+    window = ShowFreshWindow();
   }
   void TearDown() override {
     if (window) window->close();
     window.reset();
-    Device = saved;
     ResetMeasurementState();
   }
 
@@ -141,7 +134,7 @@ class ModuleRecording : public ::testing::Test {
     return analysis;
   }
 
-  DeviceTable saved;
+  SimulatedModuleBinding module;
   HookPlatform platform;
   std::unique_ptr<TAudioANC> window;
 };

@@ -11,34 +11,12 @@
 #include <functional>
 #include <initializer_list>
 
+#include "tests/TrafficText.h"
 #include "tests/WindowFixture.h"
 
 namespace {
 
-using Calls = std::vector<std::string>;
-
-// Single-precision amplitudes 10^((L - 90) / 20), bytes worked out
-// independently (least significant first).
-const char* const kOff = "00 00 00 00";
-const char* const kLevel0 = "B3 A2 04 38";
-const char* const kLevel8 = "2C 95 A6 38";
-const char* const kLevel85 = "9A F5 0F 3F";
-const char* const kLevel87 = "EF 3B 35 3F";
-const char* const kLevel88 = "18 59 4B 3F";
-const char* const kLevel89 = "05 29 64 3F";
-const char* const kFull = "00 00 80 3F";
-
-Calls Transfer(const char* channel1, const char* channel2) {
-  return {std::string("Put ") + channel1 + " " + channel2, "Tx 101 8", "Rx 101"};
-}
-Calls Frequency(int function, const char* payload) {
-  return {std::string("Put ") + payload, "Tx " + std::to_string(function) + " 4"};
-}
-Calls Join(std::initializer_list<Calls> parts) {
-  Calls all;
-  for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
-  return all;
-}
+using namespace traffic;
 
 // Operator actions on real controls.
 void Empty(QLineEdit* edit) {

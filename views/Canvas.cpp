@@ -147,6 +147,13 @@ inline QRgb Darken(QRgb d, unsigned a) {
 
 }  // namespace
 
+QFont WindowFont() {
+  QFont font(QStringLiteral("System"));
+  font.setStyleHint(QFont::SansSerif);
+  font.setPixelSize(13);
+  return font;
+}
+
 Canvas::Canvas(int width, int height, QRgb windowColor, const QFont& font)
     : image_(width, height, QImage::Format_RGB32),
       windowColor_(windowColor),

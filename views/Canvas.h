@@ -20,6 +20,10 @@ constexpr QRgb kWhite = qRgb(255, 255, 255);
 
 struct GlyphCache;
 
+// The window's font: "System" at 13 pixels where the platform has it, a plain
+// sans-serif font of that size otherwise. The plots' texts use it too.
+QFont WindowFont();
+
 class Canvas {
  public:
   Canvas(int width, int height, QRgb windowColor, const QFont& font);
