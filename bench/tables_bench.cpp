@@ -1,0 +1,76 @@
+// Listing the FFT table (4096 lines) into the result panel's list box through
+// the window's own command, and building the lines alone.
+//
+// Run from the build's bin directory (the module lies there):
+//   QT_QPA_PLATFORM=offscreen ./tables_bench --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QListWidget>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "app/KesvoTest1.h"
+#include "core/MeasurementState.h"
+#include "core/Platform.h"
+#include "device/DeviceLibrary.h"
+#include "views/ResultTables.h"
+
+namespace {
+
+class QuietPlatform final : public Platform {
+ public:
+  void Sleep(int) override {}
+  std::string CurrentDirectory() override { return SystemCurrentDirectory(); }
+  void ShowMessage(const std::string& text) override { std::fprintf(stderr, "message: %s\n", text.c_str()); }
+};
+
+// A spectrum of varied levels, so the lines have their usual widths.
+void FillSpectrum() {
+  State.BinWidth = 2.9296875;
+  for (int i = 0; i < 4097; ++i) State.SpectrumIm[i] = -94 + (i * 37 % 1900) / 10.0;
+}
+
+void BM_FftTableLines(benchmark::State& state) {
+  FillSpectrum();
+  for (auto _ : state) benchmark::DoNotOptimize(FftTableLines(State));
+}
+
+TAudioANC* window = nullptr;
+
+void BM_ShowTable1Click(benchmark::State& state) {
+  for (auto _ : state) {
+    window->ShowTable1Click();
+    benchmark::DoNotOptimize(window->ListBox1->count());
+  }
+  state.counters["lines"] = window->ListBox1->count();
+}
+
+}  // namespace
+
+BENCHMARK(BM_FftTableLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShowTable1Click)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QApplication application(argc, argv);
+  QuietPlatform platform;
+  SetPlatform(&platform);
+  std::string reason;
+  if (!BindDeviceLibrary(reason)) {
+    std::fprintf(stderr, "cannot bind the module: %s\n", reason.c_str());
+    return 1;
+  }
+  auto main = std::make_unique<TAudioANC>();
+  main->show();
+  QApplication::processEvents();
+  FillSpectrum();
+  window = main.get();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  main.reset();
+  SetPlatform(nullptr);
+  return 0;
+}
