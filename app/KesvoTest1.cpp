@@ -51,6 +51,19 @@ QFont ListFont() {
   return font;
 }
 
+// Runs the handler when the edit's text really changes. QLineEdit also
+// reports a change when a typed key or a paste replaces the selected text by
+// the same text ("0" selected, "0" typed); that is no change.
+void ConnectTextChange(QLineEdit* edit, QObject* context, std::function<void()> handler) {
+  auto last = std::make_shared<QString>(edit->text());
+  QObject::connect(edit, &QLineEdit::textChanged, context,
+                   [last, handler = std::move(handler)](const QString& text) {
+                     if (text == *last) return;
+                     *last = text;
+                     handler();
+                   });
+}
+
 template <typename W>
 W* Place(W* widget, int left, int top, int width, int height) {
   widget->setGeometry(left, top, width, height);
@@ -270,10 +283,10 @@ void TAudioANC::BuildMenu() {
 void TAudioANC::WireEvents() {
   connect(CheckBox1, &QCheckBox::toggled, this, [this] { CheckBox1Click(); });
   connect(CheckBox2, &QCheckBox::toggled, this, [this] { CheckBox2Click(); });
-  connect(Edit2, &QLineEdit::textChanged, this, [this] { Edit2Change(); });
-  connect(Edit4, &QLineEdit::textChanged, this, [this] { Edit4Change(); });
-  connect(Edit1, &QLineEdit::textChanged, this, [this] { Edit1Change(); });
-  connect(Edit3, &QLineEdit::textChanged, this, [this] { Edit3Change(); });
+  ConnectTextChange(Edit2, this, [this] { Edit2Change(); });
+  ConnectTextChange(Edit4, this, [this] { Edit4Change(); });
+  ConnectTextChange(Edit1, this, [this] { Edit1Change(); });
+  ConnectTextChange(Edit3, this, [this] { Edit3Change(); });
   connect(ScrollBar1, &QScrollBar::valueChanged, this, [this] { ScrollBar1Change(); });
   connect(ScrollBar2, &QScrollBar::valueChanged, this, [this] { ScrollBar2Change(); });
   // The "Output" buttons react to a press and a release of any mouse button

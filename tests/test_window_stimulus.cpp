@@ -3,6 +3,7 @@
 // scroll bar, mouse buttons on "Output", a tick of the box, a click on "fn")
 // from a stated start, and the exact device calls it causes.
 #include <QCheckBox>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -181,6 +182,21 @@ const Row kRows[] = {
        EXPECT_EQ(w.Edit3->text(), "250");
        EXPECT_EQ(State.Preset1, 1);
        EXPECT_EQ(State.Preset2, 1);
+     }},
+    // QLineEdit reports a replacement of the selection by the same text as a
+    // change; it is none, and nothing may be sent.
+    {"RetypingTheSameTextSendsNothing", Nothing,
+     [](TAudioANC& w) {
+       w.Edit2->selectAll();
+       QTest::keyClick(w.Edit2, Qt::Key_0);  // "0" over "0"
+       w.Edit1->selectAll();
+       QApplication::clipboard()->setText("1000");
+       QTest::keyClick(w.Edit1, Qt::Key_V, Qt::ControlModifier);  // "1000" over "1000"
+     },
+     {},
+     [](TAudioANC& w) {
+       EXPECT_EQ(w.Edit2->text(), "0");
+       EXPECT_EQ(w.Edit1->text(), "1000");
      }},
 };
 

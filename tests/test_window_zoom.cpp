@@ -1,11 +1,18 @@
 // Zoom, scroll, cursor and the result panel through the real window.
 #include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QFrame>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 
+#include <cmath>
+#include <string>
+
+#include "core/Platform.h"
+#include "tests/SimulatedModuleBinding.h"
 #include "tests/WindowFixture.h"
 
 namespace {
@@ -121,6 +128,56 @@ TEST_F(Zoom, ResultPanelPlacementAndRefill) {
   EXPECT_TRUE(window->Panel3->isHidden());
   EXPECT_EQ(window->Panel3->x(), 20);
   EXPECT_TRUE(TakeCalls().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// After a recording from the simulated module, the FFT table lists the very
+// levels whose bars the plot drew.
+TEST(TableAgreesWithPlot, LevelLinesMatchTheDrawnBars) {
+  SimulatedModuleBinding module;
+  ASSERT_TRUE(module.Bound()) << module.Reason();
+  RecordingPlatform platform;
+  platform.currentDirectory = SystemCurrentDirectory();
+  auto window = ShowFreshWindow();
+  window->Edit2->setText("90");
+  window->CheckBox1->setChecked(true);
+  window->Button3->click();
+  ASSERT_TRUE(platform.messages.empty());
+  // Zoom 40 from bin 330: one bar every 4 pixels, bins 330 to 432 in view.
+  window->StartBar->setValue(330);
+  for (int i = 0; i < 6; ++i) window->Button8->click();
+  ASSERT_EQ(State.SpectrumZoom, 40);
+  window->BinBar->setValue(4000);  // cursor out of view: every bar is blue
+  window->ShowTable1->trigger();
+  ASSERT_EQ(window->ListBox1->count(), 4096);
+  const Canvas& canvas = window->canvas();
+  for (int bin = 330; bin <= 430; ++bin) {
+    std::string line = window->ListBox1->item(bin)->text().toStdString();
+    // "<frequency> Hz  <level>dB SPL": the level is the 7 characters before "dB".
+    size_t db = line.rfind("dB SPL");
+    ASSERT_NE(db, std::string::npos) << line;
+    double listed = std::stod(line.substr(db - 7, 7));
+    EXPECT_NEAR(listed, State.SpectrumIm[bin], 0.005) << line;
+    // The bar's top: the highest blue pixel of its column within the frame.
+    int x = 15 + (bin - 330) * 4;
+    int top = 140;
+    for (int y = 139; y >= 0; --y) {
+      if (canvas.Pixel(x, y) == kBlue) top = y;
+    }
+    int height = 100 - static_cast<int>(std::trunc(listed));
+    if (height > 99) height = 99;
+    // Levels that print as a whole number ending .00 could sit a hair either
+    // side of it; every other level's bar is fixed by the listed text.
+    if (std::fabs(listed - std::round(listed)) > 0.01) {
+      // The bar runs from y 140 towards 40 + h, its end point not painted.
+      EXPECT_EQ(top, 40 + height + 1) << "bin " << bin << " " << line;
+    }
+  }
+  window->close();
+  ResetMeasurementState();
 }
 
 }  // namespace

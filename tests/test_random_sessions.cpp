@@ -1,0 +1,977 @@
+// Random operator sessions on the real window (offscreen) with a FakeDevice:
+// long seeded sequences of operator actions on the real controls, and after
+// every action the device calls, waits and message texts compared with the
+// independent traffic model, and the measurement state's invariants checked.
+// A failing session is shrunk (whole actions dropped while it still fails)
+// and printed with its seed.
+//
+// Size: KESVO_RANDOM_ACTIONS actions in all (default 200000), in sessions of
+// KESVO_RANDOM_SESSION_LENGTH actions (default 500) with the seeds
+// KESVO_RANDOM_SEED (default 1) upwards; KESVO_RANDOM_SESSIONS, when set,
+// gives the number of sessions instead.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QFrame>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <array>
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/KesvoTest1.h"
+#include "core/MeasurementState.h"
+#include "tests/FakeDevice.h"
+#include "tests/PlotSupport.h"
+#include "tests/TrafficModel.h"
+
+namespace {
+
+using traffic_model::Bar;
+using traffic_model::Edit;
+using traffic_model::Model;
+
+// ------------------------------------------------------------------ actions
+
+enum class Kind {
+  TypeAtEnd,      // keys typed at the end of an edit's text
+  TypeOverAll,    // select all, then keys (the first replaces the text)
+  Backspace,      // `count` backspaces at the end
+  DeleteAll,      // select all, Delete
+  PasteAtEnd,     // Ctrl+V at the end
+  PasteOverAll,   // select all, Ctrl+V
+  BarArrow,       // `count` clicks on one arrow (`key` -1 upper/left, +1 lower/right)
+  BarKey,         // one key on a focused scroll bar
+  BarDrag,        // the thumb dragged through `values`
+  OutputHold,     // mouse buttons down/up on an "Output" button: +b down, -b up
+  OutputDoubleClick,
+  LatchClick,     // left click on a latch box
+  LatchSpace,     // Space on a latch box
+  LatchRightClick,
+  Preset,         // "fn"
+  Record,         // "Record"
+  Tick,           // Timer1
+  RecordContClick,
+  MicClick,       // "Plot Mic1" / "Plot Mic2"
+  ZoomButton,     // Button8 .. Button11 (`target` 8 .. 11)
+  PlotDrag,       // press at values[0..1], move, release at values[2..3], button values[4]
+  FftTable,
+  SweepTable,
+  Ok,
+  Harmonic,
+  Total,
+  DllVersion,
+  Idle,           // the event loop runs once (paints, no timer)
+};
+
+struct Action {
+  Kind kind = Kind::Idle;
+  int target = 0;  // edit, bar, channel (1, 2), microphone, zoom button
+  std::string text;
+  int count = 0;
+  int key = 0;
+  std::vector<int> values;
+  // What the device answers during the action.
+  int32_t recordBytes = 32000;
+  int32_t readbackBytes = 8;
+  int ticksDuringMessage = 0;
+  // Keyboard and timer actions while an "Output" button is held.
+  std::vector<Action> inner;
+};
+
+const char* const kEditNames[] = {"Edit1", "Edit2", "Edit3", "Edit4"};
+const char* const kBarNames[] = {"ScrollBar1", "ScrollBar2", "StartBar", "BinBar"};
+
+Qt::MouseButton MouseButton(int b) {
+  return b == 1 ? Qt::LeftButton : b == 2 ? Qt::RightButton : Qt::MiddleButton;
+}
+const char* ButtonName(int b) { return b == 1 ? "left" : b == 2 ? "right" : "middle"; }
+
+std::string Quoted(const std::string& text) {
+  if (text.size() <= 80) return "\"" + text + "\"";
+  return "\"" + text.substr(0, 40) + "...\" (" + std::to_string(text.size()) + " characters)";
+}
+
+const char* KeyName(int key) {
+  switch (key) {
+    case Qt::Key_Up: return "Up";
+    case Qt::Key_Down: return "Down";
+    case Qt::Key_PageUp: return "PageUp";
+    case Qt::Key_PageDown: return "PageDown";
+    case Qt::Key_Home: return "Home";
+    default: return "End";
+  }
+}
+
+std::string Describe(const Action& a) {
+  std::ostringstream out;
+  switch (a.kind) {
+    case Kind::TypeAtEnd: out << "type " << Quoted(a.text) << " at the end of " << kEditNames[a.target]; break;
+    case Kind::TypeOverAll: out << "select all of " << kEditNames[a.target] << ", type " << Quoted(a.text); break;
+    case Kind::Backspace: out << a.count << " x Backspace in " << kEditNames[a.target]; break;
+    case Kind::DeleteAll: out << "select all of " << kEditNames[a.target] << ", Delete"; break;
+    case Kind::PasteAtEnd: out << "paste " << Quoted(a.text) << " at the end of " << kEditNames[a.target]; break;
+    case Kind::PasteOverAll: out << "select all of " << kEditNames[a.target] << ", paste " << Quoted(a.text); break;
+    case Kind::BarArrow:
+      out << a.count << " click(s) on the " << (a.key < 0 ? "upper/left" : "lower/right") << " arrow of "
+          << kBarNames[a.target];
+      break;
+    case Kind::BarKey: out << "key " << KeyName(a.key) << " on " << kBarNames[a.target]; break;
+    case Kind::BarDrag:
+      out << "drag the thumb of " << kBarNames[a.target] << " through";
+      for (int v : a.values) out << " " << v;
+      break;
+    case Kind::OutputHold:
+      out << "on Output " << a.target << ":";
+      for (size_t i = 0; i < a.values.size(); ++i) {
+        int v = a.values[i];
+        out << (i ? ", " : " ") << ButtonName(v > 0 ? v : -v) << (v > 0 ? " down" : " up");
+        if (i == 0 && !a.inner.empty()) {
+          out << " [meanwhile:";
+          for (const Action& in : a.inner) out << " {" << Describe(in) << "}";
+          out << "]";
+        }
+      }
+      break;
+    case Kind::OutputDoubleClick: out << "double click (" << ButtonName(a.key) << ") on Output " << a.target; break;
+    case Kind::LatchClick: out << "click CheckBox" << a.target; break;
+    case Kind::LatchSpace: out << "Space on CheckBox" << a.target; break;
+    case Kind::LatchRightClick: out << "right click on CheckBox" << a.target; break;
+    case Kind::Preset: out << "fn of channel " << a.target; break;
+    case Kind::Record: out << "Record"; break;
+    case Kind::Tick: out << "timer tick"; break;
+    case Kind::RecordContClick: out << "click Record Continuously"; break;
+    case Kind::MicClick: out << "click Plot Mic" << a.target; break;
+    case Kind::ZoomButton: out << "click Button" << a.target; break;
+    case Kind::PlotDrag:
+      out << ButtonName(a.values[4]) << " button down at (" << a.values[0] << "," << a.values[1]
+          << "), up at (" << a.values[2] << "," << a.values[3] << ")";
+      break;
+    case Kind::FftTable: out << "Show Last FFT Table"; break;
+    case Kind::SweepTable: out << "Show Last Multifrequency Table"; break;
+    case Kind::Ok: out << "click OK"; break;
+    case Kind::Harmonic: out << "Harmonic (THD)"; break;
+    case Kind::Total: out << "Total (TDC)"; break;
+    case Kind::DllVersion: out << "DLL Version"; break;
+    case Kind::Idle: out << "event loop runs once"; break;
+  }
+  if (a.kind == Kind::Record || a.kind == Kind::Tick) out << " [block " << a.recordBytes << " bytes]";
+  if (a.readbackBytes != 8) out << " [read-back " << a.readbackBytes << " bytes]";
+  if (a.ticksDuringMessage) out << " [" << a.ticksDuringMessage << " tick(s) while a message is open]";
+  return out.str();
+}
+
+// ----------------------------------------------------------- session setup
+
+// What stays the same through a session: the current directory the window
+// is shown in, the version text and the words of every recorded block.
+struct SessionSetup {
+  std::string directory;
+  int versionKind = 0;
+  int wordsKind = 0;
+};
+
+const char* VersionText(int kind) {
+  static const std::string exact255(255, 'v');
+  static const std::string long256(256, 'w');
+  static const std::string huge(100000, 'h');
+  switch (kind) {
+    case 1: return nullptr;
+    case 2: return "";
+    case 3: return exact255.c_str();
+    case 4: return long256.c_str();
+    case 5: return huge.c_str();
+    default: return "FakeDevice 1.0";
+  }
+}
+
+const char* const kVersionNames[] = {"a short text", "null", "empty", "255 bytes", "256 bytes",
+                                     "100000 bytes"};
+const char* const kWordsNames[] = {"a sine", "all INT32_MIN", "all INT32_MAX",
+                                   "alternating INT32_MIN/INT32_MAX", "random", "all 0"};
+
+std::vector<int32_t> Words(int kind) {
+  std::vector<int32_t> words(8192);
+  std::mt19937 random(7);
+  for (size_t k = 0; k < words.size(); ++k) {
+    switch (kind) {
+      case 1: words[k] = INT32_MIN; break;
+      case 2: words[k] = INT32_MAX; break;
+      case 3: words[k] = k % 2 ? INT32_MAX : INT32_MIN; break;
+      case 4: words[k] = static_cast<int32_t>(random()); break;
+      case 5: words[k] = 0; break;
+      default: words[k] = static_cast<int32_t>(100000 * std::sin(k * 0.2617993877991494)); break;
+    }
+  }
+  return words;
+}
+
+std::string DescribeSetup(const SessionSetup& s) {
+  return "current directory " + Quoted(s.directory) + ", version text " +
+         kVersionNames[s.versionKind] + ", recorded words " + kWordsNames[s.wordsKind];
+}
+
+// -------------------------------------------------------------- generator
+
+class Random {
+ public:
+  explicit Random(uint64_t seed) : engine_(seed) {}
+  int Below(int n) { return static_cast<int>(engine_() % static_cast<uint64_t>(n)); }
+  int Between(int low, int high) { return low + Below(high - low + 1); }
+  bool Chance(int percent) { return Below(100) < percent; }
+  uint64_t Bits() { return engine_(); }
+  template <typename T, size_t N>
+  const T& Pick(const T (&items)[N]) { return items[Below(static_cast<int>(N))]; }
+
+ private:
+  std::mt19937_64 engine_;
+};
+
+std::string Digits(Random& r, int count) {
+  std::string s;
+  for (int i = 0; i < count; ++i) s += static_cast<char>('0' + r.Below(10));
+  return s;
+}
+
+// Texts an operator might type or paste: digits, signs, exponents,
+// hexadecimal, spaces, commas, long numbers, and the values at the rules'
+// edges.
+std::string RandomText(Random& r) {
+  static const char kSoup[] = "0123456789+-eE.xX$abcdefABCDEF ,";
+  static const char* const kEdges[] = {
+      "250",        "249.9",        "249.5",       "250.4",      "250.5",        "1000.5",
+      "1001.5",     "1e3",          " 1000",       "1000 ",      "1,5",          "4294967295",
+      "4294967295.4", "4294967295.5", "4294967296", "1e308",     "1e309",        "-1e309",
+      "1e-400",     ".5",           "5.",          ".",          "e5",           "+",
+      "-",          " ",            "0x7FFF",      "0x8000",     "$FFFF",        "-$8000",
+      "x10",        "0X1g",         "32767",       "32768",      "-32768",       "-32769",
+      "65535",      "65536",        "70000",       "150",        "-20",          "90",
+      "91",         "-813",         "-814",        "12.5x",      "-7a",          "abc",
+      "0",          "-0",           "100",         "99999999999999999999",       "1.5e+",
+  };
+  switch (r.Below(10)) {
+    case 0:
+    case 1: {
+      std::string s;
+      int n = r.Between(1, 8);
+      for (int i = 0; i < n; ++i) s += kSoup[r.Below(sizeof kSoup - 1)];
+      return s;
+    }
+    case 2: return std::string(r.Below(3), ' ') + (r.Chance(30) ? r.Chance(50) ? "-" : "+" : "") +
+                   Digits(r, r.Between(1, 6));
+    case 3: {
+      std::string s = Digits(r, r.Between(1, 4));
+      if (r.Chance(60)) s += "." + Digits(r, r.Between(0, 3));
+      if (r.Chance(50)) s += std::string(r.Chance(50) ? "e" : "E") + (r.Chance(30) ? "-" : "") +
+                             Digits(r, r.Between(1, 3));
+      return s;
+    }
+    case 4: {
+      static const char* const kPrefixes[] = {"$", "x", "X", "0x", "0X"};
+      static const char kHex[] = "0123456789abcdefABCDEF";
+      std::string s = std::string(r.Chance(20) ? "-" : "") + r.Pick(kPrefixes);
+      int n = r.Between(0, 6);
+      for (int i = 0; i < n; ++i) s += kHex[r.Below(sizeof kHex - 1)];
+      return s;
+    }
+    case 5:
+    case 6: return r.Pick(kEdges);
+    case 7: {
+      std::string s = Digits(r, r.Between(20, 400));
+      if (r.Chance(30)) s.insert(static_cast<size_t>(r.Below(static_cast<int>(s.size()))), ".");
+      return s;
+    }
+    case 8: return Digits(r, r.Between(1, 3));
+    default: {
+      static const char* const kJunk[] = {" ", ",", "a", ",5", " 1", "e", "."};
+      return Digits(r, r.Between(1, 5)) + r.Pick(kJunk);
+    }
+  }
+}
+
+// Byte counts from a hostile distribution: mostly a plain block, often the
+// edges of the word count rule, sometimes anything at all.
+int32_t RandomRecordBytes(Random& r) {
+  static const int32_t kEdges[] = {0,     2,     4,     6,     10,    14,        -4,       -1,
+                                   INT32_MIN, 32000, 32767, 32768, 32769, 40000, INT32_MAX};
+  int choice = r.Below(100);
+  if (choice < 55) return 32000;
+  if (choice < 90) return r.Pick(kEdges);
+  if (choice < 95) return r.Between(0, 64);
+  return static_cast<int32_t>(r.Bits());
+}
+
+int32_t RandomReadbackBytes(Random& r) {
+  static const int32_t kEdges[] = {0,     1,     2,     4,     6,     -8,       INT32_MIN,
+                                   39998, 40000, 40001, 40002, 40004, 40006, INT32_MAX};
+  int choice = r.Below(100);
+  if (choice < 85) return 8;
+  if (choice < 97) return r.Pick(kEdges);
+  return static_cast<int32_t>(r.Bits());
+}
+
+Action RandomKeyboardAction(Random& r);
+
+Action RandomAction(Random& r) {
+  struct Weighted {
+    Kind kind;
+    int weight;
+  };
+  static const Weighted kWeights[] = {
+      {Kind::TypeAtEnd, 140},    {Kind::TypeOverAll, 90},     {Kind::Backspace, 60},
+      {Kind::DeleteAll, 30},     {Kind::PasteAtEnd, 40},      {Kind::PasteOverAll, 40},
+      {Kind::BarArrow, 70},      {Kind::BarKey, 30},          {Kind::BarDrag, 30},
+      {Kind::OutputHold, 50},    {Kind::OutputDoubleClick, 15}, {Kind::LatchClick, 40},
+      {Kind::LatchSpace, 15},    {Kind::LatchRightClick, 5},  {Kind::Preset, 40},
+      {Kind::Record, 40},        {Kind::Tick, 50},            {Kind::RecordContClick, 15},
+      {Kind::MicClick, 15},      {Kind::ZoomButton, 40},      {Kind::PlotDrag, 40},
+      {Kind::FftTable, 2},       {Kind::SweepTable, 8},       {Kind::Ok, 15},
+      {Kind::Harmonic, 10},      {Kind::Total, 10},           {Kind::DllVersion, 10},
+      {Kind::Idle, 5},
+  };
+  static const int kTotal = [] {
+    int t = 0;
+    for (const Weighted& w : kWeights) t += w.weight;
+    return t;
+  }();
+  int pick = r.Below(kTotal);
+  Action a;
+  for (const Weighted& w : kWeights) {
+    if (pick < w.weight) {
+      a.kind = w.kind;
+      break;
+    }
+    pick -= w.weight;
+  }
+  a.readbackBytes = RandomReadbackBytes(r);
+  switch (a.kind) {
+    case Kind::TypeAtEnd:
+    case Kind::TypeOverAll:
+    case Kind::PasteAtEnd:
+    case Kind::PasteOverAll:
+      a.target = r.Below(4);
+      a.text = RandomText(r);
+      if (a.kind == Kind::PasteOverAll && r.Chance(10)) a.text.clear();
+      break;
+    case Kind::Backspace:
+      a.target = r.Below(4);
+      a.count = r.Between(1, 4);
+      break;
+    case Kind::DeleteAll: a.target = r.Below(4); break;
+    case Kind::BarArrow:
+      a.target = r.Below(4);
+      a.count = r.Between(1, 3);
+      a.key = r.Chance(50) ? -1 : 1;
+      break;
+    case Kind::BarKey: {
+      static const int kKeys[] = {Qt::Key_Up, Qt::Key_Down, Qt::Key_PageUp, Qt::Key_PageDown,
+                                  Qt::Key_Home, Qt::Key_End};
+      a.target = r.Below(4);
+      a.key = r.Pick(kKeys);
+      break;
+    }
+    case Kind::BarDrag: {
+      a.target = r.Below(4);
+      const int maximum = a.target < 2 ? 100 : a.target == 2 ? 4090 : 4096;
+      int n = r.Between(1, 5);
+      for (int i = 0; i < n; ++i) a.values.push_back(r.Between(-20, maximum + 20));
+      break;
+    }
+    case Kind::OutputHold: {
+      a.target = r.Between(1, 2);
+      // Buttons go down and up in any order; the first press grabs the mouse,
+      // so every later press and release goes to the same button.
+      std::vector<int> held;
+      a.values.push_back(r.Between(1, 3));
+      held.push_back(a.values.back());
+      while (!held.empty()) {
+        if (held.size() < 3 && r.Chance(25)) {
+          int b = r.Between(1, 3);
+          bool isHeld = false;
+          for (int h : held) isHeld = isHeld || h == b;
+          if (!isHeld) {
+            a.values.push_back(b);
+            held.push_back(b);
+            continue;
+          }
+        }
+        size_t i = static_cast<size_t>(r.Below(static_cast<int>(held.size())));
+        a.values.push_back(-held[i]);
+        held.erase(held.begin() + static_cast<long>(i));
+      }
+      if (r.Chance(30)) {
+        int n = r.Between(1, 2);
+        for (int i = 0; i < n; ++i) a.inner.push_back(RandomKeyboardAction(r));
+      }
+      break;
+    }
+    case Kind::OutputDoubleClick:
+      a.target = r.Between(1, 2);
+      a.key = r.Between(1, 3);
+      break;
+    case Kind::LatchClick:
+    case Kind::LatchSpace:
+    case Kind::LatchRightClick:
+    case Kind::Preset:
+    case Kind::MicClick: a.target = r.Between(1, 2); break;
+    case Kind::Record:
+    case Kind::Tick:
+      a.recordBytes = RandomRecordBytes(r);
+      if (r.Chance(30)) a.ticksDuringMessage = r.Between(1, 2);
+      break;
+    case Kind::DllVersion:
+      if (r.Chance(30)) a.ticksDuringMessage = r.Between(1, 2);
+      a.recordBytes = RandomRecordBytes(r);
+      break;
+    case Kind::ZoomButton: a.target = r.Between(8, 11); break;
+    case Kind::PlotDrag:
+      a.values = {r.Between(0, 470), r.Between(30, 190), r.Between(0, 470), r.Between(30, 190),
+                  r.Between(1, 3)};
+      if (r.Chance(50)) a.values[3] = a.values[1];
+      break;
+    default: break;
+  }
+  return a;
+}
+
+// What the operator can do while holding a mouse button on "Output": type,
+// and the timer ticks.
+Action RandomKeyboardAction(Random& r) {
+  Action a;
+  a.readbackBytes = 8;
+  switch (r.Below(5)) {
+    case 0: a.kind = Kind::TypeAtEnd; a.target = r.Below(4); a.text = RandomText(r); break;
+    case 1: a.kind = Kind::Backspace; a.target = r.Below(4); a.count = 1; break;
+    case 2: a.kind = Kind::LatchSpace; a.target = r.Between(1, 2); break;
+    case 3: a.kind = Kind::BarKey; a.target = r.Below(2); a.key = Qt::Key_Down; break;
+    default: a.kind = Kind::Tick; a.recordBytes = RandomRecordBytes(r); break;
+  }
+  return a;
+}
+
+SessionSetup RandomSetup(Random& r) {
+  static const char* const kDirectories[] = {"/lab", "/", "", "/home/operator/bench data\\run 7",
+                                             "/tmp/kesvo"};
+  SessionSetup s;
+  s.directory = r.Pick(kDirectories);
+  if (r.Chance(15)) s.directory = "/" + std::string(static_cast<size_t>(r.Between(200, 300)), 'd');
+  s.versionKind = r.Chance(50) ? 0 : r.Between(1, 5);
+  s.wordsKind = r.Chance(50) ? 0 : r.Between(1, 5);
+  return s;
+}
+
+// ----------------------------------------------------------------- runner
+
+template <typename T>
+std::string Mismatch(const char* what, const T& got, const T& expected) {
+  std::ostringstream out;
+  out << what << ": program " << got << ", model " << expected;
+  return out.str();
+}
+
+std::string CallsMismatch(const char* what, const std::vector<std::string>& got,
+                          const std::vector<std::string>& expected) {
+  std::ostringstream out;
+  out << what << " differ: program";
+  for (const std::string& c : got) out << " [" << Quoted(c) << "]";
+  out << "; model";
+  for (const std::string& c : expected) out << " [" << Quoted(c) << "]";
+  return out.str();
+}
+
+// One session on a fresh window: start-up, the actions, the close. Every
+// check returns the first difference found, empty when there is none.
+class Session {
+ public:
+  explicit Session(const SessionSetup& setup) : setup_(setup) {
+    ResetMeasurementState();
+    device_.words = Words(setup.wordsKind);
+    device_.version = VersionText(setup.versionKind);
+    platform_.currentDirectory = setup.directory;
+    // The nested loop of an open message box delivers timer ticks.
+    platform_.duringMessage = [this] {
+      if (messageDepth_ > 0) return;
+      ++messageDepth_;
+      for (int i = 0; i < ticksDuringMessage_; ++i) window_->Timer1Timer();
+      --messageDepth_;
+    };
+  }
+
+  ~Session() {
+    window_.reset();
+    ResetMeasurementState();
+  }
+
+  std::string Start() {
+    Prepare(Action{});
+    window_ = std::make_unique<TAudioANC>();
+    // Ticks come only from the actions.
+    window_->Timer1->stop();
+    window_->show();
+    QApplication::processEvents();  // the first paint
+    model_.Show(setup_.directory);
+    return Check();
+  }
+
+  std::string Do(const Action& a) {
+    const auto started = std::chrono::steady_clock::now();
+    Prepare(a);
+    Perform(a);
+    std::string failure = Check();
+    ActionTimes& times = Times()[static_cast<int>(a.kind)];
+    times.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    ++times.count;
+    return failure;
+  }
+
+  // Time spent per kind of action, for KESVO_RANDOM_PROFILE.
+  struct ActionTimes {
+    double seconds = 0;
+    long count = 0;
+  };
+  static std::array<ActionTimes, static_cast<int>(Kind::Idle) + 1>& Times() {
+    static std::array<ActionTimes, static_cast<int>(Kind::Idle) + 1> times;
+    return times;
+  }
+
+  std::string Finish() {
+    Prepare(Action{});
+    window_->close();
+    model_.Close();
+    std::string failure = CheckEffects();
+    if (failure.empty() && State.AudioANC && !window_->isHidden()) failure = "the window stays open";
+    return failure;
+  }
+
+ private:
+  void Prepare(const Action& a) {
+    device_.Clear();
+    platform_.sleeps.clear();
+    platform_.messages.clear();
+    model_.effects.Clear();
+    model_.answers.recordBytes = a.recordBytes;
+    model_.answers.readbackBytes = a.readbackBytes;
+    model_.answers.version = device_.version;
+    const int32_t record = a.recordBytes, readback = a.readbackBytes;
+    device_.rxResult = [record, readback](int function) {
+      if (function == 101) return readback;
+      return function == 201 || function == 202 ? record : 0;
+    };
+    ticksDuringMessage_ = a.ticksDuringMessage;
+  }
+
+  QLineEdit* EditWidget(int e) const {
+    QLineEdit* edits[] = {window_->Edit1, window_->Edit2, window_->Edit3, window_->Edit4};
+    return edits[e];
+  }
+  QScrollBar* BarWidget(int b) const {
+    QScrollBar* bars[] = {window_->ScrollBar1, window_->ScrollBar2, window_->StartBar,
+                          window_->BinBar};
+    return bars[b];
+  }
+  QCheckBox* Latch(int channel) const {
+    return channel == 1 ? window_->CheckBox1 : window_->CheckBox2;
+  }
+
+  void Perform(const Action& a) {
+    TAudioANC& w = *window_;
+    const Edit edit = static_cast<Edit>(a.target);
+    switch (a.kind) {
+      case Kind::TypeAtEnd:
+      case Kind::TypeOverAll: {
+        QLineEdit* e = EditWidget(a.target);
+        if (a.kind == Kind::TypeOverAll) {
+          e->selectAll();
+        } else {
+          e->end(false);
+        }
+        QTest::keyClicks(e, QString::fromLatin1(a.text.data(), static_cast<qsizetype>(a.text.size())));
+        for (size_t i = 0; i < a.text.size(); ++i) {
+          model_.TypeChar(edit, a.text[i], a.kind == Kind::TypeOverAll && i == 0);
+        }
+        break;
+      }
+      case Kind::Backspace: {
+        QLineEdit* e = EditWidget(a.target);
+        e->end(false);
+        for (int i = 0; i < a.count; ++i) {
+          QTest::keyClick(e, Qt::Key_Backspace);
+          model_.Backspace(edit);
+        }
+        break;
+      }
+      case Kind::DeleteAll:
+        EditWidget(a.target)->selectAll();
+        QTest::keyClick(EditWidget(a.target), Qt::Key_Delete);
+        model_.DeleteAll(edit);
+        break;
+      case Kind::PasteAtEnd:
+      case Kind::PasteOverAll: {
+        QLineEdit* e = EditWidget(a.target);
+        QApplication::clipboard()->setText(
+            QString::fromLatin1(a.text.data(), static_cast<qsizetype>(a.text.size())));
+        if (a.kind == Kind::PasteOverAll) {
+          e->selectAll();
+        } else {
+          e->end(false);
+        }
+        QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+        model_.Paste(edit, a.text, a.kind == Kind::PasteOverAll);
+        break;
+      }
+      case Kind::BarArrow: {
+        QScrollBar* bar = BarWidget(a.target);
+        const bool vertical = bar->orientation() == Qt::Vertical;
+        QPoint at = vertical ? QPoint(bar->width() / 2, a.key < 0 ? 3 : bar->height() - 3)
+                             : QPoint(a.key < 0 ? 3 : bar->width() - 3, bar->height() / 2);
+        for (int i = 0; i < a.count; ++i) {
+          QTest::mouseClick(bar, Qt::LeftButton, {}, at);
+          model_.BarStep(static_cast<Bar>(a.target), a.key);
+        }
+        break;
+      }
+      case Kind::BarKey: {
+        QTest::keyClick(BarWidget(a.target), static_cast<Qt::Key>(a.key));
+        const Bar bar = static_cast<Bar>(a.target);
+        if (a.key == Qt::Key_Up || a.key == Qt::Key_PageUp) model_.BarStep(bar, -1);
+        if (a.key == Qt::Key_Down || a.key == Qt::Key_PageDown) model_.BarStep(bar, 1);
+        if (a.key == Qt::Key_Home) model_.BarTo(bar, 0);
+        if (a.key == Qt::Key_End) model_.BarTo(bar, INT_MAX);
+        break;
+      }
+      case Kind::BarDrag: {
+        // What a drag of the thumb does inside the scroll bar: the slider is
+        // down and each new position is reported while it moves.
+        QScrollBar* bar = BarWidget(a.target);
+        bar->setSliderDown(true);
+        for (int p : a.values) {
+          bar->setSliderPosition(p);
+          model_.BarTo(static_cast<Bar>(a.target), p);
+        }
+        bar->setSliderDown(false);
+        break;
+      }
+      case Kind::OutputHold: {
+        QPushButton* button = a.target == 1 ? w.Button1 : w.Button2;
+        for (size_t i = 0; i < a.values.size(); ++i) {
+          const int v = a.values[i];
+          if (v > 0) {
+            QTest::mousePress(button, MouseButton(v));
+            model_.OutputDown(a.target);
+          } else {
+            QTest::mouseRelease(button, MouseButton(-v));
+            model_.OutputUp(a.target);
+          }
+          if (i == 0) {
+            for (const Action& in : a.inner) Perform(in);
+          }
+        }
+        break;
+      }
+      case Kind::OutputDoubleClick: {
+        QPushButton* button = a.target == 1 ? w.Button1 : w.Button2;
+        const Qt::MouseButton b = MouseButton(a.key);
+        QTest::mousePress(button, b);
+        QTest::mouseRelease(button, b);
+        QTest::mouseDClick(button, b);
+        QTest::mouseRelease(button, b);
+        for (int i = 0; i < 2; ++i) {
+          model_.OutputDown(a.target);
+          model_.OutputUp(a.target);
+        }
+        break;
+      }
+      case Kind::LatchClick:
+        QTest::mouseClick(Latch(a.target), Qt::LeftButton);
+        model_.ToggleLatch(a.target);
+        break;
+      case Kind::LatchSpace:
+        QTest::keyClick(Latch(a.target), Qt::Key_Space);
+        model_.ToggleLatch(a.target);
+        break;
+      case Kind::LatchRightClick: QTest::mouseClick(Latch(a.target), Qt::RightButton); break;
+      case Kind::Preset:
+        QTest::mouseClick(a.target == 1 ? w.Button5 : w.Button6, Qt::LeftButton);
+        model_.Preset(a.target);
+        break;
+      case Kind::Record:
+        QTest::mouseClick(w.Button3, Qt::LeftButton);
+        model_.Record(a.ticksDuringMessage);
+        break;
+      case Kind::Tick:
+        w.Timer1Timer();
+        model_.TimerTick(a.ticksDuringMessage);
+        break;
+      case Kind::RecordContClick:
+        QTest::mouseClick(w.RecordCont, Qt::LeftButton, {}, QPoint(8, w.RecordCont->height() / 2));
+        model_.SetRecordContinuously(!model_.RecordContinuously());
+        break;
+      case Kind::MicClick: {
+        QRadioButton* radio = a.target == 1 ? w.RadioButton1 : w.RadioButton2;
+        QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(8, radio->height() / 2));
+        model_.ChooseMicrophone(a.target);
+        break;
+      }
+      case Kind::ZoomButton: {
+        QPushButton* buttons[] = {w.Button8, w.Button9, w.Button10, w.Button11};
+        QTest::mouseClick(buttons[a.target - 8], Qt::LeftButton);
+        if (a.target == 8) model_.SpectrumZoomIn();
+        if (a.target == 9) model_.SpectrumZoomOut();
+        if (a.target == 10) model_.TimeZoomIn();
+        if (a.target == 11) model_.TimeZoomOut();
+        break;
+      }
+      case Kind::PlotDrag: {
+        const QPoint from(a.values[0], a.values[1]), to(a.values[2], a.values[3]);
+        const Qt::MouseButton b = MouseButton(a.values[4]);
+        QTest::mousePress(w.client(), b, {}, from);
+        model_.PlotDown(from.x(), from.y());
+        QTest::mouseMove(w.client(), (from + to) / 2);
+        QTest::mouseRelease(w.client(), b, {}, to);
+        model_.PlotUp(to.x(), to.y());
+        break;
+      }
+      case Kind::FftTable:
+        w.ShowTable1->trigger();
+        model_.ShowTable();
+        break;
+      case Kind::SweepTable:
+        w.ShowLastSpectra1->trigger();
+        model_.ShowTable();
+        break;
+      case Kind::Ok:
+        QTest::mouseClick(w.Button7, Qt::LeftButton);
+        model_.HidePanel();
+        break;
+      case Kind::Harmonic:
+        w.Harmonic1->trigger();
+        model_.DistortionMode(0);
+        break;
+      case Kind::Total:
+        w.All1->trigger();
+        model_.DistortionMode(1);
+        break;
+      case Kind::DllVersion:
+        QTest::mouseClick(w.Button12, Qt::LeftButton);
+        model_.DllVersion(a.ticksDuringMessage);
+        break;
+      case Kind::Idle: QApplication::processEvents(); break;
+    }
+  }
+
+  std::string CheckEffects() {
+    if (device_.calls != model_.effects.calls) {
+      return CallsMismatch("device calls", device_.calls, model_.effects.calls);
+    }
+    if (platform_.messages != model_.effects.messages) {
+      return CallsMismatch("messages", platform_.messages, model_.effects.messages);
+    }
+    if (platform_.sleeps != model_.effects.sleeps) {
+      std::vector<std::string> got, expected;
+      for (int s : platform_.sleeps) got.push_back(std::to_string(s));
+      for (int s : model_.effects.sleeps) expected.push_back(std::to_string(s));
+      return CallsMismatch("waits", got, expected);
+    }
+    return std::string();
+  }
+
+  // The traffic of the action, then the state against the model and the
+  // invariants of the measurement state.
+  std::string Check() {
+    std::string failure = CheckEffects();
+    if (!failure.empty()) return failure;
+    const TAudioANC& w = *window_;
+    const MeasurementState& s = State;
+    for (int e = 0; e < 4; ++e) {
+      const std::string text = EditWidget(e)->text().toStdString();
+      if (text != model_.Text(static_cast<Edit>(e))) {
+        return std::string(kEditNames[e]) + " reads " + Quoted(text) + ", model " +
+               Quoted(model_.Text(static_cast<Edit>(e)));
+      }
+    }
+    for (int b = 0; b < 4; ++b) {
+      if (BarWidget(b)->value() != model_.Position(static_cast<Bar>(b))) {
+        return Mismatch(kBarNames[b], BarWidget(b)->value(), model_.Position(static_cast<Bar>(b)));
+      }
+    }
+    for (int c = 1; c <= 2; ++c) {
+      const bool out = c == 1 ? s.Out1On : s.Out2On;
+      if (Latch(c)->isChecked() != model_.Latched(c)) {
+        return Mismatch(c == 1 ? "CheckBox1" : "CheckBox2", Latch(c)->isChecked(), model_.Latched(c));
+      }
+      if (out != Latch(c)->isChecked()) return Mismatch("output flag against its check box", out, Latch(c)->isChecked());
+      if (out != model_.OutputOn(c)) return Mismatch("output flag", out, model_.OutputOn(c));
+      const QToolButton* off = c == 1 ? w.SpeedButton1 : w.SpeedButton2;
+      const QToolButton* on = c == 1 ? w.SpeedButton3 : w.SpeedButton4;
+      if (off->isHidden() != model_.IndicatorOn(c) || on->isHidden() == model_.IndicatorOn(c)) {
+        return Mismatch("output indicator on", on->isHidden() ? 0 : 1, model_.IndicatorOn(c) ? 1 : 0) +
+               " (channel " + std::to_string(c) + ")";
+      }
+      const int16_t level = c == 1 ? s.Level1 : s.Level2;
+      if (level != model_.Level(c)) return Mismatch(c == 1 ? "Level1" : "Level2", level, model_.Level(c));
+      const double frequency = c == 1 ? s.Freq1 : s.Freq2;
+      if (!(frequency == model_.Frequency(c))) {
+        return Mismatch(c == 1 ? "Freq1" : "Freq2", frequency, model_.Frequency(c));
+      }
+      const int16_t preset = c == 1 ? s.Preset1 : s.Preset2;
+      if (preset != model_.PresetIndex(c)) return Mismatch("preset index", preset, model_.PresetIndex(c));
+    }
+    for (int32_t zoom : {s.SpectrumZoom, s.TimeZoom}) {
+      if (zoom < 1 || zoom > 40) return Mismatch("zoom within 1 to 40", zoom, 1);
+    }
+    if (s.SpectrumZoom != model_.SpectrumZoom()) return Mismatch("SpectrumZoom", s.SpectrumZoom, model_.SpectrumZoom());
+    if (s.TimeZoom != model_.TimeZoom()) return Mismatch("TimeZoom", s.TimeZoom, model_.TimeZoom());
+    if (s.AnchorBin != model_.AnchorBin()) return Mismatch("AnchorBin", s.AnchorBin, model_.AnchorBin());
+    if (s.SampleCount != model_.SampleCount()) return Mismatch("SampleCount", s.SampleCount, model_.SampleCount());
+    if (s.SampleCount < INT16_MIN || s.SampleCount > INT16_MAX) return "SampleCount outside 16 bits";
+    const double sensitivity = model_.Recorded() ? 2000.0 : 5.0;
+    if (s.Sensitivity != sensitivity) return Mismatch("Sensitivity", s.Sensitivity, sensitivity);
+    if (w.Panel3->isHidden() == model_.PanelVisible()) return Mismatch("result panel shown", !w.Panel3->isHidden(), model_.PanelVisible());
+    if (s.DistortionMode != model_.DistortionModeValue()) return Mismatch("DistortionMode", s.DistortionMode, static_cast<int16_t>(model_.DistortionModeValue()));
+    const std::string caption = w.DistortionCalculation1->title().toStdString();
+    const std::string expectedCaption = model_.DistortionModeValue() == 0
+                                            ? "&Distortion Calculation: Harmonic (THD)"
+                                            : "&Distortion Calculation: Total (TDC)";
+    if (caption != expectedCaption) return Mismatch("distortion caption", caption, expectedCaption);
+    if (w.RecordCont->isChecked() != model_.RecordContinuously()) return Mismatch("Record Continuously", w.RecordCont->isChecked(), model_.RecordContinuously());
+    if (w.RadioButton1->isChecked() != (model_.Microphone() == 1)) return Mismatch("Plot Mic1 ticked", w.RadioButton1->isChecked(), model_.Microphone() == 1);
+    if (s.Updating) return "Updating is raised between events";
+    if (s.BinWidth != 2.9296875 || s.SampleRate != 24000.0 || s.FftSize != 8192) return "the constants changed";
+    if (s.SweepResultCount != 0 || s.SweepReferenceLevel != 0) return "the multifrequency store's count or reference changed";
+    for (const SweepEntry& entry : s.SweepResults) {
+      if (entry.Frequency != 0 || entry.Level != 0) return "the multifrequency store changed";
+    }
+    return std::string();
+  }
+
+  SessionSetup setup_;
+  FakeDevice device_;
+  plot_test::HookPlatform platform_;
+  Model model_;
+  std::unique_ptr<TAudioANC> window_;
+  int ticksDuringMessage_ = 0;
+  int messageDepth_ = 0;
+};
+
+struct Failure {
+  size_t index = 0;  // the action after which it showed; actions.size() for the close
+  std::string what;
+};
+
+std::optional<Failure> RunSession(const SessionSetup& setup, const std::vector<Action>& actions) {
+  Session session(setup);
+  std::string failure = session.Start();
+  if (!failure.empty()) return Failure{0, "at start-up: " + failure};
+  for (size_t i = 0; i < actions.size(); ++i) {
+    failure = session.Do(actions[i]);
+    if (!failure.empty()) return Failure{i, failure};
+  }
+  failure = session.Finish();
+  if (!failure.empty()) return Failure{actions.size(), "at close: " + failure};
+  return std::nullopt;
+}
+
+// Delta debugging: drop chunks of actions while the session still fails,
+// with ever smaller chunks, down to single actions.
+std::vector<Action> Shrink(const SessionSetup& setup, std::vector<Action> actions, int budget) {
+  size_t parts = 2;
+  while (actions.size() >= 2 && budget > 0) {
+    const size_t chunk = (actions.size() + parts - 1) / parts;
+    bool reduced = false;
+    for (size_t start = 0; start < actions.size() && budget > 0; start += chunk) {
+      std::vector<Action> candidate(actions.begin(), actions.begin() + static_cast<long>(start));
+      candidate.insert(candidate.end(),
+                       actions.begin() + static_cast<long>(std::min(actions.size(), start + chunk)),
+                       actions.end());
+      --budget;
+      if (auto failure = RunSession(setup, candidate)) {
+        // Nothing after the failing action matters.
+        candidate.resize(std::min(candidate.size(), failure->index + 1));
+        actions = std::move(candidate);
+        parts = std::max<size_t>(parts - 1, 2);
+        reduced = true;
+        break;
+      }
+    }
+    if (!reduced) {
+      if (parts >= actions.size()) break;
+      parts = std::min(parts * 2, actions.size());
+    }
+  }
+  return actions;
+}
+
+long EnvNumber(const char* name, long fallback) {
+  const char* text = std::getenv(name);
+  return text && *text ? std::strtol(text, nullptr, 10) : fallback;
+}
+
+TEST(RandomSessions, ModelAndInvariantsHoldAfterEveryAction) {
+  const long totalActions = EnvNumber("KESVO_RANDOM_ACTIONS", 200000);
+  const long length = std::max(1L, EnvNumber("KESVO_RANDOM_SESSION_LENGTH", 500));
+  const long firstSeed = EnvNumber("KESVO_RANDOM_SEED", 1);
+  const long sessions = EnvNumber("KESVO_RANDOM_SESSIONS", (totalActions + length - 1) / length);
+  const auto started = std::chrono::steady_clock::now();
+  long actionsRun = 0;
+  for (long n = 0; n < sessions; ++n) {
+    const uint64_t seed = static_cast<uint64_t>(firstSeed + n);
+    Random random(seed);
+    const SessionSetup setup = RandomSetup(random);
+    std::vector<Action> actions;
+    for (long i = 0; i < length; ++i) actions.push_back(RandomAction(random));
+    std::optional<Failure> failure = RunSession(setup, actions);
+    actionsRun += failure ? static_cast<long>(failure->index) + 1 : length;
+    if (!failure) continue;
+
+    actions.resize(std::min(actions.size(), failure->index + 1));
+    std::vector<Action> shortest = Shrink(setup, actions, 3000);
+    std::optional<Failure> shortestFailure = RunSession(setup, shortest);
+    std::ostringstream report;
+    report << "session seed " << seed << " fails after action " << failure->index + 1 << ": "
+           << failure->what << "\nrerun: KESVO_RANDOM_SEED=" << seed
+           << " KESVO_RANDOM_SESSIONS=1 KESVO_RANDOM_SESSION_LENGTH=" << length
+           << "\nsetup: " << DescribeSetup(setup) << "\nshortest sequence (" << shortest.size()
+           << " actions), after start-up:\n";
+    for (size_t i = 0; i < shortest.size(); ++i) report << "  " << i + 1 << ". " << Describe(shortest[i]) << "\n";
+    report << "then close\nits failure: "
+           << (shortestFailure ? shortestFailure->what : std::string("(none: the failure did not repeat)"));
+    ADD_FAILURE() << report.str();
+    break;
+  }
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  if (EnvNumber("KESVO_RANDOM_PROFILE", 0)) {
+    for (size_t k = 0; k < Session::Times().size(); ++k) {
+      const auto& t = Session::Times()[k];
+      if (!t.count) continue;
+      Action sample;
+      sample.kind = static_cast<Kind>(k);
+      std::printf("  %-22d %8ld actions %8.3f s %8.1f us each\n", static_cast<int>(k), t.count,
+                  t.seconds, 1e6 * t.seconds / t.count);
+    }
+  }
+  std::printf("random sessions: %ld actions in %ld session(s) of %ld, seeds %ld to %ld, %.1f s (%.0f actions/s)\n",
+              actionsRun, sessions, length, firstSeed, firstSeed + sessions - 1, seconds,
+              actionsRun / seconds);
+}
+
+}  // namespace
