@@ -552,9 +552,27 @@ QAction* TAudioANC::MenuAction(Control control) const {
   }
 }
 
+namespace {
+
+// The text as UTF-8 bytes. ASCII text (what the edits normally hold) is
+// copied directly, without the temporary QByteArray of toStdString(): the
+// analysis reads the latched channel's frequency text on every recording and
+// repaint, and a short text then allocates nothing.
+std::string TextBytes(const QString& text) {
+  std::string bytes(static_cast<size_t>(text.size()), '\0');
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i].unicode();
+    if (c >= 0x80) return text.toStdString();
+    bytes[static_cast<size_t>(i)] = static_cast<char>(c);
+  }
+  return bytes;
+}
+
+}  // namespace
+
 std::string TAudioANC::Text(Control control) const {
   if (QAction* action = MenuAction(control)) return action->text().toStdString();
-  if (auto* edit = qobject_cast<QLineEdit*>(Widget(control))) return edit->text().toStdString();
+  if (auto* edit = qobject_cast<QLineEdit*>(Widget(control))) return TextBytes(edit->text());
   return std::string();
 }
 

@@ -6,6 +6,8 @@
 kesvo_add_test(random_session_tests QT
   SOURCES test_random_sessions.cpp test_traffic_model.cpp TrafficModel.cpp
   LIBS kesvo_app_window Qt6::Test)
+# The window's creation check loads the device library by name.
+add_dependencies(random_session_tests KESVODLL)
 
 # The real simulated module with faults injected through its calibration file.
 kesvo_add_test(hostile_module_tests QT
@@ -23,3 +25,26 @@ else()
   target_compile_definitions(soak_tests PRIVATE KESVO_COUNT_MALLOC)
 endif()
 add_dependencies(soak_tests KESVODLL)
+
+# The fuzz targets' checks in CI: each target fed 20000 inputs by a seeded
+# generator instead of libFuzzer, so they run under the sanitizers with the
+# preset's compiler. The coverage-guided runs use the fuzz preset (README).
+foreach(target real_text integer_text calibration)
+  add_executable(fuzz_smoke_${target}
+    ${PROJECT_SOURCE_DIR}/fuzz/fuzz_${target}.cpp FuzzSmokeMain.cpp)
+  target_include_directories(fuzz_smoke_${target} PRIVATE ${PROJECT_SOURCE_DIR})
+endforeach()
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # GCC 12 at -O1 with the sanitizers warns inside libstdc++'s <regex> (the
+  # text targets' reference grammar) about std::function members it cannot
+  # see initialised: a false positive in the system headers.
+  target_compile_options(fuzz_smoke_real_text PRIVATE -Wno-maybe-uninitialized)
+  target_compile_options(fuzz_smoke_integer_text PRIVATE -Wno-maybe-uninitialized)
+endif()
+target_link_libraries(fuzz_smoke_real_text PRIVATE kesvo_core)
+target_link_libraries(fuzz_smoke_integer_text PRIVATE kesvo_core)
+target_link_libraries(fuzz_smoke_calibration PRIVATE kesvo_module_model)
+add_test(NAME fuzz_smoke_real_text COMMAND fuzz_smoke_real_text 20000)
+add_test(NAME fuzz_smoke_integer_text COMMAND fuzz_smoke_integer_text 20000)
+add_test(NAME fuzz_smoke_calibration
+  COMMAND fuzz_smoke_calibration 20000 ${PROJECT_SOURCE_DIR}/fuzz/calibration.dict)

@@ -28,6 +28,7 @@
 #include <array>
 #include <chrono>
 #include <climits>
+#include <iterator>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -64,6 +65,7 @@ enum class Kind {
   BarDrag,        // the thumb dragged through `values`
   OutputHold,     // mouse buttons down/up on an "Output" button: +b down, -b up
   OutputDoubleClick,
+  OutputKey,      // Space or Return on a focused "Output" button: nothing
   LatchClick,     // left click on a latch box
   LatchSpace,     // Space on a latch box
   LatchRightClick,
@@ -153,6 +155,7 @@ std::string Describe(const Action& a) {
       }
       break;
     case Kind::OutputDoubleClick: out << "double click (" << ButtonName(a.key) << ") on Output " << a.target; break;
+    case Kind::OutputKey: out << (a.key == Qt::Key_Space ? "Space" : "Return") << " on Output " << a.target; break;
     case Kind::LatchClick: out << "click CheckBox" << a.target; break;
     case Kind::LatchSpace: out << "Space on CheckBox" << a.target; break;
     case Kind::LatchRightClick: out << "right click on CheckBox" << a.target; break;
@@ -253,9 +256,9 @@ std::string Digits(Random& r, int count) {
 }
 
 // Texts an operator might type or paste: digits, signs, exponents,
-// hexadecimal, spaces, commas, long numbers, and the values at the rules'
-// edges.
-std::string RandomText(Random& r) {
+// hexadecimal, spaces, commas, long numbers (up to `longest` digits), and the
+// values at the rules' edges.
+std::string RandomText(Random& r, int longest) {
   static const char kSoup[] = "0123456789+-eE.xX$abcdefABCDEF ,";
   static const char* const kEdges[] = {
       "250",        "249.9",        "249.5",       "250.4",      "250.5",        "1000.5",
@@ -296,7 +299,7 @@ std::string RandomText(Random& r) {
     case 5:
     case 6: return r.Pick(kEdges);
     case 7: {
-      std::string s = Digits(r, r.Between(20, 400));
+      std::string s = Digits(r, r.Between(20, longest));
       if (r.Chance(30)) s.insert(static_cast<size_t>(r.Below(static_cast<int>(s.size()))), ".");
       return s;
     }
@@ -331,23 +334,31 @@ int32_t RandomReadbackBytes(Random& r) {
 
 Action RandomKeyboardAction(Random& r);
 
+// The intensity bars (traffic) more often than the spectrum's (a repaint).
+int RandomBar(Random& r) { return r.Chance(60) ? r.Below(2) : 2 + r.Below(2); }
+
 Action RandomAction(Random& r) {
   struct Weighted {
     Kind kind;
     int weight;
   };
+  // The channel controls carry the traffic rules and are cheap; actions that
+  // repaint the plots (spectrum scroll bars, zoom, drags, recordings) cost a
+  // millisecond or more under the sanitizers and come less often.
   static const Weighted kWeights[] = {
-      {Kind::TypeAtEnd, 140},    {Kind::TypeOverAll, 90},     {Kind::Backspace, 60},
-      {Kind::DeleteAll, 30},     {Kind::PasteAtEnd, 40},      {Kind::PasteOverAll, 40},
-      {Kind::BarArrow, 70},      {Kind::BarKey, 30},          {Kind::BarDrag, 30},
-      {Kind::OutputHold, 50},    {Kind::OutputDoubleClick, 15}, {Kind::LatchClick, 40},
-      {Kind::LatchSpace, 15},    {Kind::LatchRightClick, 5},  {Kind::Preset, 40},
-      {Kind::Record, 40},        {Kind::Tick, 50},            {Kind::RecordContClick, 15},
-      {Kind::MicClick, 15},      {Kind::ZoomButton, 40},      {Kind::PlotDrag, 40},
-      {Kind::FftTable, 2},       {Kind::SweepTable, 8},       {Kind::Ok, 15},
-      {Kind::Harmonic, 10},      {Kind::Total, 10},           {Kind::DllVersion, 10},
+      {Kind::TypeAtEnd, 140},    {Kind::TypeOverAll, 90},     {Kind::Backspace, 70},
+      {Kind::DeleteAll, 35},     {Kind::PasteAtEnd, 50},      {Kind::PasteOverAll, 50},
+      {Kind::BarArrow, 60},      {Kind::BarKey, 35},          {Kind::BarDrag, 25},
+      {Kind::OutputHold, 60},    {Kind::OutputDoubleClick, 20}, {Kind::OutputKey, 5},
+      {Kind::LatchClick, 45},
+      {Kind::LatchSpace, 20},    {Kind::LatchRightClick, 5},  {Kind::Preset, 40},
+      {Kind::Record, 25},        {Kind::Tick, 40},            {Kind::RecordContClick, 12},
+      {Kind::MicClick, 12},      {Kind::ZoomButton, 25},      {Kind::PlotDrag, 25},
+      {Kind::FftTable, 1},       {Kind::SweepTable, 6},       {Kind::Ok, 10},
+      {Kind::Harmonic, 8},       {Kind::Total, 8},            {Kind::DllVersion, 10},
       {Kind::Idle, 5},
   };
+
   static const int kTotal = [] {
     int t = 0;
     for (const Weighted& w : kWeights) t += w.weight;
@@ -369,7 +380,8 @@ Action RandomAction(Random& r) {
     case Kind::PasteAtEnd:
     case Kind::PasteOverAll:
       a.target = r.Below(4);
-      a.text = RandomText(r);
+      // Typed keys are single changes each: long numbers are mostly pasted.
+      a.text = RandomText(r, a.kind == Kind::TypeAtEnd || a.kind == Kind::TypeOverAll ? 40 : 400);
       if (a.kind == Kind::PasteOverAll && r.Chance(10)) a.text.clear();
       break;
     case Kind::Backspace:
@@ -378,19 +390,19 @@ Action RandomAction(Random& r) {
       break;
     case Kind::DeleteAll: a.target = r.Below(4); break;
     case Kind::BarArrow:
-      a.target = r.Below(4);
+      a.target = RandomBar(r);
       a.count = r.Between(1, 3);
       a.key = r.Chance(50) ? -1 : 1;
       break;
     case Kind::BarKey: {
       static const int kKeys[] = {Qt::Key_Up, Qt::Key_Down, Qt::Key_PageUp, Qt::Key_PageDown,
                                   Qt::Key_Home, Qt::Key_End};
-      a.target = r.Below(4);
+      a.target = RandomBar(r);
       a.key = r.Pick(kKeys);
       break;
     }
     case Kind::BarDrag: {
-      a.target = r.Below(4);
+      a.target = RandomBar(r);
       const int maximum = a.target < 2 ? 100 : a.target == 2 ? 4090 : 4096;
       int n = r.Between(1, 5);
       for (int i = 0; i < n; ++i) a.values.push_back(r.Between(-20, maximum + 20));
@@ -428,6 +440,10 @@ Action RandomAction(Random& r) {
       a.target = r.Between(1, 2);
       a.key = r.Between(1, 3);
       break;
+    case Kind::OutputKey:
+      a.target = r.Between(1, 2);
+      a.key = r.Chance(50) ? Qt::Key_Space : Qt::Key_Return;
+      break;
     case Kind::LatchClick:
     case Kind::LatchSpace:
     case Kind::LatchRightClick:
@@ -459,7 +475,7 @@ Action RandomKeyboardAction(Random& r) {
   Action a;
   a.readbackBytes = 8;
   switch (r.Below(5)) {
-    case 0: a.kind = Kind::TypeAtEnd; a.target = r.Below(4); a.text = RandomText(r); break;
+    case 0: a.kind = Kind::TypeAtEnd; a.target = r.Below(4); a.text = RandomText(r, 40); break;
     case 1: a.kind = Kind::Backspace; a.target = r.Below(4); a.count = 1; break;
     case 2: a.kind = Kind::LatchSpace; a.target = r.Between(1, 2); break;
     case 3: a.kind = Kind::BarKey; a.target = r.Below(2); a.key = Qt::Key_Down; break;
@@ -491,7 +507,9 @@ std::string Mismatch(const char* what, const T& got, const T& expected) {
 std::string CallsMismatch(const char* what, const std::vector<std::string>& got,
                           const std::vector<std::string>& expected) {
   std::ostringstream out;
-  out << what << " differ: program";
+  size_t first = 0;
+  while (first < got.size() && first < expected.size() && got[first] == expected[first]) ++first;
+  out << what << " differ from entry " << first + 1 << " on: program";
   for (const std::string& c : got) out << " [" << Quoted(c) << "]";
   out << "; model";
   for (const std::string& c : expected) out << " [" << Quoted(c) << "]";
@@ -700,6 +718,12 @@ class Session {
         }
         break;
       }
+      case Kind::OutputKey: {
+        QPushButton* button = a.target == 1 ? w.Button1 : w.Button2;
+        button->setFocus();
+        QTest::keyClick(button, static_cast<Qt::Key>(a.key));
+        break;
+      }
       case Kind::LatchClick:
         QTest::mouseClick(Latch(a.target), Qt::LeftButton);
         model_.ToggleLatch(a.target);
@@ -873,7 +897,7 @@ class Session {
 };
 
 struct Failure {
-  size_t index = 0;  // the action after which it showed; actions.size() for the close
+  size_t actions = 0;  // actions run when it showed: 0 at start-up, all at the close
   std::string what;
 };
 
@@ -883,7 +907,7 @@ std::optional<Failure> RunSession(const SessionSetup& setup, const std::vector<A
   if (!failure.empty()) return Failure{0, "at start-up: " + failure};
   for (size_t i = 0; i < actions.size(); ++i) {
     failure = session.Do(actions[i]);
-    if (!failure.empty()) return Failure{i, failure};
+    if (!failure.empty()) return Failure{i + 1, failure};
   }
   failure = session.Finish();
   if (!failure.empty()) return Failure{actions.size(), "at close: " + failure};
@@ -905,7 +929,7 @@ std::vector<Action> Shrink(const SessionSetup& setup, std::vector<Action> action
       --budget;
       if (auto failure = RunSession(setup, candidate)) {
         // Nothing after the failing action matters.
-        candidate.resize(std::min(candidate.size(), failure->index + 1));
+        candidate.resize(std::min(candidate.size(), failure->actions));
         actions = std::move(candidate);
         parts = std::max<size_t>(parts - 1, 2);
         reduced = true;
@@ -931,22 +955,24 @@ TEST(RandomSessions, ModelAndInvariantsHoldAfterEveryAction) {
   const long firstSeed = EnvNumber("KESVO_RANDOM_SEED", 1);
   const long sessions = EnvNumber("KESVO_RANDOM_SESSIONS", (totalActions + length - 1) / length);
   const auto started = std::chrono::steady_clock::now();
-  long actionsRun = 0;
+  long actionsRun = 0, sessionsRun = 0;
   for (long n = 0; n < sessions; ++n) {
+    ++sessionsRun;
     const uint64_t seed = static_cast<uint64_t>(firstSeed + n);
     Random random(seed);
     const SessionSetup setup = RandomSetup(random);
     std::vector<Action> actions;
     for (long i = 0; i < length; ++i) actions.push_back(RandomAction(random));
     std::optional<Failure> failure = RunSession(setup, actions);
-    actionsRun += failure ? static_cast<long>(failure->index) + 1 : length;
+    actionsRun += failure ? static_cast<long>(failure->actions) : length;
     if (!failure) continue;
 
-    actions.resize(std::min(actions.size(), failure->index + 1));
+    actions.resize(std::min(actions.size(), failure->actions));
     std::vector<Action> shortest = Shrink(setup, actions, 3000);
     std::optional<Failure> shortestFailure = RunSession(setup, shortest);
     std::ostringstream report;
-    report << "session seed " << seed << " fails after action " << failure->index + 1 << ": "
+    report << "session seed " << seed << " fails after action " << failure->actions << " of "
+           << length << ": "
            << failure->what << "\nrerun: KESVO_RANDOM_SEED=" << seed
            << " KESVO_RANDOM_SESSIONS=1 KESVO_RANDOM_SESSION_LENGTH=" << length
            << "\nsetup: " << DescribeSetup(setup) << "\nshortest sequence (" << shortest.size()
@@ -963,14 +989,20 @@ TEST(RandomSessions, ModelAndInvariantsHoldAfterEveryAction) {
     for (size_t k = 0; k < Session::Times().size(); ++k) {
       const auto& t = Session::Times()[k];
       if (!t.count) continue;
-      Action sample;
-      sample.kind = static_cast<Kind>(k);
-      std::printf("  %-22d %8ld actions %8.3f s %8.1f us each\n", static_cast<int>(k), t.count,
-                  t.seconds, 1e6 * t.seconds / t.count);
+      static const char* const kNames[] = {
+          "TypeAtEnd",  "TypeOverAll", "Backspace",  "DeleteAll",   "PasteAtEnd",      "PasteOverAll",
+          "BarArrow",   "BarKey",      "BarDrag",    "OutputHold",  "OutputDoubleClick", "OutputKey",
+          "LatchClick",
+          "LatchSpace", "LatchRightClick", "Preset", "Record",      "Tick",            "RecordContClick",
+          "MicClick",   "ZoomButton",  "PlotDrag",   "FftTable",    "SweepTable",      "Ok",
+          "Harmonic",   "Total",       "DllVersion", "Idle"};
+      static_assert(std::size(kNames) == static_cast<size_t>(Kind::Idle) + 1);
+      std::printf("  %-18s %8ld actions %8.3f s %8.1f us each\n", kNames[k], t.count, t.seconds,
+                  1e6 * t.seconds / t.count);
     }
   }
   std::printf("random sessions: %ld actions in %ld session(s) of %ld, seeds %ld to %ld, %.1f s (%.0f actions/s)\n",
-              actionsRun, sessions, length, firstSeed, firstSeed + sessions - 1, seconds,
+              actionsRun, sessionsRun, length, firstSeed, firstSeed + sessionsRun - 1, seconds,
               actionsRun / seconds);
 }
 

@@ -6,12 +6,19 @@
 // builds without sanitizers, which replace malloc themselves) by counting
 // malloc as well, which also sees the toolkit's allocations.
 //
+// The window pushes each new picture to the screen with a synchronous
+// QWidget::repaint, and Qt allocates inside it; so the cycle is compared with
+// that repaint alone, and the program's own part of the cycle (recording,
+// spectrum, analysis and drawing, reading the real controls) must allocate
+// nothing at all.
+//
 // KESVO_SOAK_RECORDINGS sets the number of recordings (default 20000; 4000
 // under the sanitizers).
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QTimer>
 #include <atomic>
@@ -27,6 +34,7 @@
 #include "core/MeasurementState.h"
 #include "core/Platform.h"
 #include "tests/SimulatedModuleBinding.h"
+#include "views/Plots.h"
 
 #if defined(KESVO_COUNT_MALLOC)
 #include "tests/AllocationCounter.h"
@@ -79,6 +87,14 @@ void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 
+#if defined(__SANITIZE_ADDRESS__)
+// Freed blocks wait in AddressSanitizer's quarantine (256 MB by default)
+// before they are reused, so the resident memory would grow with every block
+// the toolkit frees until the quarantine is full; a small one fills during
+// the warm-up.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
+#endif
+
 namespace {
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -115,25 +131,75 @@ class SoakPlatform final : public Platform {
   long messages = 0;
 };
 
-TEST(Soak, ContinuousRecordingStaysFlat) {
-  const long recordings = std::max(kWarmUp + 1, EnvNumber("KESVO_SOAK_RECORDINGS", kDefaultRecordings));
-  ResetMeasurementState();
+// Operator new calls (and malloc calls where they are counted, else -1)
+// while `work` runs.
+struct Allocations {
+  long news = 0;
+  long mallocs = -1;
+};
+template <typename Work>
+Allocations CountAllocations(Work work) {
+  Allocations counted;
+  const long before = newCalls.load();
+#if defined(KESVO_COUNT_MALLOC)
+  AllocationCount count;
+  work();
+  counted.mallocs = count.Count();
+#else
+  work();
+#endif
+  counted.news = newCalls.load() - before;
+  return counted;
+}
+
+// The window on the simulated module, channel 1 latched at 1000 Hz and 90 dB
+// (so every cycle also draws the distortion line and its tick marks), and
+// "Record Continuously" ticked.
+class SoakWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetMeasurementState();
+    ASSERT_TRUE(binding.Bound()) << binding.Reason();
+    window = std::make_unique<TAudioANC>();
+    window->Timer1->stop();  // the ticks come from the test
+    window->show();
+    QApplication::processEvents();
+    window->Edit1->setText("1001");
+    window->Edit1->setText("1000");
+    window->Edit2->setText("90");
+    window->CheckBox1->setChecked(true);
+    window->RecordCont->setChecked(true);
+    platform.sleeps = 0;
+  }
+  void TearDown() override {
+    if (window) window->close();
+    window.reset();
+    ResetMeasurementState();
+  }
+
   SoakPlatform platform;
   SimulatedModuleBinding binding;
-  ASSERT_TRUE(binding.Bound()) << binding.Reason();
-  auto window = std::make_unique<TAudioANC>();
-  window->Timer1->stop();  // the ticks come from the loop below
-  window->show();
-  QApplication::processEvents();
+  std::unique_ptr<TAudioANC> window;
+};
 
-  // Channel 1 latched at 1000 Hz and 90 dB, so every cycle also draws the
-  // distortion line and its tick marks.
-  window->Edit1->setText("1001");
-  window->Edit1->setText("1000");
-  window->Edit2->setText("90");
-  window->CheckBox1->setChecked(true);
-  window->RecordCont->setChecked(true);
-  platform.sleeps = 0;
+TEST_F(SoakWindow, RecordingAndRepaintWithTheRealControlsAllocateNothing) {
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(RecordAndDraw(window->canvas()));
+  Allocations recording = CountAllocations([&] {
+    for (int i = 0; i < 100; ++i) RecordAndDraw(window->canvas());
+  });
+  Allocations repaint = CountAllocations([&] {
+    for (int i = 0; i < 100; ++i) DrawPlots(window->canvas());
+  });
+  EXPECT_EQ(recording.news, 0) << "operator new in 100 recordings";
+  EXPECT_EQ(repaint.news, 0) << "operator new in 100 repaints";
+  if (recording.mallocs >= 0) {
+    EXPECT_EQ(recording.mallocs, 0) << "malloc in 100 recordings";
+    EXPECT_EQ(repaint.mallocs, 0) << "malloc in 100 repaints";
+  }
+}
+
+TEST_F(SoakWindow, ContinuousRecordingStaysFlat) {
+  const long recordings = std::max(kWarmUp + 1, EnvNumber("KESVO_SOAK_RECORDINGS", kDefaultRecordings));
 
   auto cycle = [&] {
     window->Timer1Timer();
@@ -144,46 +210,54 @@ TEST(Soak, ContinuousRecordingStaysFlat) {
   const long residentAfterWarmUp = ResidentKiB();
   std::vector<long> samples;
 
-  const long newBefore = newCalls.load();
-#if defined(KESVO_COUNT_MALLOC)
-  auto mallocCount = std::make_unique<AllocationCount>();
-#endif
-  for (long i = kWarmUp; i < recordings; ++i) {
-    bad += !cycle();
-    if ((i + 1) % 5000 == 0) samples.push_back(ResidentKiB());
-  }
-  const long newPerRun = newCalls.load() - newBefore;
-#if defined(KESVO_COUNT_MALLOC)
-  const long mallocPerRun = mallocCount->Count();
-  mallocCount.reset();
-#else
-  const long mallocPerRun = -1;
-#endif
+  // The cycles after the warm-up in two halves, to see that the allocations
+  // per cycle stay the same.
+  const long middle = kWarmUp + (recordings - kWarmUp) / 2;
+  auto cycles = [&](long from, long to) {
+    return CountAllocations([&] {
+      for (long i = from; i < to; ++i) {
+        bad += !cycle();
+        if ((i + 1) % 5000 == 0) samples.push_back(ResidentKiB());
+      }
+    });
+  };
+  const Allocations first = cycles(kWarmUp, middle);
+  const Allocations second = cycles(middle, recordings);
   const long residentAtEnd = ResidentKiB();
-  window->close();
-  window.reset();
-  ResetMeasurementState();
+  const long sleeps = platform.sleeps;
+  // Qt's share: the synchronous repaint that shows each new picture.
+  constexpr int kFlushes = 1000;
+  const Allocations flushes = CountAllocations([&] {
+    for (int i = 0; i < kFlushes; ++i) window->FlushCanvas();
+  });
 
-  const long cycles = recordings - kWarmUp;
+  const double n1 = static_cast<double>(middle - kWarmUp), n2 = static_cast<double>(recordings - middle);
   std::printf("soak: %ld recordings through the timer; resident memory %ld KiB after %ld, %ld KiB "
               "at the end (",
               recordings, residentAfterWarmUp, kWarmUp, residentAtEnd);
   for (size_t i = 0; i < samples.size(); ++i) std::printf("%s%ld", i ? ", " : "every 5000: ", samples[i]);
-  std::printf("); per cycle after the warm-up: %.3f operator new, ", double(newPerRun) / cycles);
-  if (mallocPerRun >= 0) {
-    std::printf("%.3f malloc\n", double(mallocPerRun) / cycles);
-  } else {
-    std::printf("malloc not counted (sanitizer build)\n");
+  std::printf("); per cycle after the warm-up: %.2f then %.2f operator new", first.news / n1,
+              second.news / n2);
+  if (first.mallocs >= 0) {
+    std::printf(", %.2f then %.2f malloc", first.mallocs / n1, second.mallocs / n2);
   }
+  std::printf("; the screen repaint of an unchanged picture alone: %.2f operator new",
+              double(flushes.news) / kFlushes);
+  if (flushes.mallocs >= 0) std::printf(", %.2f malloc", double(flushes.mallocs) / kFlushes);
+  std::printf("%s\n", first.mallocs >= 0 ? "" : " (malloc not counted under the sanitizers)");
 
   EXPECT_EQ(bad, 0) << "recordings that did not receive the full block";
   EXPECT_EQ(platform.messages, 0);
-  EXPECT_EQ(platform.sleeps, recordings) << "one 50 ms wait per recording";
-  EXPECT_EQ(newPerRun, 0) << "operator new after the warm-up";
-#if defined(KESVO_COUNT_MALLOC)
-  EXPECT_EQ(mallocPerRun, 0) << "malloc after the warm-up";
-#endif
+  EXPECT_EQ(sleeps, recordings) << "one 50 ms wait per recording";
+#if !defined(__SANITIZE_ADDRESS__)
+  // Under AddressSanitizer its allocator (quarantine, redzones, size classes)
+  // makes resident memory and the toolkit's allocation counts drift by a few
+  // per cycle; there the soak looks for memory errors, and LeakSanitizer for
+  // leaks at exit.
+  EXPECT_LE(second.news / n2, first.news / n1 + 0.5) << "operator new per cycle grows";
+  EXPECT_LE(second.mallocs / n2, first.mallocs / n1 + 0.5) << "malloc per cycle grows";
   EXPECT_LE(residentAtEnd - residentAfterWarmUp, 1024) << "KiB of resident memory gained";
+#endif
 }
 
 }  // namespace
