@@ -1,11 +1,4 @@
 # Listing the FFT table into the result panel.
 if(KESVO_BUILD_APP)
-  add_executable(tables_bench ${CMAKE_CURRENT_SOURCE_DIR}/tables_bench.cpp)
-  target_include_directories(tables_bench PRIVATE ${PROJECT_SOURCE_DIR})
-  target_link_libraries(tables_bench PRIVATE kesvo_app_window benchmark::benchmark)
-  set_target_properties(tables_bench PROPERTIES BUILD_RPATH "$ORIGIN")
-  target_link_options(tables_bench PRIVATE "-Wl,--enable-new-dtags")
-  if(TARGET KESVODLL)
-    add_dependencies(tables_bench KESVODLL)
-  endif()
+  kesvo_add_module_bench(tables_bench ${CMAKE_CURRENT_SOURCE_DIR}/tables_bench.cpp kesvo_app_window)
 endif()
