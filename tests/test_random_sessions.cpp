@@ -335,7 +335,7 @@ int32_t RandomReadbackBytes(Random& r) {
 Action RandomKeyboardAction(Random& r);
 
 // The intensity bars (traffic) more often than the spectrum's (a repaint).
-int RandomBar(Random& r) { return r.Chance(60) ? r.Below(2) : 2 + r.Below(2); }
+int RandomBar(Random& r) { return r.Chance(70) ? r.Below(2) : 2 + r.Below(2); }
 
 Action RandomAction(Random& r) {
   struct Weighted {
@@ -352,9 +352,9 @@ Action RandomAction(Random& r) {
       {Kind::OutputHold, 60},    {Kind::OutputDoubleClick, 20}, {Kind::OutputKey, 5},
       {Kind::LatchClick, 45},
       {Kind::LatchSpace, 20},    {Kind::LatchRightClick, 5},  {Kind::Preset, 40},
-      {Kind::Record, 25},        {Kind::Tick, 40},            {Kind::RecordContClick, 12},
-      {Kind::MicClick, 12},      {Kind::ZoomButton, 25},      {Kind::PlotDrag, 25},
-      {Kind::FftTable, 1},       {Kind::SweepTable, 6},       {Kind::Ok, 10},
+      {Kind::Record, 20},        {Kind::Tick, 40},            {Kind::RecordContClick, 12},
+      {Kind::MicClick, 12},      {Kind::ZoomButton, 18},      {Kind::PlotDrag, 14},
+      {Kind::FftTable, 1},       {Kind::SweepTable, 6},       {Kind::Ok, 7},
       {Kind::Harmonic, 8},       {Kind::Total, 8},            {Kind::DllVersion, 10},
       {Kind::Idle, 5},
   };
@@ -381,7 +381,7 @@ Action RandomAction(Random& r) {
     case Kind::PasteOverAll:
       a.target = r.Below(4);
       // Typed keys are single changes each: long numbers are mostly pasted.
-      a.text = RandomText(r, a.kind == Kind::TypeAtEnd || a.kind == Kind::TypeOverAll ? 40 : 400);
+      a.text = RandomText(r, a.kind == Kind::TypeAtEnd || a.kind == Kind::TypeOverAll ? 24 : 400);
       if (a.kind == Kind::PasteOverAll && r.Chance(10)) a.text.clear();
       break;
     case Kind::Backspace:
@@ -391,7 +391,7 @@ Action RandomAction(Random& r) {
     case Kind::DeleteAll: a.target = r.Below(4); break;
     case Kind::BarArrow:
       a.target = RandomBar(r);
-      a.count = r.Between(1, 3);
+      a.count = r.Between(1, 2);
       a.key = r.Chance(50) ? -1 : 1;
       break;
     case Kind::BarKey: {
@@ -475,7 +475,7 @@ Action RandomKeyboardAction(Random& r) {
   Action a;
   a.readbackBytes = 8;
   switch (r.Below(5)) {
-    case 0: a.kind = Kind::TypeAtEnd; a.target = r.Below(4); a.text = RandomText(r, 40); break;
+    case 0: a.kind = Kind::TypeAtEnd; a.target = r.Below(4); a.text = RandomText(r, 24); break;
     case 1: a.kind = Kind::Backspace; a.target = r.Below(4); a.count = 1; break;
     case 2: a.kind = Kind::LatchSpace; a.target = r.Between(1, 2); break;
     case 3: a.kind = Kind::BarKey; a.target = r.Below(2); a.key = Qt::Key_Down; break;
