@@ -22,6 +22,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include "app/Pictures.h"
 #include "core/DeviceConnection.h"
@@ -183,6 +184,11 @@ TAudioANC::TAudioANC(QWidget* parent) : QMainWindow(parent) {
   Timer1->setInterval(1000);
 
   WireEvents();
+  // Labels, panels and the other controls keep the presses they do not use:
+  // only a press where no control lies reaches FormMouseDown/FormMouseUp.
+  for (QWidget* child : client_->findChildren<QWidget*>()) {
+    child->setAttribute(Qt::WA_NoMousePropagation);
+  }
   Timer1->start();
 
   FormCreate();
@@ -255,7 +261,9 @@ void TAudioANC::BuildResultPanel() {
   ListBox1->setPalette(listPalette);
   ListBox1->setUniformItemSizes(true);
   Button7 = MakeButton(Panel3, "OK", 16, 344, 89, 25);
-  Button13 = MakeButton(Panel3, "&Save Table...", 112, 344, 105, 25);
+  // Its accelerator letter is one that no menu bar item uses, so Alt+S
+  // always opens "&Settings".
+  Button13 = MakeButton(Panel3, "Save &Table...", 112, 344, 105, 25);
   Panel3->setVisible(false);
   Panel3->raise();
 }
@@ -315,6 +323,10 @@ void TAudioANC::WireEvents() {
 }
 
 bool TAudioANC::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Expose && watched == windowHandle()) {
+    if (shown_ && windowHandle()->isExposed()) client_->update();
+    return QMainWindow::eventFilter(watched, event);
+  }
   if (watched == Button1 || watched == Button2) {
     bool first = watched == Button1;
     switch (event->type()) {
@@ -351,6 +363,10 @@ void TAudioANC::showEvent(QShowEvent* event) {
       frame.moveCenter(screen->availableGeometry().center());
       move(frame.topLeft());
     }
+    // Every expose of the window (uncovered, mapped again) redraws the
+    // client area through FormPaint; without this the toolkit would show its
+    // stored copy of the last picture.
+    if (QWindow* handle = windowHandle()) handle->installEventFilter(this);
     FormShow();
   }
 }
@@ -504,7 +520,7 @@ void TAudioANC::RunSweep1Click() {
   RunMultifrequencySweep(host);
 }
 
-// "&Save Table...": the listed table, as it was listed, to the chosen file.
+// "Save &Table...": the listed table, as it was listed, to the chosen file.
 void TAudioANC::Button13Click() {
   if (listedTableCsv_.empty()) return;
   const std::string path = SavePathChooser ? SavePathChooser() : AskSavePath(*this);

@@ -110,7 +110,7 @@ class TAudioANC : public QMainWindow, public WindowControls {
   QRadioButton* RadioButton1;
   QRadioButton* RadioButton2;
   QAction* RunSweep1;      // "Run Multifrequency &Sweep"
-  QPushButton* Button13;   // "&Save Table..." on the result panel
+  QPushButton* Button13;   // "Save &Table..." on the result panel
 
   // The drawing surface of the client area.
   Canvas& canvas() { return *canvas_; }
@@ -161,7 +161,7 @@ class TAudioANC : public QMainWindow, public WindowControls {
   void RunSweep1Click();
   void Button13Click();
 
-  // Asks for the path "&Save Table..." writes to, empty for none; SaveDialog1
+  // Asks for the path "Save &Table..." writes to, empty for none; SaveDialog1
   // unless replaced (tests replace it).
   std::function<std::string()> SavePathChooser;
 

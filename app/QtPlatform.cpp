@@ -19,5 +19,8 @@ void QtPlatform::ShowMessage(const std::string& text) {
   QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(),
                   QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size())),
                   QMessageBox::Ok, QApplication::activeWindow());
+  // The text may come from the device library: show it exactly as given,
+  // never as markup.
+  box.setTextFormat(Qt::PlainText);
   box.exec();
 }

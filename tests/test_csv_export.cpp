@@ -1,5 +1,5 @@
 // The result tables as CSV: their exact bytes in any locale, the atomic write
-// and what a failed write leaves behind, and "&Save Table..." in the window
+// and what a failed write leaves behind, and "Save &Table..." in the window
 // with the file dialog replaced.
 #include <gtest/gtest.h>
 
@@ -211,7 +211,7 @@ TEST(AtomicWrite, ReadOnlyDirectoryIsRefused) {
   EXPECT_TRUE(Listing(scratch.path).empty());
 }
 
-// ------------------------------------------------- "&Save Table..." button
+// ------------------------------------------------- "Save &Table..." button
 
 class SaveTable : public WindowFixture {
  protected:
@@ -230,7 +230,7 @@ TEST_F(SaveTable, CommandAndButtonInPlace) {
   EXPECT_EQ(actions.first(), window->RunSweep1);
   EXPECT_EQ(window->RunSweep1->text().toStdString(), "Run Multifrequency &Sweep");
   EXPECT_EQ(window->Button13->parentWidget(), window->Panel3);
-  EXPECT_EQ(window->Button13->text().toStdString(), "&Save Table...");
+  EXPECT_EQ(window->Button13->text().toStdString(), "Save &Table...");
   EXPECT_EQ(window->Button13->y(), window->Button7->y());
   EXPECT_GT(window->Button13->x(), window->Button7->x() + window->Button7->width());
 }
