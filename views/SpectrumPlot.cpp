@@ -7,7 +7,6 @@
 
 #include "core/MeasurementState.h"
 #include "core/Numbers.h"
-#include "core/WindowControls.h"
 #include "dsp/Analysis.h"
 #include "views/Canvas.h"
 
@@ -25,12 +24,6 @@ constexpr int kLabelTickBottom = 148;
 constexpr int kMinorTickBottom = 144;
 constexpr int kCursorReadoutX = 435;
 constexpr int kCursorReadoutY = 168;  // top edge of BinBar
-
-// The eight controls that every run makes visible.
-constexpr Control kShownControls[] = {
-    Control::StartBar, Control::BinBar,  Control::Label13, Control::Label14,
-    Control::Button8,  Control::Button9, Control::Button10, Control::Button11,
-};
 
 struct LevelLabel {
   int y;
@@ -80,11 +73,6 @@ char* AppendDecimal(char* out, char* end, int value) {
 char* AppendText(char* out, char* end, std::string_view text) {
   size_t n = std::min(text.size(), static_cast<size_t>(end - out));
   return std::copy_n(text.data(), n, out);
-}
-
-// Position of a scroll bar, 0 without a window.
-int Position(Control control) {
-  return State.AudioANC ? State.AudioANC->Position(control) : 0;
 }
 
 }  // namespace
@@ -158,24 +146,9 @@ void DrawSpectrum(Canvas& canvas, const SpectrumAnalysis& analysis, const Spectr
   canvas.TextOut(kCursorReadoutX, kCursorReadoutY, std::string_view(text, out - text));
 }
 
-void AnalyzeAndDrawSpectrum(Canvas& canvas) {
-  if (WindowControls* window = State.AudioANC) {
-    for (Control control : kShownControls) window->SetVisible(control, true);
-  }
-  // The frequency texts are read only from latched channels.
-  std::string edit1, edit3;
-  bool latched1 = false, latched2 = false;
-  if (const WindowControls* window = State.AudioANC) {
-    latched1 = window->Checked(Control::CheckBox1);
-    latched2 = window->Checked(Control::CheckBox2);
-    if (latched1) edit1 = window->Text(Control::Edit1);
-    if (latched2) edit3 = window->Text(Control::Edit3);
-  }
+void AnalyzeAndDrawSpectrum(Canvas& canvas, std::string_view stimulusText,
+                            const SpectrumView& view) {
   SpectrumAnalysis analysis;
-  AnalyzeSpectrum(ChooseStimulusText(latched1, edit1, latched2, edit3), analysis);
-  SpectrumView view;
-  view.startBin = Position(Control::StartBar);
-  view.cursorBin = Position(Control::BinBar);
-  view.zoom = State.SpectrumZoom;
+  AnalyzeSpectrum(stimulusText, analysis);
   DrawSpectrum(canvas, analysis, view);
 }
