@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "core/MeasurementState.h"
+
 namespace {
 
 using K = ComponentKind;
@@ -56,7 +58,7 @@ constexpr std::array<ComponentLayout, kComponentCount> kLayout = {{
     {C::Timer1, "Timer1", K::Timer, C::Form, 0, 0, 0, 0, "", N, kBlackText, true, false, kTimerIntervalMs, false},
     {C::RecordCont, "RecordCont", K::CheckBox, C::panel1, 16, 104, 161, 17, "Record Continuously", N, kBlackText, true, false, 0, false},
     {C::StartBar, "StartBar", K::HorizontalScrollBar, C::Form, 81, 168, 137, 17, "", N, kBlackText, false, false, 4090, false},
-    {C::BinBar, "BinBar", K::HorizontalScrollBar, C::Form, 296, 168, 137, 17, "", N, kBlackText, false, false, 4096, false},
+    {C::BinBar, "BinBar", K::HorizontalScrollBar, C::Form, 296, 168, 137, 17, "", N, kBlackText, false, false, kLastLevelBin, false},
     {C::Button8, "Button8", K::PushButton, C::Form, 512, 8, 41, 41, "+", N, kBlackText, false, false, 0, false},
     {C::Button9, "Button9", K::PushButton, C::Form, 512, 56, 41, 41, "-", N, kBlackText, false, false, 0, false},
     {C::Label13, "Label13", K::Label, C::Form, 224, 168, 66, 16, "Meas.Bin:", N, kBlackText, false, false, 0, false},

@@ -17,7 +17,6 @@ constexpr int kFrameRight = 430;
 constexpr int kGridRight = 435;
 constexpr int kTop = 40;          // 100 dB
 constexpr int kBottom = 140;      // 0 dB
-constexpr int kLastBin = 4096;
 constexpr int kTickTop = 41;      // distortion tick marks: y 41 and 42
 constexpr int kTickBottom = 43;
 constexpr int kLabelTickBottom = 148;
@@ -113,7 +112,7 @@ void DrawSpectrum(Canvas& canvas, const SpectrumAnalysis& analysis, const Spectr
   const int zoom = std::clamp(view.zoom, 1, 40);
   const int period = Round(500.0 / zoom);
   int counter = 0;
-  for (int i = 0; i <= kLastBin; ++i) {
+  for (int i = 0; i <= kLastLevelBin; ++i) {
     const int d = RoundTenth((i - view.startBin) * zoom) + 10;
     if (d > 8 && d < 420) {
       const int x = 5 + d;
@@ -136,7 +135,7 @@ void DrawSpectrum(Canvas& canvas, const SpectrumAnalysis& analysis, const Spectr
   }
 
   // The cursor readout: frequency and level, both rounded to whole numbers.
-  const int cursorBin = std::clamp(view.cursorBin, 0, kLastBin);
+  const int cursorBin = std::clamp(view.cursorBin, 0, kLastLevelBin);
   char text[64];
   char* end = text + sizeof text;
   char* out = AppendDecimal(text, end, RoundToInt32(s.BinWidth * cursorBin));
