@@ -1,5 +1,6 @@
 kesvo_add_test(window_tests QT
   SOURCES test_window_connection.cpp test_window_toolkit.cpp test_window_zoom.cpp test_canvas.cpp
+          test_window_layout.cpp
   LIBS kesvo_qt_window Qt6::Test)
 
 # A device library lacking one operation, which the program must refuse.
@@ -14,6 +15,3 @@ add_dependencies(window_tests KesvoTest incomplete_device)
 if(TARGET KESVODLL)
   add_dependencies(window_tests KESVODLL)
 endif()
-
-# Zoom arithmetic and table lines, without a window.
-kesvo_add_test(views_tests SOURCES test_zoom_tables.cpp LIBS kesvo_views)

@@ -1,0 +1,220 @@
+// The toolkit-free window on its own, with a recording front end: the change
+// rule every front end relies on (a write that really changes a value runs
+// its handler before it returns, an unchanged write or a report of the value
+// already held runs nothing), the event table, exposes, the timer and
+// closing.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/KesvoTest1.h"
+#include "core/MeasurementState.h"
+#include "tests/FakeDevice.h"
+#include "tests/RecordingPlatform.h"
+#include "tests/TrafficText.h"
+
+namespace {
+
+using namespace traffic;
+
+// Writes down what the window asks of it, one line each.
+class RecordingFrontEnd final : public FrontEnd {
+ public:
+  std::vector<std::string> shown;
+  int canvasCopies = 0, closes = 0, timerStops = 0;
+  std::string savePath;
+
+  void ShowText(Control c, std::string_view text) override {
+    shown.push_back(Name(c) + " text " + std::string(text));
+  }
+  void ShowChecked(Control c, bool checked) override {
+    shown.push_back(Name(c) + (checked ? " checked" : " unchecked"));
+  }
+  void ShowPosition(Control c, int position) override {
+    shown.push_back(Name(c) + " position " + std::to_string(position));
+  }
+  void ShowVisible(Control c, bool visible) override {
+    shown.push_back(Name(c) + (visible ? " shown" : " hidden"));
+  }
+  void ShowPlace(Control c, int left, int top) override {
+    shown.push_back(Name(c) + " at " + std::to_string(left) + "," + std::to_string(top));
+  }
+  void ShowList(Control c, const std::vector<std::string>& lines) override {
+    shown.push_back(Name(c) + " lines " + std::to_string(lines.size()));
+  }
+  void ShowCanvas() override { ++canvasCopies; }
+  void CloseWindow() override { ++closes; }
+  void StopTimer() override { ++timerStops; }
+  std::string AskSavePath() override { return savePath; }
+
+  static std::string Name(Control c) { return LayoutOf(c).name; }
+};
+
+class WindowLayer : public ::testing::Test {
+ protected:
+  void SetUp() override { Fresh(); }
+  void TearDown() override {
+    window.reset();
+    ResetMeasurementState();
+  }
+
+  // A new window, created and shown, with nothing recorded yet.
+  void Fresh() {
+    window.reset();
+    ResetMeasurementState();
+    window = std::make_unique<TAudioANC>(frontEnd, glyphs, MakeRgb(240, 240, 240));
+    window->Created();
+    window->Shown();
+    window->Exposed();  // the first paint
+    device.Clear();
+    frontEnd = RecordingFrontEnd();
+  }
+
+  Calls TakeCalls() {
+    Calls calls = device.calls;
+    device.Clear();
+    return calls;
+  }
+
+  FakeDevice device;
+  RecordingPlatform platform;
+  RecordingFrontEnd frontEnd;
+  GlyphAtlas glyphs;
+  std::unique_ptr<TAudioANC> window;
+};
+
+TEST_F(WindowLayer, StartUpFillsTheEditsThroughTheFrontEnd) {
+  EXPECT_EQ(window->Text(Control::Edit1), "1000");
+  EXPECT_EQ(window->Text(Control::Edit2), "0");
+  EXPECT_EQ(window->Text(Control::Microphone1), "&Microphone Sensitivity: 5.0000 V/Pa");
+  EXPECT_EQ(State.AudioANC, window.get());
+}
+
+// Each write and report, what the device saw and what the front end was told.
+TEST_F(WindowLayer, TheChangeRule) {
+  struct Row {
+    const char* name;
+    std::function<void(TAudioANC&)> act;
+    Calls traffic;
+    std::vector<std::string> shown;
+  };
+  const Row rows[] = {
+      {"ProgramWritesNewText", [](TAudioANC& w) { w.SetText(Control::Edit1, "1500"); },
+       Join({Frequency(111, "DC 05 00 00"), Transfer(kOff, kOff)}), {"Edit1 text 1500"}},
+      {"ProgramWritesSameText", [](TAudioANC& w) { w.SetText(Control::Edit1, "1000"); }, {}, {}},
+      {"OperatorTypesNewText", [](TAudioANC& w) { w.OperatorChangedText(Control::Edit3, "1500"); },
+       Join({Frequency(112, "DC 05 00 00"), Transfer(kOff, kOff)}), {}},
+      {"OperatorReportsTheHeldText",
+       [](TAudioANC& w) { w.OperatorChangedText(Control::Edit3, "1000"); }, {}, {}},
+      {"ProgramTicksBox", [](TAudioANC& w) { w.SetChecked(Control::CheckBox1, true); },
+       Transfer(kLevel0, kOff), {"CheckBox1 checked", "SpeedButton1 hidden", "SpeedButton3 shown"}},
+      {"ProgramTicksTickedBox",
+       [](TAudioANC& w) {
+         w.SetChecked(Control::CheckBox1, true);
+         w.SetChecked(Control::CheckBox1, true);
+         w.OperatorChecked(Control::CheckBox1, true);
+       },
+       Transfer(kLevel0, kOff), {"CheckBox1 checked", "SpeedButton1 hidden", "SpeedButton3 shown"}},
+      {"ProgramMovesBarBeyondItsRange",
+       [](TAudioANC& w) { w.SetPosition(Control::BinBar, 9000); }, {},
+       {"BinBar position 4096"}},
+      {"ProgramMovesBarBelowItsRangeAtZero",
+       [](TAudioANC& w) { w.SetPosition(Control::BinBar, -5); }, {}, {}},
+      {"OperatorMovesIntensityBar",
+       [](TAudioANC& w) { w.OperatorScrolled(Control::ScrollBar2, 2); },
+       Transfer(kOff, kOff), {"Edit4 text 98"}},
+      {"OperatorReportsTheHeldPosition",
+       [](TAudioANC& w) { w.OperatorScrolled(Control::ScrollBar2, 0); }, {}, {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Fresh();
+    row.act(*window);
+    EXPECT_EQ(TakeCalls(), row.traffic);
+    EXPECT_EQ(frontEnd.shown, row.shown);
+  }
+}
+
+TEST_F(WindowLayer, ARadioButtonTakesTheTickFromItsGroup) {
+  window->OperatorChecked(Control::RadioButton2, true);
+  EXPECT_FALSE(window->Checked(Control::RadioButton1));
+  EXPECT_TRUE(window->Checked(Control::RadioButton2));
+  window->OperatorChecked(Control::RadioButton1, false);  // the toolkit's report of the loser
+  EXPECT_TRUE(window->Checked(Control::RadioButton2));
+  window->SetChecked(Control::RadioButton1, true);
+  EXPECT_FALSE(window->Checked(Control::RadioButton2));
+  EXPECT_EQ(frontEnd.shown, (std::vector<std::string>{"RadioButton1 checked"}));
+  EXPECT_TRUE(TakeCalls().empty());
+}
+
+TEST_F(WindowLayer, TheEventTableNamesEachHandlerOnce) {
+  std::set<std::string> names;
+  std::set<std::pair<Control, WindowEvent>> events;
+  for (const EventRow& row : TAudioANC::EventTable()) {
+    EXPECT_TRUE(names.insert(row.name).second) << row.name;
+    EXPECT_TRUE(events.insert({row.control, row.event}).second) << row.name;
+    EXPECT_NE(row.handler == nullptr, row.pointHandler == nullptr) << row.name;
+    if (row.control != Control::Form) {
+      const std::string expected = std::string(LayoutOf(row.control).name);
+      EXPECT_EQ(std::string(row.name).rfind(expected, 0), 0u) << row.name;
+      const ComponentKind kind = LayoutOf(row.control).kind;
+      EXPECT_TRUE(kind != ComponentKind::Label && kind != ComponentKind::Panel &&
+                  kind != ComponentKind::PictureButton && kind != ComponentKind::RadioButton &&
+                  kind != ComponentKind::ListBox)
+          << row.name << ": labels, panels, pictures, radio buttons and the list run nothing";
+    }
+  }
+  EXPECT_EQ(names.size(), 37u) << "the 35 handlers of the window and the sweep's and export's";
+  EXPECT_FALSE(events.count({Control::RecordCont, WindowEvent::Click}));
+}
+
+TEST_F(WindowLayer, AnExposeRedrawsFromTheStateWithoutTraffic) {
+  window->canvas().SetBrushColor(kRed);
+  window->canvas().FillRect(0, 0, 565, 507);
+  window->Exposed();
+  EXPECT_TRUE(TakeCalls().empty());
+  EXPECT_EQ(window->canvas().Pixel(500, 5), MakeRgb(240, 240, 240)) << "erased";
+  EXPECT_EQ(window->canvas().Pixel(10, 240), kRed) << "the time plot's frame";
+  EXPECT_TRUE(window->Visible(Control::StartBar)) << "the spectrum shows its scroll row";
+  EXPECT_EQ(frontEnd.canvasCopies, 0) << "the front end copies after an expose itself";
+}
+
+TEST_F(WindowLayer, TheTimerRecordsOnlyWhileRecordContinuouslyIsTicked) {
+  device.rxResult = [](int function) { return function == 201 ? 32 : 0; };
+  window->TimerTick();
+  EXPECT_TRUE(TakeCalls().empty());
+  window->OperatorChecked(Control::RecordCont, true);
+  window->TimerTick();
+  EXPECT_EQ(TakeCalls(), (Calls{"Tx 201 0", "Rx 201", "Get 8"}));
+  EXPECT_EQ(frontEnd.canvasCopies, 1);
+}
+
+TEST_F(WindowLayer, ATableCommandPlacesAndShowsTheResultPanel) {
+  window->OperatorClicked(Control::ShowTable1);
+  EXPECT_EQ(frontEnd.shown,
+            (std::vector<std::string>{"Panel3 at 20,8", "ListBox1 lines 4096", "Panel3 shown"}));
+  EXPECT_EQ(window->ListLines().size(), 4096u);
+  frontEnd.shown.clear();
+  window->OperatorClicked(Control::Button7);
+  EXPECT_EQ(frontEnd.shown, (std::vector<std::string>{"Panel3 hidden"}));
+  EXPECT_EQ(window->Of(Control::Panel3).left, 20) << "OK leaves the panel where it was";
+  EXPECT_EQ(frontEnd.canvasCopies, 1) << "hiding the panel repaints";
+}
+
+TEST_F(WindowLayer, ExitAsksTheFrontEndToCloseAndClosingRunsOnce) {
+  window->SetChecked(Control::CheckBox2, true);
+  device.Clear();
+  window->OperatorClicked(Control::Exit1);
+  EXPECT_EQ(frontEnd.closes, 1);
+  window->Closing();
+  window->Closing();
+  EXPECT_EQ(TakeCalls(), Join({Transfer(kOff, kOff), {"Close"}}));
+  EXPECT_EQ(frontEnd.timerStops, 1);
+  EXPECT_EQ(platform.sleeps, (std::vector<int>{100, 100}));
+}
+
+}  // namespace
