@@ -1,16 +1,4 @@
-# Cross-building for Windows with Debian's MinGW-w64 x86_64 compilers (the
-# -posix variants: std::thread and friends on winpthreads).
-set(CMAKE_SYSTEM_NAME Windows)
+# Cross-building for 64-bit Windows with Debian's MinGW-w64 x86_64 compilers.
 set(CMAKE_SYSTEM_PROCESSOR AMD64)
-
 set(KESVO_MINGW_PREFIX x86_64-w64-mingw32)
-set(CMAKE_C_COMPILER ${KESVO_MINGW_PREFIX}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${KESVO_MINGW_PREFIX}-g++-posix)
-set(CMAKE_RC_COMPILER ${KESVO_MINGW_PREFIX}-windres)
-set(CMAKE_OBJDUMP ${KESVO_MINGW_PREFIX}-objdump)
-
-set(CMAKE_FIND_ROOT_PATH /usr/${KESVO_MINGW_PREFIX})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-common.cmake)
