@@ -319,6 +319,11 @@ class Program:
                    f"{count} device calls (have {self.calls(since)})")
         return self.calls(since)
 
+    def wait_tail(self, calls):
+        """Waits until the last calls logged are `calls`."""
+        wait_until(lambda: self.calls()[-len(calls):] == calls,
+                   f"the calls {calls} (the log ends {self.calls()[-len(calls):]})")
+
     def wait_started(self):
         """Waits for the start-up traffic (initialisation and the first
         output push) and the first complete picture."""
