@@ -55,11 +55,12 @@ def program_path():
 
 
 def wait_until(condition, what, timeout=PATIENCE, interval=0.03):
-    """Polls condition() until it returns something true and returns that."""
+    """Polls condition() until it returns something true (a picture counts
+    as true) and returns that."""
     deadline = time.monotonic() + timeout
     while True:
         value = condition()
-        if value:
+        if value is not None if isinstance(value, np.ndarray) else value:
             return value
         if time.monotonic() > deadline:
             raise DriverError(f"gave up waiting: {what}")
@@ -120,7 +121,7 @@ class XServer:
         reader, writer = os.pipe()
         self._log = tempfile.TemporaryFile()
         self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(writer), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(writer), "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"],
             pass_fds=(writer,), stdin=subprocess.DEVNULL, stdout=self._log, stderr=self._log)
         os.close(writer)
         number = b""
@@ -275,8 +276,12 @@ class Program:
         self._stderr = open(os.path.join(self.dir, "stderr.txt"), "wb")
         self.process = subprocess.Popen([program_path()], cwd=self.dir, env=env, stdin=subprocess.DEVNULL,
                                         stdout=self._stdout, stderr=self._stderr)
-        self.window = wait_until(self._main_window, "the main window on the screen")
-        self.server.tool("xdotool", "windowfocus", "--sync", self.window)
+        try:
+            self.window = wait_until(self._main_window, "the main window on the screen")
+            self.server.tool("xdotool", "windowfocus", "--sync", self.window)
+        except BaseException:
+            self.stop(keep_files=True)
+            raise
 
     def _main_window(self):
         if self.process.poll() is not None:
@@ -289,13 +294,14 @@ class Program:
         with open(os.path.join(self.dir, "stderr.txt"), errors="replace") as f:
             return f.read()[-2000:]
 
-    def stop(self):
+    def stop(self, keep_files=False):
         if self.process.poll() is None:
             self.process.kill()
             self.process.wait()
         self._stdout.close()
         self._stderr.close()
-        shutil.rmtree(self.dir, ignore_errors=True)
+        if not keep_files:
+            shutil.rmtree(self.dir, ignore_errors=True)
 
     # device traffic ---------------------------------------------------------
 
@@ -389,6 +395,13 @@ class Program:
         """Message boxes and other dialogs the program shows."""
         return [w for w in self.server.top_level_windows()
                 if "_NET_WM_WINDOW_TYPE_DIALOG" in self.server.window_types(w)]
+
+    def wait_picture(self, condition, what):
+        """The settled client area once condition(picture) holds."""
+        def check():
+            picture = self.settled()
+            return picture if condition(picture) else None
+        return wait_until(check, what)
 
     def client_picture(self):
         """The client area as the screen shows it, RGB (507, 565, 3)."""
