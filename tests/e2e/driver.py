@@ -20,7 +20,11 @@ import time
 import unittest
 import zlib
 
-import numpy as np
+try:
+    import numpy as np
+except ImportError as missing:
+    raise ImportError("the end-to-end tests need numpy (Debian package python3-numpy): run bash scripts/setup "
+                      "and use /usr/bin/python3") from missing
 
 TITLE = "Kestrova Test Module 2.00"
 CLIENT_WIDTH = 565
@@ -449,6 +453,7 @@ LATCH_BOX = {1: (344, 388), 2: (344, 421)}
 RECORD_BUTTON = (255, 460)
 VERSION_BUTTON = (492, 364)
 SPECTRUM_ZOOM_IN = (532, 28)
+SPECTRUM_ZOOM_OUT = (532, 76)
 RESULT_PANEL_OK = (80, 364)
 START_FREQ_LABEL = (20, 168)
 

@@ -7,7 +7,8 @@ import unittest
 import numpy as np
 
 import driver
-from driver import LATCH_BOX, RECORD_BUTTON, RESULT_PANEL_OK, SPECTRUM_ZOOM_IN, START_FREQ_LABEL, VERSION_BUTTON
+from driver import (LATCH_BOX, RECORD_BUTTON, RESULT_PANEL_OK, SPECTRUM_ZOOM_IN, SPECTRUM_ZOOM_OUT,
+                    START_FREQ_LABEL, VERSION_BUTTON)
 
 # The spectrum band: readouts, plot, scales and the cursor readout, left of
 # the zoom buttons (whose look depends on focus and hover).
@@ -50,7 +51,7 @@ class RealDisplay(driver.ProgramTestCase):
         program.click(*SPECTRUM_ZOOM_IN)
         zoomed = program.settled()
         program.save(zoomed, "zoomed")
-        program.click(SPECTRUM_ZOOM_IN[0], SPECTRUM_ZOOM_IN[1] + 48)  # "-"
+        program.click(*SPECTRUM_ZOOM_OUT)
         program.wait_picture(lambda p: not differs(p[SPECTRUM_BAND], recorded[SPECTRUM_BAND]),
                              "the plot back at zoom 1")
         mark = program.mark()
@@ -150,7 +151,11 @@ class RealDisplay(driver.ProgramTestCase):
                              "the result panel shown")
         program.focus()
         self.server.keys("alt+s")
-        popup = driver.wait_until(program.popups, "a menu opened by one Alt+S", timeout=10)[0]
+        try:
+            popup = driver.wait_until(program.popups, "a menu opened by one Alt+S", timeout=10)[0]
+        except driver.DriverError:
+            program.save(program.settled(), "no-menu")
+            raise
         program.save(self.server.capture(popup), "settings-menu")
         menu_x, menu_y, _, _ = self.server.geometry(popup)
         window_x, window_y, _, _ = self.server.geometry(program.window)
