@@ -30,6 +30,7 @@ TITLE = "Kestrova Test Module 2.00"
 CLIENT_WIDTH = 565
 CLIENT_HEIGHT = 507
 CALIBRATION_FILE = "Sample020_CalibrationModule.OUT"
+PLOT_FRAME_RED = (255, 0, 0)
 TOOLS = ("Xvfb", "xdotool", "xwd", "xwininfo", "xprop", "xlogo")
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
@@ -67,7 +68,7 @@ def wait_until(condition, what, timeout=PATIENCE, interval=0.03):
         if value is not None if isinstance(value, np.ndarray) else value:
             return value
         if time.monotonic() > deadline:
-            raise DriverError(f"gave up waiting: {what}")
+            raise DriverError("gave up waiting: " + (what() if callable(what) else what))
         time.sleep(interval)
 
 
@@ -326,19 +327,19 @@ class Program:
         """Waits until at least `count` calls have been logged after `since`
         and returns them all."""
         wait_until(lambda: len(self.log_lines()) - since >= count,
-                   f"{count} device calls (have {self.calls(since)})")
+                   lambda: f"{count} device calls (have {self.calls(since)})")
         return self.calls(since)
 
     def wait_tail(self, calls):
         """Waits until the last calls logged are `calls`."""
         wait_until(lambda: self.calls()[-len(calls):] == calls,
-                   f"the calls {calls} (the log ends {self.calls()[-len(calls):]})")
+                   lambda: f"the calls {calls} (the log ends {self.calls()[-len(calls):]})")
 
     def wait_started(self):
         """Waits for the start-up traffic (initialisation and the first
         output push) and the first complete picture."""
         self.wait_calls(5)
-        self.settled()
+        self.wait_picture(lambda p: tuple(p[40, 10]) == PLOT_FRAME_RED, "the plot's frame drawn")
 
     # the window -------------------------------------------------------------
 
@@ -400,12 +401,13 @@ class Program:
         return [w for w in self.server.top_level_windows()
                 if "_NET_WM_WINDOW_TYPE_DIALOG" in self.server.window_types(w)]
 
-    def wait_picture(self, condition, what):
-        """The settled client area once condition(picture) holds."""
+    def wait_picture(self, condition, what, window=None, timeout=PATIENCE):
+        """The settled client area (or another window's picture) once
+        condition(picture) holds."""
         def check():
-            picture = self.settled()
+            picture = self.settled(window)
             return picture if condition(picture) else None
-        return wait_until(check, what)
+        return wait_until(check, what, timeout)
 
     def client_picture(self):
         """The client area as the screen shows it, RGB (507, 565, 3)."""

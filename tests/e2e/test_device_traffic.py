@@ -44,17 +44,15 @@ class DeviceTraffic(driver.ProgramTestCase):
         # The press ticks the latch box (whose handler sends the state), then
         # sends the state itself.
         self.assertEqual(program.wait_calls(8, since=mark), output_push(level1=0) * 2)
-        held = program.settled()
+        held = program.wait_picture(lambda p: not np.array_equal(p[SPEAKER_1], silent[SPEAKER_1]),
+                                    "the lit loudspeaker while the button is held")
         program.save(held, "held")
         mark = program.mark()
         program.release(*OUTPUT_BUTTON[1], button=3)
         self.assertEqual(program.wait_calls(8, since=mark), output_push() * 2)
-        released = program.settled()
+        released = program.wait_picture(lambda p: np.array_equal(p[SPEAKER_1], silent[SPEAKER_1]),
+                                        "the silent loudspeaker again after the release")
         program.save(released, "released")
-        self.assertFalse(np.array_equal(held[SPEAKER_1], silent[SPEAKER_1]),
-                         "the lit loudspeaker is shown while the button is held")
-        self.assertTrue(np.array_equal(released[SPEAKER_1], silent[SPEAKER_1]),
-                        "the silent loudspeaker is shown again after the release")
 
     def test_ClosingWithALatchedChannelSwitchesItsOutputOffBeforeClosingTheModule(self):
         program = self.start()

@@ -15,6 +15,8 @@ from driver import (LATCH_BOX, RECORD_BUTTON, RESULT_PANEL_OK, SPECTRUM_ZOOM_IN,
 SPECTRUM_BAND = (slice(0, 168), slice(0, 505))
 # The two readout lines above the plot.
 READOUT_LINES = (slice(0, 40), slice(0, 505))
+# The time plot, which no scenario here changes after its recording.
+TIME_PLOT = (slice(190, 291), slice(10, 431))
 # The result panel's left margin, left of its list.
 PANEL_MARGIN_DRAG = ((22, 100), (35, 100))
 
@@ -40,10 +42,13 @@ def text_line_extent(picture):
 class RealDisplay(driver.ProgramTestCase):
 
     def record(self, program):
+        """Clicks "Record" and returns the picture with the new recording."""
+        before = program.settled()
         mark = program.mark()
         program.click(*RECORD_BUTTON)
         program.wait_calls(3, since=mark)
-        return program.settled()
+        return program.wait_picture(lambda p: differs(p[SPECTRUM_BAND], before[SPECTRUM_BAND]),
+                                    "the recording drawn")
 
     def test_AClickOnTheStartFreqLabelLeavesTheCursorWhereItWas(self):
         program = self.start()
@@ -91,17 +96,20 @@ class RealDisplay(driver.ProgramTestCase):
         program.save(harmonic, "thd")
         mark = program.mark()
         program.menu("d", "d", "t")  # Display > Distortion Calculation > Total (TDC)
-        program.save(program.settled(), "menu-closed")
+        menu_closed = program.settled()
+        program.save(menu_closed, "menu-closed")
 
         x, y, width, height = self.server.geometry(program.window)
         cover = self.server.cover(x - 20, y - 20, width + 40, height + 40)
         try:
-            covered = program.wait_picture(lambda p: differs(p, harmonic), "the window covered")
+            covered = program.wait_picture(lambda p: differs(p[TIME_PLOT], menu_closed[TIME_PLOT]),
+                                           "the window covered")
             program.save(covered, "covered")
         finally:
             cover.terminate()
             cover.wait()
-        uncovered = program.wait_picture(lambda p: differs(p, covered), "the window uncovered")
+        uncovered = program.wait_picture(lambda p: not differs(p[TIME_PLOT], harmonic[TIME_PLOT]),
+                                         "the window uncovered")
         program.save(uncovered, "uncovered")
 
         # The readout as the program draws it in TDC mode, from a repaint the
@@ -136,7 +144,8 @@ class RealDisplay(driver.ProgramTestCase):
         program.focus()
         program.click(*button)
         box = driver.wait_until(lambda: program.dialogs(), "a message box")[0]
-        picture = program.settled(window=box)
+        picture = program.wait_picture(lambda p: text_line_extent(p)[1] > 0 and p.mean() > 128,
+                                       "the message box drawn", window=box)
         program.save(picture, label)
         self.server.tool("xdotool", "windowfocus", "--sync", box)
         self.server.keys("Return")

@@ -96,10 +96,11 @@ class SpectrumBars(driver.ProgramTestCase):
             program.type_into(*INTENSITY_EDIT[channel], str(level))
             program.click(*LATCH_BOX[channel])
         program.wait_tail(driver.output_push(level1=TONES[1][1], level2=TONES[2][1]))
+        before = program.settled()
         mark = program.mark()
         program.click(*RECORD_BUTTON)
         program.wait_calls(3, since=mark)
-        picture = program.settled()
+        picture = program.wait_picture(lambda p: not np.array_equal(p[:141], before[:141]), "the recording drawn")
         program.save(picture, "recorded")
 
         log = program.log_lines()[mark:]
