@@ -237,10 +237,11 @@ def call_text(line):
     return line.split(" -> ")[0]
 
 
-def amplitude_bytes(level_db, on=True):
+def amplitude_bytes(level_db):
     """The payload bytes of one channel's amplitude: a single-precision
-    float, little-endian, 10^((level - 90) / 20) with the level capped at 90."""
-    value = 10.0 ** ((min(level_db, 90) - 90) / 20.0) if on else 0.0
+    float, little-endian, 10^((level - 90) / 20) with the level capped at 90;
+    0 for a channel that is off (None)."""
+    value = 0.0 if level_db is None else 10.0 ** ((min(level_db, 90) - 90) / 20.0)
     return " ".join(f"{b:02X}" for b in struct.pack("<f", value))
 
 
@@ -248,9 +249,7 @@ def output_push(level1=None, level2=None):
     """The calls that send the output state: channel amplitudes (None for a
     channel that is off), the start of function 101, its result query and
     the fetch of its two words."""
-    a1 = amplitude_bytes(level1) if level1 is not None else amplitude_bytes(0, on=False)
-    a2 = amplitude_bytes(level2) if level2 is not None else amplitude_bytes(0, on=False)
-    return [f"KV_PutByteArray count=8 bytes={a1} {a2}",
+    return [f"KV_PutByteArray count=8 bytes={amplitude_bytes(level1)} {amplitude_bytes(level2)}",
             "KV_DSPFuncTx function=101 length=8",
             "KV_DSPFuncRx function=101",
             "KV_GetIntArray count=2"]

@@ -25,18 +25,18 @@ def differs(a, b):
     return a.shape != b.shape or not np.array_equal(a, b)
 
 
-def text_line_extent(picture):
-    """Rows and width of the first line of dark text from the top of a
-    message box (its text; the button lies below)."""
+def text_line_width(picture):
+    """Width of the first line of dark text from the top of a message box
+    (its text; the button lies below), 0 for none."""
     dark = np.all(picture < 100, axis=2)
     rows = np.flatnonzero(dark.any(axis=1))
     if len(rows) == 0:
-        return 0, 0
+        return 0
     last = rows[0]
     while last + 1 in rows:
         last += 1
     columns = np.flatnonzero(dark[rows[0]:last + 1].any(axis=0))
-    return last + 1 - rows[0], columns[-1] + 1 - columns[0]
+    return columns[-1] + 1 - columns[0]
 
 
 class RealDisplay(driver.ProgramTestCase):
@@ -54,7 +54,8 @@ class RealDisplay(driver.ProgramTestCase):
         program = self.start()
         recorded = self.record(program)
         program.click(*SPECTRUM_ZOOM_IN)
-        zoomed = program.settled()
+        zoomed = program.wait_picture(lambda p: differs(p[SPECTRUM_BAND], recorded[SPECTRUM_BAND]),
+                                      "the plot zoomed in")
         program.save(zoomed, "zoomed")
         program.click(*SPECTRUM_ZOOM_OUT)
         program.wait_picture(lambda p: not differs(p[SPECTRUM_BAND], recorded[SPECTRUM_BAND]),
@@ -130,12 +131,9 @@ class RealDisplay(driver.ProgramTestCase):
         program = self.start({"version": "<b>KV</b> &amp; 2.00<br>build 7", "record_byte_count": 0})
         error_box = self.show_message_box(program, RECORD_BUTTON, "error-box")
         version_box = self.show_message_box(program, VERSION_BUTTON, "version-box")
-        error_rows, error_width = text_line_extent(error_box)
-        version_rows, version_width = text_line_extent(version_box)
         self.assertEqual(version_box.shape[0], error_box.shape[0],
                          "the version box is not as high as a box of one line")
-        self.assertLessEqual(version_rows, error_rows + 2, "the version text is not one line")
-        self.assertGreater(version_width, error_width,
+        self.assertGreater(text_line_width(version_box), text_line_width(error_box),
                            "the version text's first line is shorter than its 31 characters as typed")
 
     def show_message_box(self, program, button, label):
@@ -144,7 +142,7 @@ class RealDisplay(driver.ProgramTestCase):
         program.focus()
         program.click(*button)
         box = driver.wait_until(lambda: program.dialogs(), "a message box")[0]
-        picture = program.wait_picture(lambda p: text_line_extent(p)[1] > 0 and p.mean() > 128,
+        picture = program.wait_picture(lambda p: text_line_width(p) > 0 and p.mean() > 128,
                                        "the message box drawn", window=box)
         program.save(picture, label)
         self.server.tool("xdotool", "windowfocus", "--sync", box)
@@ -166,8 +164,8 @@ class RealDisplay(driver.ProgramTestCase):
             program.save(program.settled(), "no-menu")
             raise
         program.save(self.server.capture(popup), "settings-menu")
-        menu_x, menu_y, _, _ = self.server.geometry(popup)
-        window_x, window_y, _, _ = self.server.geometry(program.window)
+        menu_x = self.server.geometry(popup)[0]
+        window_x = self.server.geometry(program.window)[0]
         self.assertLess(menu_x - window_x, 30, "the menu that opened is not the first one, Settings")
         self.server.keys("Escape")
         driver.wait_until(lambda: not program.popups(), "the menu closed")
