@@ -1,128 +1,91 @@
-// The main window: every control at its fixed position, the menus, the
-// drawing surface of the plots, and the wiring of each event to its handler.
+// The main window without a toolkit: the state of every component, the
+// handlers of the event table, the synchronous change rule, and the canvas of
+// the client area. A front end builds native controls from the layout table,
+// reports what the operator did through the Operator... and window-event
+// entry points, and shows what the window asks it to show (FrontEnd).
+//
+// The change rule, for every front end alike: a write by the program that
+// really changes an edit's text, a check box's state or a scroll bar's
+// clamped position runs that control's handler before the write returns; an
+// unchanged write runs nothing. What the operator changes runs the handler
+// once; a report of a value the window already holds runs nothing.
 #pragma once
 
-#include <QMainWindow>
-#include <QWidget>
+#include <array>
 #include <functional>
-#include <memory>
+#include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "app/FrontEnd.h"
+#include "app/WindowLayout.h"
 #include "core/WindowControls.h"
 #include "views/Canvas.h"
 
-class QAction;
-class QCheckBox;
-class QFileDialog;
-class QFrame;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QMenu;
-class QMenuBar;
-class QPushButton;
-class QRadioButton;
-class QScrollBar;
-class QTimer;
-class QToolButton;
 class TAudioANC;
 
-// The client area: shows the canvas and reports the window's own mouse
-// events. Every paint that the window did not ask for itself (first show,
-// uncovering, a child hidden) runs FormPaint first.
-class ClientArea : public QWidget {
-  Q_OBJECT
- public:
-  explicit ClientArea(TAudioANC* window);
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-
- private:
-  TAudioANC* window_;
+// One row of the event table: the component's event and its handler.
+struct EventRow {
+  Control control;  // Control::Form for the window's own events
+  WindowEvent event;
+  const char* name;
+  void (TAudioANC::*handler)();             // null for the two mouse events
+  void (TAudioANC::*pointHandler)(int, int);  // FormMouseDown, FormMouseUp
 };
 
-class TAudioANC : public QMainWindow, public WindowControls {
-  Q_OBJECT
-
+class TAudioANC final : public WindowControls {
  public:
-  static constexpr int kClientWidth = 565;
-  static constexpr int kClientHeight = 507;
+  static constexpr int kClientWidth = ::kClientWidth;
+  static constexpr int kClientHeight = ::kClientHeight;
 
-  explicit TAudioANC(QWidget* parent = nullptr);
+  // The state of one component as the program sees it.
+  struct Component {
+    std::string text;  // edit text, caption of a menu item
+    bool checked = false;
+    int position = 0;
+    int maximum = 0;
+    bool visible = true;
+    int left = 0, top = 0;
+  };
+
+  // Stores itself as the state's window. `glyphs` must outlive the window.
+  TAudioANC(FrontEnd& frontEnd, const GlyphAtlas& glyphs, Rgb windowColour);
   ~TAudioANC() override;
+  TAudioANC(const TAudioANC&) = delete;
+  TAudioANC& operator=(const TAudioANC&) = delete;
 
-  // Components, in their declaration order.
-  QFrame* panel1;
-  QLineEdit* Edit1;
-  QLabel* Label1;
-  QLabel* Label2;
-  QLineEdit* Edit2;
-  QLabel* Label3;
-  QLineEdit* Edit3;
-  QLineEdit* Edit4;
-  QPushButton* Button1;
-  QPushButton* Button2;
-  QLabel* Label4;
-  QCheckBox* CheckBox1;
-  QCheckBox* CheckBox2;
-  QToolButton* SpeedButton1;
-  QToolButton* SpeedButton2;
-  QMenuBar* MainMenu1;
-  QMenu* System1;
-  QAction* Exit1;
-  QPushButton* Button3;
-  QAction* Microphone1;
-  QScrollBar* ScrollBar1;
-  QScrollBar* ScrollBar2;
-  QPushButton* Button5;
-  QPushButton* Button6;
-  QFileDialog* SaveDialog1 = nullptr;  // made when first needed
-  QMenu* Results1;
-  QAction* ShowTable1;
-  QFrame* Panel3;
-  QPushButton* Button7;
-  QAction* ShowLastSpectra1;
-  QListWidget* ListBox1;
-  QMenu* Display1;
-  QMenu* DistortionCalculation1;
-  QAction* Harmonic1;
-  QAction* All1;
-  QAction* N6;
-  QAction* N7;
-  QToolButton* SpeedButton3;
-  QToolButton* SpeedButton4;
-  QAction* StimulusSamplingRate1;
-  QTimer* Timer1;
-  QCheckBox* RecordCont;
-  QScrollBar* StartBar;
-  QScrollBar* BinBar;
-  QPushButton* Button8;
-  QPushButton* Button9;
-  QLabel* Label13;
-  QLabel* Label14;
-  QPushButton* Button10;
-  QPushButton* Button11;
-  QPushButton* Button12;
-  QFrame* Panel2;
-  QRadioButton* RadioButton1;
-  QRadioButton* RadioButton2;
-  QAction* RunSweep1;      // "Run Multifrequency &Sweep"
-  QPushButton* Button13;   // "Save &Table..." on the result panel
+  static std::span<const EventRow> EventTable();
 
-  // The drawing surface of the client area.
-  Canvas& canvas() { return *canvas_; }
-  ClientArea* client() { return client_; }
+  Canvas& canvas() { return canvas_; }
+  const Component& Of(Control control) const { return components_[Index(control)]; }
+  const std::vector<std::string>& ListLines() const { return listLines_; }
 
-  // Erases the client area with the window colour, runs FormPaint and shows
-  // the result before returning.
-  void RepaintNow() override;
-  // Shows what the handlers drew into the canvas, before returning.
-  void FlushCanvas();
+  // ---- What happened, as the front end reports it.
+  // The window was created (runs FormCreate) and first shown (FormShow).
+  void Created();
+  void Shown();
+  // The system asks for the picture (first show, uncovered, mapped again): the
+  // client area is erased and FormPaint runs; the front end then copies the
+  // canvas.
+  void Exposed();
+  // The window is closing (close box, "&Exit", the system); runs FormClose
+  // once.
+  void Closing();
+  void OperatorChangedText(Control edit, std::string_view text);
+  void OperatorChecked(Control box, bool checked);
+  void OperatorScrolled(Control bar, int position);
+  // A push button's click or a menu item's command.
+  void OperatorClicked(Control control);
+  // A press and a release of any mouse button on a control ("Output").
+  void OperatorMouseDown(Control control);
+  void OperatorMouseUp(Control control);
+  // A press and a release on the client area where no control lies.
+  void ClientMouseDown(int x, int y);
+  void ClientMouseUp(int x, int y);
+  void TimerTick();
 
-  // Event handlers.
+  // ---- Event handlers.
   void FormCreate();
   void FormShow();
   void FormPaint();
@@ -161,11 +124,16 @@ class TAudioANC : public QMainWindow, public WindowControls {
   void RunSweep1Click();
   void Button13Click();
 
-  // Asks for the path "Save &Table..." writes to, empty for none; SaveDialog1
-  // unless replaced (tests replace it).
+  // Asks for the path "Save &Table..." writes to, empty for none; the front
+  // end's save dialog unless replaced (tests replace it).
   std::function<std::string()> SavePathChooser;
 
-  // WindowControls
+  // Shows what the handlers drew into the canvas, before returning.
+  void FlushCanvas();
+  // Moves a component (the result panel).
+  void SetPlace(Control control, int left, int top);
+
+  // ---- WindowControls
   std::string Text(Control control) const override;
   void SetText(Control control, std::string_view text) override;
   bool Checked(Control control) const override;
@@ -175,28 +143,24 @@ class TAudioANC : public QMainWindow, public WindowControls {
   bool Visible(Control control) const override;
   void SetVisible(Control control, bool visible) override;
   void StopTimer() override;
-
- protected:
-  void showEvent(QShowEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
+  void RepaintNow() override;
 
  private:
-  friend class ClientArea;
-  void BuildChannelPanel();
-  void BuildResultPanel();
-  void BuildSpectrumControls();
-  void BuildMenu();
-  void WireEvents();
-  QWidget* Widget(Control control) const;
-  QAction* MenuAction(Control control) const;
-  void ShowTable(const std::vector<std::string>& lines);
+  static size_t Index(Control control) { return static_cast<size_t>(control); }
+  Component& At(Control control) { return components_[Index(control)]; }
+  // Runs the handler the event table names for the event, if any.
+  void Raise(Control control, WindowEvent event);
+  // The check state of a box or radio button; a radio button that becomes
+  // checked unchecks the others of its group. Returns whether it changed.
+  bool StoreChecked(Control box, bool checked);
+  void ShowTable(std::vector<std::string> lines, std::string csv);
 
-  ClientArea* client_ = nullptr;
-  std::unique_ptr<Canvas> canvas_;
-  bool shown_ = false;
-  bool closed_ = false;
-  bool flushing_ = false;
+  FrontEnd& frontEnd_;
+  Canvas canvas_;
+  std::array<Component, kComponentCount> components_;
+  std::vector<std::string> listLines_;
   // CSV text of the table the list shows, taken when it was listed.
   std::string listedTableCsv_;
+  bool shown_ = false;
+  bool closed_ = false;
 };

@@ -24,8 +24,9 @@
 #include "dsp/Recording.h"
 #include "dsp/Spectrum.h"
 #include "tests/AllocationCounter.h"
+#include "app/qt/QtGlyphAtlas.h"
 #include "views/Canvas.h"
-#include "views/Plots.h"
+#include "app/WindowPlots.h"
 #include "views/SpectrumPlot.h"
 #include "views/TimePlot.h"
 
@@ -80,7 +81,7 @@ bool StartSession() {
   State.Level1 = 90;
   State.Freq1 = 1000;
   SendOutputState();
-  static Canvas client(565, 507, qRgb(239, 239, 239), WindowFont());
+  static Canvas client(565, 507, MakeRgb(239, 239, 239), WindowGlyphs());
   canvas = &client;
   return RecordAndDraw(client);
 }

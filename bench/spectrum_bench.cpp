@@ -78,7 +78,7 @@ void BM_ComputeSpectrum(benchmark::State& state) {
 class FftwPlan {
  public:
   FftwPlan() {
-    fftw_iodim dims{kSpectrumPoints, 1, 1};
+    fftw_iodim dims{kFftPoints, 1, 1};
     plan_ = fftw_plan_guru_split_dft(1, &dims, 0, nullptr, State.SignalRe, State.SpectrumIm,
                                      State.SignalRe, State.SpectrumIm, FFTW_MEASURE);
   }

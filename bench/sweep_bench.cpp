@@ -15,11 +15,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/KesvoTest1.h"
+#include "app/qt/QtMainWindow.h"
 #include "core/MeasurementState.h"
 #include "core/Platform.h"
 #include "device/DeviceLibrary.h"
-#include "views/Plots.h"
+#include "app/WindowPlots.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ class BenchPlatform final : public Platform {
 };
 
 BenchPlatform platform;
-TAudioANC* window = nullptr;
+QtMainWindow* window = nullptr;
 
 void Sweep() { window->RunSweep1->trigger(); }
 
@@ -61,19 +61,19 @@ void BM_Sweep_NoWaits(benchmark::State& state) {
 void BM_Part_FrequencyStep(benchmark::State& state) {
   bool odd = false;
   for (auto _ : state) {
-    window->SetText(Control::Edit1, (odd = !odd) ? "1500" : "2000");
+    window->form().SetText(Control::Edit1, (odd = !odd) ? "1500" : "2000");
   }
 }
 
 void BM_Part_RecordAndShow(benchmark::State& state) {
   for (auto _ : state) {
     if (!RecordAndDraw(window->canvas())) std::abort();
-    window->FlushCanvas();
+    window->form().FlushCanvas();
   }
 }
 
 void BM_Part_ListTable(benchmark::State& state) {
-  for (auto _ : state) window->ShowLastSpectra1Click();
+  for (auto _ : state) window->form().ShowLastSpectra1Click();
 }
 
 }  // namespace
@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   SetPlatform(&platform);
-  TAudioANC mainWindow;
+  QtMainWindow mainWindow;
   window = &mainWindow;
   mainWindow.show();
   QApplication::processEvents();

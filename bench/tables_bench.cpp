@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/KesvoTest1.h"
+#include "app/qt/QtMainWindow.h"
 #include "core/MeasurementState.h"
 #include "core/Platform.h"
 #include "device/DeviceLibrary.h"
@@ -37,11 +37,11 @@ void BM_FftTableLines(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(FftTableLines(State));
 }
 
-TAudioANC* window = nullptr;
+QtMainWindow* window = nullptr;
 
 void BM_ShowTable1Click(benchmark::State& state) {
   for (auto _ : state) {
-    window->ShowTable1Click();
+    window->form().ShowTable1Click();
     benchmark::DoNotOptimize(window->ListBox1->count());
   }
   state.counters["lines"] = window->ListBox1->count();
@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot bind the module: %s\n", reason.c_str());
     return 1;
   }
-  auto main = std::make_unique<TAudioANC>();
+  auto main = std::make_unique<QtMainWindow>();
   main->show();
   QApplication::processEvents();
   FillSpectrum();

@@ -40,7 +40,7 @@ void RunShowSequence() {
   s.FullScaleCounts = 32768.0;
   s.FullScaleVolts = 10.0;
   s.SampleRate = 24000.0;
-  s.FftSize = 8192;
+  s.FftSize = kFftPoints;
   s.BinWidth = s.SampleRate / s.FftSize;
 
   s.WorkDir = CurrentPlatform().CurrentDirectory();
@@ -100,9 +100,9 @@ void SendOutputState() {
   PutSingle(s.TxBuffer, a1);
   PutSingle(s.TxBuffer + 4, a2);
   Device.KV_PutByteArray(s.TxBuffer, 8);
-  Device.KV_DSPFuncTx(101, 8);
+  Device.KV_DSPFuncTx(KV_FUNC_OUTPUT_AMPLITUDES, 8);
 
-  int byteCount = Device.KV_DSPFuncRx(101);
+  int byteCount = Device.KV_DSPFuncRx(KV_FUNC_OUTPUT_AMPLITUDES);
   double words = RoundHalfEven(byteCount / 4.0);
   if (words > 0) {
     // The read-back is not used; it is fetched only as far as the buffer holds.

@@ -10,7 +10,9 @@ class WindowControls;
 // precision, which meets every accuracy the analysis and readouts need.
 using Real = double;
 
-constexpr int kStateArraySize = 8201;   // indices 0 to 8200
+constexpr int kFftPoints = 8192;             // points of the transform
+constexpr int kLastLevelBin = kFftPoints / 2;  // levels exist for bins 0 to 4096
+constexpr int kStateArraySize = 8201;        // indices 0 to 8200
 constexpr int kSweepEntries = 301;      // indices 0 to 300
 constexpr int kTxBufferBytes = 40000;
 constexpr int kRxBufferWords = 10000;

@@ -8,21 +8,22 @@
 #include <string>
 #include <string_view>
 
+// The window's components in their declaration order, then the two that the
+// multifrequency sweep and CSV export added, then the window itself.
 enum class Control {
-  // channel panel
-  Edit1, Edit2, Edit3, Edit4,
-  CheckBox1, CheckBox2,
-  ScrollBar1, ScrollBar2,
-  SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton4,
-  RecordCont, RadioButton1, RadioButton2,
-  // spectrum scroll row and zoom buttons
-  StartBar, BinBar, Label13, Label14,
-  Button8, Button9, Button10, Button11,
-  // result panel
-  Panel3,
-  // settings menu items whose captions are rewritten
-  StimulusSamplingRate1, Microphone1, DistortionCalculation1,
+  panel1, Edit1, Label1, Label2, Edit2, Label3, Edit3, Edit4, Button1, Button2, Label4,
+  CheckBox1, CheckBox2, SpeedButton1, SpeedButton2, MainMenu1, System1, Exit1, Button3,
+  Microphone1, ScrollBar1, ScrollBar2, Button5, Button6, OpenDialog1, SaveDialog1, Results1,
+  ShowTable1, Panel3, Button7, ShowLastSpectra1, ListBox1, Display1, DistortionCalculation1,
+  Harmonic1, All1, N6, N7, SpeedButton3, SpeedButton4, StimulusSamplingRate1, Timer1,
+  RecordCont, StartBar, BinBar, Button8, Button9, Label13, Label14, Button10, Button11,
+  Button12, Panel2, RadioButton1, RadioButton2,
+  RunSweep1,  // "Run Multifrequency &Sweep" in "&Results"
+  Button13,   // "Save &Table..." on the result panel
+  Form,       // the window itself (its client area)
 };
+
+constexpr int kComponentCount = static_cast<int>(Control::Button13) + 1;
 
 class WindowControls {
  public:

@@ -21,7 +21,7 @@ extern "C" {
 #endif
 
 // Function codes understood by the module.
-enum {
+enum KV_Function {
   KV_FUNC_OUTPUT_AMPLITUDES = 101, // payload: two IEEE 754 singles, little-endian
   KV_FUNC_FREQUENCY_CH1 = 111,     // payload: 32-bit frequency in Hz, little-endian
   KV_FUNC_FREQUENCY_CH2 = 112,

@@ -7,11 +7,11 @@
 
 #include "core/Numbers.h"
 #include "core/TextRules.h"
+#include "dsp/Spectrum.h"
 
 namespace {
 
 constexpr int kPeakFirstBin = 100;
-constexpr int kLastLevelBin = 4096;
 constexpr int kFirstHarmonic = 2;
 constexpr int kLastHarmonic = 21;
 constexpr int kNeighbourhood = 4;      // bins either side of the stimulus bin
@@ -105,7 +105,7 @@ void HarmonicDistortion(SpectrumAnalysis& result, int s) {
   State.DistortionSum = 0;
   for (int k = kFirstHarmonic; k <= kLastHarmonic; ++k) {
     const Real harmonic = static_cast<Real>(s) * k;
-    if (harmonic < 4096.0) {
+    if (harmonic < kLastLevelBin) {
       const int h = static_cast<int>(harmonic);
       ++State.DistortionCount;
       const Real term = DistortionPercent(level[h] - level[s]);
@@ -260,11 +260,7 @@ void TotalDistortion(SpectrumAnalysis& result, int s) {
 
 }  // namespace
 
-Real VoltsToDbSpl(Real v) {
-  Real r = v / State.Sensitivity / 0.00002;
-  if (r < 0.001) return -100;
-  return 20 * std::log(r) / std::log(10.0);
-}
+Real VoltsToDbSpl(Real v) { return LevelDbSpl(v, State.Sensitivity); }
 
 Real PowerPos(Real x, Real y) { return std::exp(y * std::log(x)); }
 

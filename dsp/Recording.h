@@ -5,10 +5,12 @@
 
 #include <cstdint>
 
+#include "core/MeasurementState.h"
+
 // Wait between starting a recording and asking for its result.
 constexpr int kRecordWaitMs = 50;
 // Largest block kept, in words; fits the state's sample arrays.
-constexpr int32_t kMaxRecordWords = 8192;
+constexpr int32_t kMaxRecordWords = kFftPoints;
 // A sample is this many times its device word.
 constexpr double kSampleScale = 200.0;
 

@@ -14,12 +14,12 @@ constexpr int kStages = 13;
 
 // The window weights of the last window length used; computed again only
 // when SampleCount changes.
-alignas(64) double gWeights[kSpectrumPoints];
+alignas(64) double gWeights[kFftPoints];
 int gWeightsCount = 0;
 
 // The running twiddles of one transform (rebuilt by every call).
-alignas(64) double gTwiddleRe[kSpectrumPoints];
-alignas(64) double gTwiddleIm[kSpectrumPoints];
+alignas(64) double gTwiddleRe[kFftPoints];
+alignas(64) double gTwiddleIm[kFftPoints];
 
 // The twiddle step of every stage: one cosine and one sine each.
 struct TwiddleSteps {
@@ -66,7 +66,7 @@ void ApplyHannWindow(int16_t count, Real* samples) {
   if (n <= 0) return;
   // Elements from 8192 on are never part of the transform; they are left
   // alone whatever the count.
-  const int weighted = std::min(n, kSpectrumPoints);
+  const int weighted = std::min(n, kFftPoints);
   if (n != gWeightsCount) {
     for (int i = 0; i < weighted; ++i) {
       gWeights[i] = (1 - std::cos((i - 1) * 6.283185307179586477 / n)) / 2;
@@ -97,16 +97,16 @@ void BitReverse(int16_t last, Real* re, Real* im) {
 }
 
 void Fft(int16_t last, Real* re, Real* im) {
-  if (last != kSpectrumPoints - 1) return;
+  if (last != kFftPoints - 1) return;
   // The fast transform takes its input in natural order and does the bit
   // reversal itself; the reversal is its own inverse, so reversing the
   // caller's already reversed data first gives the same result.
   BitReverse(last, re, im);
   const TwiddleSteps& steps = Steps();
   ActiveSpectrumKernels().transform(re, im, steps.re, steps.im, gTwiddleRe, gTwiddleIm);
-  for (int i = 0; i < kSpectrumPoints; ++i) {
-    re[i] = re[i] / kSpectrumPoints;
-    im[i] = im[i] / kSpectrumPoints;
+  for (int i = 0; i < kFftPoints; ++i) {
+    re[i] = re[i] / kFftPoints;
+    im[i] = im[i] / kFftPoints;
   }
 }
 
@@ -115,15 +115,19 @@ Real RealPower(Real x, Real y) {
   return std::exp(y * std::log(x));
 }
 
-Real SpectrumToDbSpl(Real x) {
-  State.Sensitivity = 2000.0;
-  Real r = x / State.Sensitivity / 0.00002;
-  if (r < 0.001) return -100;
+Real LevelDbSpl(Real value, Real sensitivity) {
+  Real r = value / sensitivity / kReferencePressurePa;
+  if (r < kLowestLevelRatio) return kFloorLevelDb;
   return 20 * std::log(r) / std::log(10.0);
 }
 
+Real SpectrumToDbSpl(Real x) {
+  State.Sensitivity = kSpectrumSensitivity;
+  return LevelDbSpl(x, State.Sensitivity);
+}
+
 void ClearAndWindow(int16_t count) {
-  std::memset(State.SpectrumIm, 0, kSpectrumPoints * sizeof(Real));
+  std::memset(State.SpectrumIm, 0, kFftPoints * sizeof(Real));
   ApplyHannWindow(count, State.SignalRe);
 }
 
@@ -138,7 +142,7 @@ void ScaleToMagnitudes() {
 }
 
 void MagnitudesToLevels() {
-  for (int k = 0; k <= kSpectrumPoints / 2; ++k) {
+  for (int k = 0; k <= kFftPoints / 2; ++k) {
     State.SpectrumIm[k] = SpectrumToDbSpl(State.SpectrumIm[k] * 1.414 * 1.5 / 4295000) + 6;
   }
 }

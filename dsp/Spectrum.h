@@ -25,6 +25,14 @@ void BitReverse(int16_t last, Real* re, Real* im);
 void Fft(int16_t last, Real* re, Real* im);
 // x to the power y: e^(y·ln x), 0 for x = 0.
 Real RealPower(Real x, Real y);
-// Magnitude to dB SPL; stores 2000.0 into Sensitivity first. A ratio
-// x / Sensitivity / 0.00002 below 0.001 gives -100.
+// The level conversion of the spectrum and the time signal:
+// 20·log10(v / sensitivity / kReferencePressurePa), and kFloorLevelDb where
+// that ratio is below kLowestLevelRatio.
+constexpr Real kReferencePressurePa = 0.00002;
+constexpr Real kLowestLevelRatio = 0.001;
+constexpr Real kFloorLevelDb = -100;
+// The sensitivity the spectrum conversion stores before it converts.
+constexpr Real kSpectrumSensitivity = 2000.0;
+Real LevelDbSpl(Real value, Real sensitivity);
+// Magnitude to dB SPL; stores kSpectrumSensitivity into Sensitivity first.
 Real SpectrumToDbSpl(Real x);

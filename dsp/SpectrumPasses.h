@@ -7,7 +7,6 @@
 
 #include "dsp/SpectrumKernels.h"
 
-constexpr int kSpectrumPoints = 8192;
 
 // The vector kernels chosen for this processor (once, on first use).
 const SpectrumKernels& ActiveSpectrumKernels();

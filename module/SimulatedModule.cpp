@@ -4,6 +4,8 @@
 #include <cstring>
 #include <limits>
 
+#include "device/KesvoDevice.h"
+
 namespace kesvo_module {
 
 namespace {
@@ -79,18 +81,18 @@ int SimulatedModule::StartFunction(int function, int payloadLength) {
     return payloadLength >= needed && staged_.size() >= static_cast<size_t>(needed);
   };
   switch (function) {
-    case 101:
+    case KV_FUNC_OUTPUT_AMPLITUDES:
       if (!payload(kAmplitudePayload)) return -1;
       SetAmplitudes(staged_.data());
       break;
-    case 111:
-    case 112:
+    case KV_FUNC_FREQUENCY_CH1:
+    case KV_FUNC_FREQUENCY_CH2:
       if (!payload(kFrequencyPayload)) return -1;
-      signal_.SetFrequency(function - 111, LittleEndian32(staged_.data()));
+      signal_.SetFrequency(function - KV_FUNC_FREQUENCY_CH1, LittleEndian32(staged_.data()));
       break;
-    case 201:
-    case 202:
-      Record(function - 201);
+    case KV_FUNC_RECORD_MIC1:
+    case KV_FUNC_RECORD_MIC2:
+      Record(function - KV_FUNC_RECORD_MIC1);
       break;
     default:
       return -1;

@@ -9,10 +9,10 @@
 
 const ChannelDescription& Channel(int number) {
   static const ChannelDescription channels[2] = {
-      {1, Control::Edit1, Control::Edit2, Control::ScrollBar1, Control::CheckBox1, 111,
+      {1, Control::Edit1, Control::Edit2, Control::ScrollBar1, Control::CheckBox1, KV_FUNC_FREQUENCY_CH1,
        &MeasurementState::Freq1, &MeasurementState::Level1, &MeasurementState::Out1On,
        &MeasurementState::Preset1},
-      {2, Control::Edit3, Control::Edit4, Control::ScrollBar2, Control::CheckBox2, 112,
+      {2, Control::Edit3, Control::Edit4, Control::ScrollBar2, Control::CheckBox2, KV_FUNC_FREQUENCY_CH2,
        &MeasurementState::Freq2, &MeasurementState::Level2, &MeasurementState::Out2On,
        &MeasurementState::Preset2},
   };

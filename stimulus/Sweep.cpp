@@ -11,7 +11,6 @@
 namespace {
 
 // Highest bin that holds a level in dB SPL.
-constexpr int32_t kLastLevelBin = 4096;
 
 // The level of the bin nearest to the frequency (rounded half to even), from
 // the spectrum of the last recording.

@@ -14,21 +14,22 @@
 
 #include "core/Platform.h"
 #include "core/WindowControls.h"
+#include "app/qt/QtGlyphAtlas.h"
 #include "views/Canvas.h"
 
 namespace plot_test {
 
 constexpr int kWidth = 565;
 constexpr int kHeight = 507;
-constexpr QRgb kFace = qRgb(239, 239, 239);
+constexpr Rgb kFace = MakeRgb(239, 239, 239);
 
-inline Canvas ClientCanvas() { return Canvas(kWidth, kHeight, kFace, WindowFont()); }
+inline Canvas ClientCanvas() { return Canvas(kWidth, kHeight, kFace, WindowGlyphs()); }
 
 // Whether the box of `text` placed at (x, y) shows exactly what the canvas
 // draws for that text on a clear background.
 inline ::testing::AssertionResult ShowsText(const Canvas& canvas, int x, int y,
                                             std::string_view text) {
-  Canvas reference(canvas.Width(), canvas.Height(), canvas.WindowColor(), WindowFont());
+  Canvas reference(canvas.Width(), canvas.Height(), canvas.WindowColor(), WindowGlyphs());
   reference.TextOut(x, y, text);
   const int width = reference.TextWidth(text), height = reference.TextHeight();
   for (int py = y; py < y + height && py < canvas.Height(); ++py) {
@@ -44,7 +45,7 @@ inline ::testing::AssertionResult ShowsText(const Canvas& canvas, int x, int y,
 }
 
 // Columns x (in [x0, x1]) whose pixel in row y has the colour.
-inline std::vector<int> ColumnsWith(const Canvas& canvas, int y, QRgb colour, int x0 = 0,
+inline std::vector<int> ColumnsWith(const Canvas& canvas, int y, Rgb colour, int x0 = 0,
                                     int x1 = kWidth - 1) {
   std::vector<int> xs;
   for (int x = x0; x <= x1; ++x)
@@ -52,7 +53,7 @@ inline std::vector<int> ColumnsWith(const Canvas& canvas, int y, QRgb colour, in
   return xs;
 }
 
-inline int CountPixels(const Canvas& canvas, QRgb colour, int top = 0, int bottom = kHeight) {
+inline int CountPixels(const Canvas& canvas, Rgb colour, int top = 0, int bottom = kHeight) {
   int n = 0;
   for (int y = top; y < bottom; ++y)
     for (int x = 0; x < canvas.Width(); ++x) n += canvas.Pixel(x, y) == colour;
@@ -63,7 +64,7 @@ inline int CountPixels(const Canvas& canvas, QRgb colour, int top = 0, int botto
 // read and make visible, without a window.
 class FakeControls final : public WindowControls {
  public:
-  static constexpr int kCount = static_cast<int>(Control::DistortionCalculation1) + 1;
+  static constexpr int kCount = kComponentCount;
   std::array<std::string, kCount> text{};
   std::array<bool, kCount> checked{};
   std::array<int, kCount> position{};

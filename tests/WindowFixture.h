@@ -7,16 +7,16 @@
 #include <QApplication>
 #include <memory>
 
-#include "app/KesvoTest1.h"
+#include "app/qt/QtMainWindow.h"
 #include "core/MeasurementState.h"
 #include "tests/FakeDevice.h"
 #include "tests/RecordingPlatform.h"
 
 // A fresh measurement state and a new main window, shown (so its start-up
 // sequence has run on whatever device table and platform are in force).
-inline std::unique_ptr<TAudioANC> ShowFreshWindow() {
+inline std::unique_ptr<QtMainWindow> ShowFreshWindow() {
   ResetMeasurementState();
-  auto window = std::make_unique<TAudioANC>();
+  auto window = std::make_unique<QtMainWindow>();
   window->show();
   QApplication::processEvents();
   return window;
@@ -41,5 +41,5 @@ class WindowFixture : public ::testing::Test {
 
   FakeDevice device;
   RecordingPlatform platform;
-  std::unique_ptr<TAudioANC> window;
+  std::unique_ptr<QtMainWindow> window;
 };

@@ -2,9 +2,10 @@
 # an Xvfb server of its own (each suite picks a free display, so the suites
 # run side by side), driven by real X input through XTEST, with the device
 # traffic read from the simulated module's call log. A missing Xvfb, xdotool
-# or numpy fails the suite; nothing is skipped.
+# or numpy fails the suite; nothing is skipped. The suites drive the Qt
+# program on X, so Windows builds have none.
 option(KESVO_E2E_TESTS "Run the end-to-end suites on Xvfb" ON)
-if(KESVO_E2E_TESTS)
+if(KESVO_E2E_TESTS AND NOT WIN32)
   # Debian's interpreter, which has python3-numpy, before any other on PATH.
   find_program(KESVO_E2E_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
   find_program(KESVO_E2E_PYTHON python3)

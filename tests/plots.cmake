@@ -3,7 +3,7 @@
 kesvo_add_test(plots_tests QT
   SOURCES test_time_plot.cpp test_spectrum_plot.cpp test_recording.cpp
           test_window_recording.cpp
-  LIBS kesvo_app_window Qt6::Test)
+  LIBS kesvo_qt_window Qt6::Test)
 if(TARGET KESVODLL)
   add_dependencies(plots_tests KESVODLL)
 endif()
@@ -13,7 +13,7 @@ endif()
 if(NOT CMAKE_CXX_FLAGS MATCHES "sanitize")
   kesvo_add_test(plot_allocation_tests QT
     SOURCES test_plot_allocations.cpp AllocationCounter.cpp
-    LIBS kesvo_views kesvo_core)
+    LIBS kesvo_qt_window)
   if(TARGET KESVODLL)
     add_dependencies(plot_allocation_tests KESVODLL)
   endif()

@@ -3,5 +3,5 @@ kesvo_add_test(channel_controls_tests SOURCES test_channel_controls.cpp)
 if(KESVO_BUILD_APP)
   kesvo_add_test(window_stimulus_tests QT
     SOURCES test_window_stimulus.cpp
-    LIBS kesvo_app_window Qt6::Test)
+    LIBS kesvo_qt_window Qt6::Test)
 endif()

@@ -4,15 +4,16 @@
 #include <QApplication>
 #include <QFontMetrics>
 
+#include "app/qt/QtGlyphAtlas.h"
 #include "views/Canvas.h"
 
 namespace {
 
-const QRgb kFace = qRgb(240, 240, 240);
+const Rgb kFace = MakeRgb(240, 240, 240);
 
-Canvas MakeCanvas() { return Canvas(40, 30, kFace, WindowFont()); }
+Canvas MakeCanvas() { return Canvas(40, 30, kFace, WindowGlyphs()); }
 
-int CountPixels(const Canvas& canvas, QRgb colour) {
+int CountPixels(const Canvas& canvas, Rgb colour) {
   int n = 0;
   for (int y = 0; y < canvas.Height(); ++y)
     for (int x = 0; x < canvas.Width(); ++x) n += canvas.Pixel(x, y) == colour;
@@ -69,7 +70,7 @@ TEST(Canvas, FilledRectangleExcludesRightAndBottomEdges) {
 }
 
 TEST(Canvas, TextHasAnOpaqueBackgroundIncludingTrailingBlanks) {
-  Canvas canvas(120, 40, kFace, WindowFont());
+  Canvas canvas(120, 40, kFace, WindowGlyphs());
   canvas.SetBrushColor(kRed);
   canvas.FillRect(0, 0, 120, 40);
   canvas.TextOut(10, 5, "80 ");

@@ -218,7 +218,7 @@ class SaveTable : public WindowFixture {
   void SetUp() override {
     WindowFixture::SetUp();
     ASSERT_FALSE(scratch.path.empty());
-    window->SavePathChooser = [this] { return chosen; };
+    window->form().SavePathChooser = [this] { return chosen; };
   }
   ScratchDirectory scratch;
   std::string chosen;

@@ -22,7 +22,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/KesvoTest1.h"
+#include "app/qt/QtMainWindow.h"
 #include "core/MeasurementState.h"
 #include "tests/RecordingPlatform.h"
 #include "tests/SimulatedModuleBinding.h"
@@ -135,7 +135,7 @@ TEST_P(HostileModule, ShowsTheSpecifiedMessagesAndGoesOn) {
   const int32_t sampleCount = State.SampleCount;
   const double timePeak = State.TimePeak;
   QTest::mouseClick(window->Button12, Qt::LeftButton);
-  window->RepaintNow();  // the stored state draws again
+  window->form().RepaintNow();  // the stored state draws again
   window->close();
   window.reset();
 

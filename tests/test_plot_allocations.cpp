@@ -14,7 +14,7 @@
 #include "tests/AllocationCounter.h"
 #include "tests/PlotSupport.h"
 #include "tests/SimulatedModuleBinding.h"
-#include "views/Plots.h"
+#include "app/WindowPlots.h"
 #include "views/SpectrumPlot.h"
 #include "views/TimePlot.h"
 

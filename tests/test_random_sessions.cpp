@@ -39,7 +39,7 @@
 #include <string>
 #include <vector>
 
-#include "app/KesvoTest1.h"
+#include "app/qt/QtMainWindow.h"
 #include "core/MeasurementState.h"
 #include "tests/FakeDevice.h"
 #include "tests/PlotSupport.h"
@@ -529,7 +529,7 @@ class Session {
     platform_.duringMessage = [this] {
       if (messageDepth_ > 0) return;
       ++messageDepth_;
-      for (int i = 0; i < ticksDuringMessage_; ++i) window_->Timer1Timer();
+      for (int i = 0; i < ticksDuringMessage_; ++i) window_->form().Timer1Timer();
       --messageDepth_;
     };
   }
@@ -541,7 +541,7 @@ class Session {
 
   std::string Start() {
     Prepare(Action{});
-    window_ = std::make_unique<TAudioANC>();
+    window_ = std::make_unique<QtMainWindow>();
     // Ticks come only from the actions.
     window_->Timer1->stop();
     window_->show();
@@ -611,7 +611,7 @@ class Session {
   }
 
   void Perform(const Action& a) {
-    TAudioANC& w = *window_;
+    QtMainWindow& w = *window_;
     const Edit edit = static_cast<Edit>(a.target);
     switch (a.kind) {
       case Kind::TypeAtEnd:
@@ -742,7 +742,7 @@ class Session {
         model_.Record(a.ticksDuringMessage);
         break;
       case Kind::Tick:
-        w.Timer1Timer();
+        w.form().Timer1Timer();
         model_.TimerTick(a.ticksDuringMessage);
         break;
       case Kind::RecordContClick:
@@ -823,7 +823,7 @@ class Session {
   std::string Check() {
     std::string failure = CheckEffects();
     if (!failure.empty()) return failure;
-    const TAudioANC& w = *window_;
+    const QtMainWindow& w = *window_;
     const MeasurementState& s = State;
     for (int e = 0; e < 4; ++e) {
       const std::string text = EditWidget(e)->text().toStdString();
@@ -891,7 +891,7 @@ class Session {
   FakeDevice device_;
   plot_test::HookPlatform platform_;
   Model model_;
-  std::unique_ptr<TAudioANC> window_;
+  std::unique_ptr<QtMainWindow> window_;
   int ticksDuringMessage_ = 0;
   int messageDepth_ = 0;
 };

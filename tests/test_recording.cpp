@@ -11,7 +11,7 @@
 #include "dsp/Recording.h"
 #include "tests/FakeDevice.h"
 #include "tests/PlotSupport.h"
-#include "views/Plots.h"
+#include "app/WindowPlots.h"
 
 namespace {
 
@@ -120,7 +120,7 @@ TEST_F(Recording, SuccessDrawsTheNewBlockAndFailureChangesNothing) {
   EXPECT_TRUE(controls.Visible(Control::StartBar)) << "the spectrum was drawn";
   EXPECT_GT(CountPixels(canvas, kBlack, 190, 300), 400) << "the trace was drawn";
 
-  const QImage shown = canvas.Image().copy();
+  const Canvas shown = canvas;
   std::vector<Real> spectrum(State.SpectrumIm, State.SpectrumIm + kStateArraySize);
   std::vector<Real> samples(State.RecordedSamples, State.RecordedSamples + kStateArraySize);
   std::vector<Real> working(State.SignalRe, State.SignalRe + kStateArraySize);
@@ -131,7 +131,7 @@ TEST_F(Recording, SuccessDrawsTheNewBlockAndFailureChangesNothing) {
     EXPECT_FALSE(RecordAndDraw(canvas));
     EXPECT_EQ(device.calls, (Calls{"Tx 201 0", "Rx 201"}));
     EXPECT_EQ(State.SampleCount, 0);
-    EXPECT_TRUE(canvas.Image() == shown) << "both plots keep the last recording";
+    EXPECT_TRUE(canvas == shown) << "both plots keep the last recording";
     EXPECT_TRUE(std::equal(spectrum.begin(), spectrum.end(), State.SpectrumIm));
     EXPECT_TRUE(std::equal(samples.begin(), samples.end(), State.RecordedSamples));
     EXPECT_TRUE(std::equal(working.begin(), working.end(), State.SignalRe));

@@ -31,11 +31,11 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/KesvoTest1.h"
+#include "app/qt/QtMainWindow.h"
 #include "core/MeasurementState.h"
 #include "core/Platform.h"
 #include "tests/SimulatedModuleBinding.h"
-#include "views/Plots.h"
+#include "app/WindowPlots.h"
 
 #if defined(KESVO_COUNT_MALLOC)
 #include "tests/AllocationCounter.h"
@@ -161,7 +161,7 @@ class SoakWindow : public ::testing::Test {
   void SetUp() override {
     ResetMeasurementState();
     ASSERT_TRUE(binding.Bound()) << binding.Reason();
-    window = std::make_unique<TAudioANC>();
+    window = std::make_unique<QtMainWindow>();
     window->Timer1->stop();  // the ticks come from the test
     window->show();
     QApplication::processEvents();
@@ -180,7 +180,7 @@ class SoakWindow : public ::testing::Test {
 
   SoakPlatform platform;
   SimulatedModuleBinding binding;
-  std::unique_ptr<TAudioANC> window;
+  std::unique_ptr<QtMainWindow> window;
 };
 
 TEST_F(SoakWindow, RecordingAndRepaintWithTheRealControlsAllocateNothing) {
@@ -203,7 +203,7 @@ TEST_F(SoakWindow, ContinuousRecordingStaysFlat) {
   const long recordings = std::max(kWarmUp + 1, EnvNumber("KESVO_SOAK_RECORDINGS", kDefaultRecordings));
 
   auto cycle = [&] {
-    window->Timer1Timer();
+    window->form().Timer1Timer();
     return State.SampleCount == 8000;
   };
   long bad = 0;
@@ -229,7 +229,7 @@ TEST_F(SoakWindow, ContinuousRecordingStaysFlat) {
   // Qt's share: the synchronous repaint that shows each new picture.
   constexpr int kFlushes = 1000;
   const Allocations flushes = CountAllocations([&] {
-    for (int i = 0; i < kFlushes; ++i) window->FlushCanvas();
+    for (int i = 0; i < kFlushes; ++i) window->form().FlushCanvas();
   });
 
   const double n1 = static_cast<double>(middle - kWarmUp), n2 = static_cast<double>(recordings - middle);

@@ -45,7 +45,7 @@ class SpectrumPlot : public ::testing::Test {
   }
 
   // Topmost row of the column painted in the colour, going up from y 140.
-  int BarTop(int x, QRgb colour) const {
+  int BarTop(int x, Rgb colour) const {
     int y = 140;
     while (y > 0 && canvas.Pixel(x, y - 1) == colour) --y;
     return canvas.Pixel(x, y) == colour ? y : -1;

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "app/KesvoTest1.h"
+#include "app/qt/QtMainWindow.h"
 #include "core/MeasurementState.h"
 #include "device/DeviceLibrary.h"
 #include "dsp/Analysis.h"
@@ -136,7 +136,7 @@ class SweepOnFakeDevice : public ::testing::Test {
 
   FakeDevice device;
   HookPlatform platform;
-  std::unique_ptr<TAudioANC> window;
+  std::unique_ptr<QtMainWindow> window;
   int recordings = 0;
   int failingStep = -1;
 };
@@ -279,8 +279,8 @@ TEST_F(SweepOnFakeDevice, FailedRecordingEndsTheSweepWithAValidStore) {
     window->RecordCont->setChecked(true);
     platform.messages.clear();
     platform.duringMessage = [&] {
-      window->Timer1Timer();
-      window->Timer1Timer();
+      window->form().Timer1Timer();
+      window->form().Timer1Timer();
     };
     device.Clear();
 
@@ -376,7 +376,7 @@ class SweepOnModule : public ::testing::Test {
   std::filesystem::path directory;
   SimulatedModuleBinding module;
   HookPlatform platform;
-  std::unique_ptr<TAudioANC> window;
+  std::unique_ptr<QtMainWindow> window;
 };
 
 TEST_F(SweepOnModule, LevelsFollowEachMicrophonesSettings) {

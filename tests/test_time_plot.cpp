@@ -26,7 +26,7 @@ class TimePlot : public ::testing::Test {
 
   // The pixel of the trace point of sample i in row y (painted as the start
   // of the next segment; the last point ends a line and is not painted).
-  QRgb PointPixel(int i, int y) const { return canvas.Pixel(15 + i * State.TimeZoom, y); }
+  Rgb PointPixel(int i, int y) const { return canvas.Pixel(15 + i * State.TimeZoom, y); }
 
   // The columns of rows 190 and 290 that the trace (black) touches.
   std::vector<int> Vertices() const {
@@ -60,7 +60,7 @@ TEST_F(TimePlot, ZeroStateIsAFlatTraceInTheRedFrame) {
   EXPECT_EQ(State.TimePeak, 0);
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) {
-      QRgb expected = kFace;
+      Rgb expected = kFace;
       if (y < 190) {
         expected = kGreen;  // above the band: untouched
       } else if (y == 240 && x >= 15 && x < 424) {

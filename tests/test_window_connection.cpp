@@ -24,7 +24,7 @@ TEST(StartUp, TrafficStateAndControls) {
   FakeDevice device;
   RecordingPlatform platform;
   platform.currentDirectory = "/home/lab/bench";
-  TAudioANC window;
+  QtMainWindow window;
   EXPECT_TRUE(device.calls.empty()) << "nothing is sent before the window is shown";
   window.show();
 
@@ -58,7 +58,7 @@ TEST(StartUp, TrafficStateAndControls) {
   EXPECT_EQ(State.Level1, 0);
   EXPECT_EQ(State.Level2, 0);
   EXPECT_FALSE(State.Updating);
-  EXPECT_EQ(State.AudioANC, &window);
+  EXPECT_EQ(State.AudioANC, &window.form());
   EXPECT_NE(State.DeviceLibHandle, nullptr) << "the simulated module lies beside the tests";
 
   EXPECT_EQ(window.StimulusSamplingRate1->text(), "Sampling Rate:    24000 Hz");

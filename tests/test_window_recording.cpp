@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "app/KesvoTest1.h"
+#include "app/qt/QtMainWindow.h"
 #include "core/MeasurementState.h"
 #include "device/DeviceLibrary.h"
 #include "dsp/Analysis.h"
@@ -55,7 +55,7 @@ class WindowRecording : public ::testing::Test {
 
   FakeDevice device;
   HookPlatform platform;
-  std::unique_ptr<TAudioANC> window;
+  std::unique_ptr<QtMainWindow> window;
 };
 
 TEST_F(WindowRecording, RecordButtonAndMicrophoneChoice) {
@@ -83,7 +83,7 @@ TEST_F(WindowRecording, TimerRecordsOnlyWithRecordContinuouslyTicked) {
   EXPECT_EQ(device.calls, kRecordMic1);
   device.Clear();
   window->RecordCont->setChecked(false);
-  window->Timer1Timer();
+  window->form().Timer1Timer();
   EXPECT_TRUE(device.calls.empty());
 }
 
@@ -92,15 +92,15 @@ TEST_F(WindowRecording, TicksDuringTheErrorMessageStartNoRecording) {
   device.rxResult = [](int) { return 2; };
   // The message box's nested loop delivers ticks; each would click "Record".
   platform.duringMessage = [&] {
-    window->Timer1Timer();
-    window->Timer1Timer();
+    window->form().Timer1Timer();
+    window->form().Timer1Timer();
   };
-  window->Timer1Timer();
+  window->form().Timer1Timer();
   EXPECT_EQ(device.calls, (Calls{"Tx 201 0", "Rx 201"}));
   EXPECT_EQ(platform.messages, std::vector<std::string>{"Error Reading Data..."});
   device.Clear();
   platform.duringMessage = nullptr;
-  window->Timer1Timer();
+  window->form().Timer1Timer();
   EXPECT_EQ(device.calls, (Calls{"Tx 201 0", "Rx 201"})) << "the next tick records again";
 }
 
@@ -136,7 +136,7 @@ class ModuleRecording : public ::testing::Test {
 
   SimulatedModuleBinding module;
   HookPlatform platform;
-  std::unique_ptr<TAudioANC> window;
+  std::unique_ptr<QtMainWindow> window;
 };
 
 TEST_F(ModuleRecording, ToneAt1000HzShowsItsPeakAndHarmonicDistortion) {
@@ -176,12 +176,12 @@ TEST_F(ModuleRecording, ToneAt1000HzShowsItsPeakAndHarmonicDistortion) {
 TEST_F(ModuleRecording, RepaintRedrawsTheSamePixelsWithoutTheDevice) {
   LatchChannel1();
   Record(window->RadioButton1);
-  const QImage recorded = window->canvas().Image().copy();
+  const Canvas recorded = window->canvas();
   FakeDevice spy;  // any call from here on is recorded instead of sent
-  window->RepaintNow();
-  EXPECT_TRUE(window->canvas().Image() == recorded) << "immediate repaint";
+  window->form().RepaintNow();
+  EXPECT_TRUE(window->canvas() == recorded) << "immediate repaint";
   window->client()->repaint();
-  EXPECT_TRUE(window->canvas().Image() == recorded) << "system paint";
+  EXPECT_TRUE(window->canvas() == recorded) << "system paint";
   EXPECT_TRUE(spy.calls.empty());
 }
 

@@ -41,39 +41,39 @@ void PressAndRelease(QPushButton* button, Qt::MouseButton mouseButton) {
 
 struct Row {
   const char* name;
-  std::function<void(TAudioANC&)> arrange;
-  std::function<void(TAudioANC&)> act;
+  std::function<void(QtMainWindow&)> arrange;
+  std::function<void(QtMainWindow&)> act;
   Calls calls;
-  std::function<void(TAudioANC&)> check;
+  std::function<void(QtMainWindow&)> check;
 };
 
-void Nothing(TAudioANC&) {}
+void Nothing(QtMainWindow&) {}
 
 const Row kRows[] = {
-    {"TickBox", Nothing, [](TAudioANC& w) { Tick(w.CheckBox1); }, Transfer(kLevel0, kOff),
-     [](TAudioANC& w) {
+    {"TickBox", Nothing, [](QtMainWindow& w) { Tick(w.CheckBox1); }, Transfer(kLevel0, kOff),
+     [](QtMainWindow& w) {
        EXPECT_TRUE(State.Out1On);
        EXPECT_TRUE(w.SpeedButton1->isHidden());
        EXPECT_FALSE(w.SpeedButton3->isHidden());
      }},
     {"SpaceOnFocusedBox", Nothing,
-     [](TAudioANC& w) {
+     [](QtMainWindow& w) {
        w.CheckBox2->setFocus();
        QTest::keyClick(w.CheckBox2, Qt::Key_Space);
      },
-     Transfer(kOff, kLevel0), [](TAudioANC&) { EXPECT_TRUE(State.Out2On); }},
-    {"TypeFrequencyIntoEmptiedEdit", [](TAudioANC& w) { Empty(w.Edit1); },
-     [](TAudioANC& w) { Type(w.Edit1, "1500"); },
+     Transfer(kOff, kLevel0), [](QtMainWindow&) { EXPECT_TRUE(State.Out2On); }},
+    {"TypeFrequencyIntoEmptiedEdit", [](QtMainWindow& w) { Empty(w.Edit1); },
+     [](QtMainWindow& w) { Type(w.Edit1, "1500"); },
      Join({Frequency(111, "DC 05 00 00"), Transfer(kOff, kOff)}),
-     [](TAudioANC& w) {
+     [](QtMainWindow& w) {
        EXPECT_EQ(w.Edit1->text(), "1500");
        EXPECT_EQ(State.Freq1, 1500.0);
      }},
-    {"TypeFrequencyChannel2", [](TAudioANC& w) { Empty(w.Edit3); },
-     [](TAudioANC& w) { Type(w.Edit3, "1500"); },
+    {"TypeFrequencyChannel2", [](QtMainWindow& w) { Empty(w.Edit3); },
+     [](QtMainWindow& w) { Type(w.Edit3, "1500"); },
      Join({Frequency(112, "DC 05 00 00"), Transfer(kOff, kOff)}), Nothing},
     {"TypeRefusedFrequencies", Nothing,
-     [](TAudioANC& w) {
+     [](QtMainWindow& w) {
        Type(w.Edit1, " ");          // "1000 ": trailing space
        Empty(w.Edit1);
        Type(w.Edit1, "249.9");      // below 250 all the way
@@ -81,104 +81,104 @@ const Row kRows[] = {
        Type(w.Edit1, "250,0");      // accepted at "250", refused after the comma
      },
      Join({Frequency(111, "FA 00 00 00"), Transfer(kOff, kOff)}),
-     [](TAudioANC& w) { EXPECT_EQ(w.Edit1->text(), "250,0"); }},
+     [](QtMainWindow& w) { EXPECT_EQ(w.Edit1->text(), "250,0"); }},
     {"TypeIntensityIntoEmptiedEdit",
-     [](TAudioANC& w) {
+     [](QtMainWindow& w) {
        Tick(w.CheckBox1);
        Empty(w.Edit2);
      },
-     [](TAudioANC& w) { Type(w.Edit2, "85"); },
+     [](QtMainWindow& w) { Type(w.Edit2, "85"); },
      Join({Transfer(kLevel8, kOff), Transfer(kLevel85, kOff)}),
-     [](TAudioANC& w) {
+     [](QtMainWindow& w) {
        EXPECT_EQ(State.Level1, 85);
        EXPECT_EQ(w.ScrollBar1->value(), 15);
      }},
-    {"TypeIntensityOutOfRangeStaysAsTyped", [](TAudioANC& w) { Empty(w.Edit2); },
-     [](TAudioANC& w) { Type(w.Edit2, "-20"); },
+    {"TypeIntensityOutOfRangeStaysAsTyped", [](QtMainWindow& w) { Empty(w.Edit2); },
+     [](QtMainWindow& w) { Type(w.Edit2, "-20"); },
      // "-" reads 0 (the bar is already at the bottom), then "-2", "-20"
      Join({Transfer(kOff, kOff), Transfer(kOff, kOff), Transfer(kOff, kOff)}),
-     [](TAudioANC& w) {
+     [](QtMainWindow& w) {
        EXPECT_EQ(State.Level1, -20);
        EXPECT_EQ(w.ScrollBar1->value(), 100);
        EXPECT_EQ(w.Edit2->text(), "-20");
      }},
     {"ThreeArrowClicksFromPosition10",
-     [](TAudioANC& w) {
+     [](QtMainWindow& w) {
        Tick(w.CheckBox1);
        w.ScrollBar1->setValue(10);
      },
-     [](TAudioANC& w) {
+     [](QtMainWindow& w) {
        for (int i = 0; i < 3; ++i) ClickLowerArrow(w.ScrollBar1);
      },
      Join({Transfer(kLevel89, kOff), Transfer(kLevel88, kOff), Transfer(kLevel87, kOff)}),
-     [](TAudioANC& w) {
+     [](QtMainWindow& w) {
        EXPECT_EQ(w.Edit2->text(), "87");
        EXPECT_EQ(w.ScrollBar1->value(), 13);
      }},
     {"BarMoveToTheTextAlreadyInTheEdit", Nothing,
-     [](TAudioANC& w) { QTest::keyClick(w.ScrollBar1, Qt::Key_End); }, {},
-     [](TAudioANC& w) {
+     [](QtMainWindow& w) { QTest::keyClick(w.ScrollBar1, Qt::Key_End); }, {},
+     [](QtMainWindow& w) {
        EXPECT_EQ(w.ScrollBar1->value(), 100);
        EXPECT_EQ(w.Edit2->text(), "0");
      }},
-    {"FirstArrowClickAfterStartUp", [](TAudioANC& w) { Tick(w.CheckBox1); },
-     [](TAudioANC& w) { ClickLowerArrow(w.ScrollBar1); }, Transfer(kFull, kOff),
-     [](TAudioANC& w) {
+    {"FirstArrowClickAfterStartUp", [](QtMainWindow& w) { Tick(w.CheckBox1); },
+     [](QtMainWindow& w) { ClickLowerArrow(w.ScrollBar1); }, Transfer(kFull, kOff),
+     [](QtMainWindow& w) {
        EXPECT_EQ(State.Level1, 99);
        EXPECT_EQ(w.Edit2->text(), "99");
      }},
     {"PressAndReleaseBoxClear", Nothing,
-     [](TAudioANC& w) { PressAndRelease(w.Button1, Qt::LeftButton); },
+     [](QtMainWindow& w) { PressAndRelease(w.Button1, Qt::LeftButton); },
      Join({Transfer(kLevel0, kOff), Transfer(kLevel0, kOff), Transfer(kOff, kOff),
            Transfer(kOff, kOff)}),
-     [](TAudioANC& w) {
+     [](QtMainWindow& w) {
        EXPECT_FALSE(w.CheckBox1->isChecked());
        EXPECT_FALSE(w.SpeedButton1->isHidden());
        EXPECT_TRUE(w.SpeedButton3->isHidden());
      }},
-    {"PressAndReleaseBoxTicked", [](TAudioANC& w) { Tick(w.CheckBox1); },
-     [](TAudioANC& w) { PressAndRelease(w.Button1, Qt::LeftButton); },
+    {"PressAndReleaseBoxTicked", [](QtMainWindow& w) { Tick(w.CheckBox1); },
+     [](QtMainWindow& w) { PressAndRelease(w.Button1, Qt::LeftButton); },
      Join({Transfer(kLevel0, kOff), Transfer(kOff, kOff), Transfer(kOff, kOff)}),
-     [](TAudioANC& w) { EXPECT_FALSE(w.CheckBox1->isChecked()) << "the latch is gone"; }},
+     [](QtMainWindow& w) { EXPECT_FALSE(w.CheckBox1->isChecked()) << "the latch is gone"; }},
     {"PressHeldShowsOutputOn", Nothing,
-     [](TAudioANC& w) { QTest::mousePress(w.Button1, Qt::LeftButton); },
+     [](QtMainWindow& w) { QTest::mousePress(w.Button1, Qt::LeftButton); },
      Join({Transfer(kLevel0, kOff), Transfer(kLevel0, kOff)}),
-     [](TAudioANC& w) {
+     [](QtMainWindow& w) {
        EXPECT_TRUE(w.CheckBox1->isChecked());
        EXPECT_TRUE(w.SpeedButton1->isHidden());
        EXPECT_FALSE(w.SpeedButton3->isHidden());
        QTest::mouseRelease(w.Button1, Qt::LeftButton);
      }},
     {"RightButtonActsLikeLeft", Nothing,
-     [](TAudioANC& w) { PressAndRelease(w.Button2, Qt::RightButton); },
+     [](QtMainWindow& w) { PressAndRelease(w.Button2, Qt::RightButton); },
      Join({Transfer(kOff, kLevel0), Transfer(kOff, kLevel0), Transfer(kOff, kOff),
            Transfer(kOff, kOff)}),
      Nothing},
     {"MiddleButtonActsLikeLeft", Nothing,
-     [](TAudioANC& w) { PressAndRelease(w.Button1, Qt::MiddleButton); },
+     [](QtMainWindow& w) { PressAndRelease(w.Button1, Qt::MiddleButton); },
      Join({Transfer(kLevel0, kOff), Transfer(kLevel0, kOff), Transfer(kOff, kOff),
            Transfer(kOff, kOff)}),
      Nothing},
     {"SpaceOnFocusedOutputButtonDoesNothing", Nothing,
-     [](TAudioANC& w) {
+     [](QtMainWindow& w) {
        w.Button1->setFocus();
        QTest::keyClick(w.Button1, Qt::Key_Space);
      },
      {},
-     [](TAudioANC& w) {
+     [](QtMainWindow& w) {
        EXPECT_FALSE(State.Out1On);
        EXPECT_FALSE(w.CheckBox1->isChecked());
      }},
-    {"PresetButtonFirstPress", Nothing, [](TAudioANC& w) { QTest::mouseClick(w.Button5, Qt::LeftButton); },
+    {"PresetButtonFirstPress", Nothing, [](QtMainWindow& w) { QTest::mouseClick(w.Button5, Qt::LeftButton); },
      Join({Frequency(111, "FA 00 00 00"), Transfer(kOff, kOff)}),
-     [](TAudioANC& w) {
+     [](QtMainWindow& w) {
        EXPECT_EQ(w.Edit1->text(), "250");
        EXPECT_EQ(w.Edit3->text(), "1000");
      }},
-    {"PresetButtonChannel2", [](TAudioANC& w) { QTest::mouseClick(w.Button5, Qt::LeftButton); },
-     [](TAudioANC& w) { QTest::mouseClick(w.Button6, Qt::LeftButton); },
+    {"PresetButtonChannel2", [](QtMainWindow& w) { QTest::mouseClick(w.Button5, Qt::LeftButton); },
+     [](QtMainWindow& w) { QTest::mouseClick(w.Button6, Qt::LeftButton); },
      Join({Frequency(112, "FA 00 00 00"), Transfer(kOff, kOff)}),
-     [](TAudioANC& w) {
+     [](QtMainWindow& w) {
        EXPECT_EQ(w.Edit3->text(), "250");
        EXPECT_EQ(State.Preset1, 1);
        EXPECT_EQ(State.Preset2, 1);
@@ -186,7 +186,7 @@ const Row kRows[] = {
     // QLineEdit reports a replacement of the selection by the same text as a
     // change; it is none, and nothing may be sent.
     {"RetypingTheSameTextSendsNothing", Nothing,
-     [](TAudioANC& w) {
+     [](QtMainWindow& w) {
        w.Edit2->selectAll();
        QTest::keyClick(w.Edit2, Qt::Key_0);  // "0" over "0"
        w.Edit1->selectAll();
@@ -194,7 +194,7 @@ const Row kRows[] = {
        QTest::keyClick(w.Edit1, Qt::Key_V, Qt::ControlModifier);  // "1000" over "1000"
      },
      {},
-     [](TAudioANC& w) {
+     [](QtMainWindow& w) {
        EXPECT_EQ(w.Edit2->text(), "0");
        EXPECT_EQ(w.Edit1->text(), "1000");
      }},

@@ -1,6 +1,6 @@
 kesvo_add_test(window_tests QT
   SOURCES test_window_connection.cpp test_window_toolkit.cpp test_window_zoom.cpp test_canvas.cpp
-  LIBS kesvo_app_window Qt6::Test)
+  LIBS kesvo_qt_window Qt6::Test)
 
 # A device library lacking one operation, which the program must refuse.
 add_library(incomplete_device SHARED IncompleteDevice.cpp)

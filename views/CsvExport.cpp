@@ -1,8 +1,10 @@
 #include "views/CsvExport.h"
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <charconv>
@@ -53,6 +55,7 @@ std::string SweepTableCsv(const MeasurementState& state) {
   return csv;
 }
 
+#ifndef _WIN32  // Windows: core/FileStoreWin32.cpp
 namespace {
 
 std::string SystemReason(const char* step) {
@@ -125,6 +128,8 @@ bool WriteFileAtomically(const std::string& path, std::string_view contents,
   }
   return true;
 }
+
+#endif
 
 bool SaveTableCsv(const std::string& path, std::string_view csv) {
   std::string reason;

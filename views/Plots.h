@@ -2,14 +2,24 @@
 // draws again from the stored state.
 #pragma once
 
+#include <string_view>
+
+#include "views/SpectrumPlot.h"
+
 class Canvas;
 
-// The repaint: the time plot, then the spectrum with its analysis, from the
-// stored samples and levels; no device traffic.
-void DrawPlots(Canvas& canvas);
+// What the plots show besides the measurement state: the stimulus text the
+// distortion analysis uses and the spectrum's scroll position, cursor and
+// zoom.
+struct PlotInputs {
+  std::string_view stimulusText;
+  SpectrumView view;
+};
 
-// "Record": one recording from the microphone chosen by the radio buttons
-// ("Plot Mic1" ticked: microphone 1) and, only when it received words, the
-// time plot, the spectrum of the new samples and its analysis and drawing,
-// in that order. Returns whether it drew.
-bool RecordAndDraw(Canvas& canvas);
+// The repaint: the time plot, then the spectrum with its analysis, from the
+// stored samples and levels.
+void DrawPlots(Canvas& canvas, const PlotInputs& inputs);
+
+// After a recording that received words: the time plot, the spectrum of the
+// new samples, then its analysis and drawing, in that order.
+void DrawNewRecording(Canvas& canvas, const PlotInputs& inputs);

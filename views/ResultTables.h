@@ -6,7 +6,7 @@
 
 #include "core/MeasurementState.h"
 
-constexpr int kFftTableLines = 4096;
+constexpr int kFftTableLines = kLastLevelBin;  // bins 0 to 4095
 extern const char* const kSweepTableHeader;
 
 // One line of the FFT table: frequency of bin i and its level.

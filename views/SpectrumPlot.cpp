@@ -7,7 +7,6 @@
 
 #include "core/MeasurementState.h"
 #include "core/Numbers.h"
-#include "core/WindowControls.h"
 #include "dsp/Analysis.h"
 #include "views/Canvas.h"
 
@@ -18,19 +17,12 @@ constexpr int kFrameRight = 430;
 constexpr int kGridRight = 435;
 constexpr int kTop = 40;          // 100 dB
 constexpr int kBottom = 140;      // 0 dB
-constexpr int kLastBin = 4096;
 constexpr int kTickTop = 41;      // distortion tick marks: y 41 and 42
 constexpr int kTickBottom = 43;
 constexpr int kLabelTickBottom = 148;
 constexpr int kMinorTickBottom = 144;
 constexpr int kCursorReadoutX = 435;
 constexpr int kCursorReadoutY = 168;  // top edge of BinBar
-
-// The eight controls that every run makes visible.
-constexpr Control kShownControls[] = {
-    Control::StartBar, Control::BinBar,  Control::Label13, Control::Label14,
-    Control::Button8,  Control::Button9, Control::Button10, Control::Button11,
-};
 
 struct LevelLabel {
   int y;
@@ -82,11 +74,6 @@ char* AppendText(char* out, char* end, std::string_view text) {
   return std::copy_n(text.data(), n, out);
 }
 
-// Position of a scroll bar, 0 without a window.
-int Position(Control control) {
-  return State.AudioANC ? State.AudioANC->Position(control) : 0;
-}
-
 }  // namespace
 
 void ClearSpectrumArea(Canvas& canvas) {
@@ -125,7 +112,7 @@ void DrawSpectrum(Canvas& canvas, const SpectrumAnalysis& analysis, const Spectr
   const int zoom = std::clamp(view.zoom, 1, 40);
   const int period = Round(500.0 / zoom);
   int counter = 0;
-  for (int i = 0; i <= kLastBin; ++i) {
+  for (int i = 0; i <= kLastLevelBin; ++i) {
     const int d = RoundTenth((i - view.startBin) * zoom) + 10;
     if (d > 8 && d < 420) {
       const int x = 5 + d;
@@ -148,7 +135,7 @@ void DrawSpectrum(Canvas& canvas, const SpectrumAnalysis& analysis, const Spectr
   }
 
   // The cursor readout: frequency and level, both rounded to whole numbers.
-  const int cursorBin = std::clamp(view.cursorBin, 0, kLastBin);
+  const int cursorBin = std::clamp(view.cursorBin, 0, kLastLevelBin);
   char text[64];
   char* end = text + sizeof text;
   char* out = AppendDecimal(text, end, RoundToInt32(s.BinWidth * cursorBin));
@@ -158,24 +145,9 @@ void DrawSpectrum(Canvas& canvas, const SpectrumAnalysis& analysis, const Spectr
   canvas.TextOut(kCursorReadoutX, kCursorReadoutY, std::string_view(text, out - text));
 }
 
-void AnalyzeAndDrawSpectrum(Canvas& canvas) {
-  if (WindowControls* window = State.AudioANC) {
-    for (Control control : kShownControls) window->SetVisible(control, true);
-  }
-  // The frequency texts are read only from latched channels.
-  std::string edit1, edit3;
-  bool latched1 = false, latched2 = false;
-  if (const WindowControls* window = State.AudioANC) {
-    latched1 = window->Checked(Control::CheckBox1);
-    latched2 = window->Checked(Control::CheckBox2);
-    if (latched1) edit1 = window->Text(Control::Edit1);
-    if (latched2) edit3 = window->Text(Control::Edit3);
-  }
+void AnalyzeAndDrawSpectrum(Canvas& canvas, std::string_view stimulusText,
+                            const SpectrumView& view) {
   SpectrumAnalysis analysis;
-  AnalyzeSpectrum(ChooseStimulusText(latched1, edit1, latched2, edit3), analysis);
-  SpectrumView view;
-  view.startBin = Position(Control::StartBar);
-  view.cursorBin = Position(Control::BinBar);
-  view.zoom = State.SpectrumZoom;
+  AnalyzeSpectrum(stimulusText, analysis);
   DrawSpectrum(canvas, analysis, view);
 }

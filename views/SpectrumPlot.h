@@ -4,6 +4,8 @@
 // distortion analysis.
 #pragma once
 
+#include <string_view>
+
 class Canvas;
 struct SpectrumAnalysis;
 
@@ -28,7 +30,8 @@ void ClearSpectrumArea(Canvas& canvas);
 // from SpectrumIm and BinWidth from the state.
 void DrawSpectrum(Canvas& canvas, const SpectrumAnalysis& analysis, const SpectrumView& view);
 
-// The spectrum routine of a recording and of every repaint: makes the scroll
-// row and the zoom buttons visible, analyses the levels for the latched
-// channel's frequency and draws everything with the scroll bars' positions.
-void AnalyzeAndDrawSpectrum(Canvas& canvas);
+// The spectrum routine of a recording and of every repaint: analyses the
+// levels for the stimulus text (the latched channel's frequency text, see
+// ChooseStimulusText) and draws everything in the given view.
+void AnalyzeAndDrawSpectrum(Canvas& canvas, std::string_view stimulusText,
+                            const SpectrumView& view);

@@ -1,8 +1,6 @@
 #include "views/ZoomCursor.h"
 
-#include "core/MeasurementState.h"
 #include "core/Numbers.h"
-#include "core/WindowControls.h"
 
 int32_t ZoomIn(int32_t zoom) {
   int64_t doubled = static_cast<int64_t>(zoom) * 2;
@@ -34,45 +32,4 @@ DragOutcome DragAfterRelease(int32_t anchor, int32_t bin, int32_t zoom) {
     outcome.zoom = ZoomOut(zoom);
   }
   return outcome;
-}
-
-void SpectrumZoomIn() {
-  State.SpectrumZoom = ZoomIn(State.SpectrumZoom);
-  State.AudioANC->RepaintNow();
-}
-
-void SpectrumZoomOut() {
-  State.SpectrumZoom = ZoomOut(State.SpectrumZoom);
-  State.AudioANC->RepaintNow();
-}
-
-void TimeZoomIn() {
-  State.TimeZoom = ZoomIn(State.TimeZoom);
-  State.AudioANC->RepaintNow();
-}
-
-void TimeZoomOut() {
-  State.TimeZoom = ZoomOut(State.TimeZoom);
-  State.AudioANC->RepaintNow();
-}
-
-void SpectrumMouseDown(int x, int y) {
-  if (!InSpectrumMouseArea(x, y)) return;
-  WindowControls& window = *State.AudioANC;
-  int32_t bin = BinUnderMouse(x, State.SpectrumZoom, window.Position(Control::StartBar));
-  State.AnchorBin = bin;
-  window.SetPosition(Control::BinBar, bin);
-  window.RepaintNow();
-}
-
-void SpectrumMouseUp(int x, int y) {
-  if (!InSpectrumMouseArea(x, y)) return;
-  WindowControls& window = *State.AudioANC;
-  int32_t bin = BinUnderMouse(x, State.SpectrumZoom, window.Position(Control::StartBar));
-  DragOutcome drag = DragAfterRelease(State.AnchorBin, bin, State.SpectrumZoom);
-  if (drag.kind == DragOutcome::Kind::None) return;
-  window.SetPosition(Control::BinBar, drag.binBar);
-  if (drag.kind == DragOutcome::Kind::Right) window.SetPosition(Control::StartBar, drag.startBar);
-  State.SpectrumZoom = drag.zoom;
-  window.RepaintNow();
 }

@@ -1,5 +1,5 @@
 // Zoom, scrolling and cursor of the spectrum plot, and the time plot's zoom:
-// the arithmetic as plain functions, and the handlers that apply it.
+// the arithmetic as plain functions (the window's handlers apply it).
 #pragma once
 
 #include <cstdint>
@@ -25,11 +25,3 @@ struct DragOutcome {
   int32_t zoom = 0;      // new spectrum zoom
 };
 DragOutcome DragAfterRelease(int32_t anchor, int32_t bin, int32_t zoom);
-
-// Handlers: each ends in the window's immediate repaint.
-void SpectrumZoomIn();
-void SpectrumZoomOut();
-void TimeZoomIn();
-void TimeZoomOut();
-void SpectrumMouseDown(int x, int y);
-void SpectrumMouseUp(int x, int y);

@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <cstdio>
 
-#include "app/KesvoTest1.h"
-#include "app/QtPlatform.h"
+#include "app/qt/QtMainWindow.h"
+#include "app/qt/QtPlatform.h"
 #include "device/DeviceLibrary.h"
 
 int main(int argc, char** argv) {
@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  TAudioANC window;
+  QtMainWindow window;
   window.show();
   int status = application.exec();
   SetPlatform(nullptr);

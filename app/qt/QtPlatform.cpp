@@ -1,4 +1,4 @@
-#include "app/QtPlatform.h"
+#include "app/qt/QtPlatform.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,0 +1,35 @@
+// What the toolkit-free window asks of a front end: show a value the program
+// wrote, copy the canvas to the screen, close, stop the timer, ask for a path.
+// The window calls these only when a value really changed; a front end whose
+// control reports the change back (as toolkits do) reports a value the window
+// already holds, which runs nothing.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/WindowControls.h"
+
+class FrontEnd {
+ public:
+  virtual ~FrontEnd() = default;
+
+  // An edit's text or a menu item's caption (as stored, "&" marking the
+  // accelerator).
+  virtual void ShowText(Control control, std::string_view text) = 0;
+  virtual void ShowChecked(Control control, bool checked) = 0;
+  virtual void ShowPosition(Control control, int position) = 0;
+  virtual void ShowVisible(Control control, bool visible) = 0;
+  virtual void ShowPlace(Control control, int left, int top) = 0;
+  // Replaces the lines of a list box.
+  virtual void ShowList(Control control, const std::vector<std::string>& lines) = 0;
+  // Copies the whole canvas to the screen before returning.
+  virtual void ShowCanvas() = 0;
+  // Closes the window as its close box does; the front end reports the close
+  // back (TAudioANC::CloseRequested).
+  virtual void CloseWindow() = 0;
+  virtual void StopTimer() = 0;
+  // The path a table is saved to, empty when the operator cancels.
+  virtual std::string AskSavePath() = 0;
+};

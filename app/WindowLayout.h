@@ -1,0 +1,71 @@
+// The main window as data: every component with its kind, parent, place,
+// caption and start settings, the menu tree, and which event of which
+// component runs which handler. Front ends build their controls from it.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "core/WindowControls.h"
+
+constexpr const char* kWindowCaption = "Kestrova Test Module 2.00";
+constexpr int kClientWidth = 565;
+constexpr int kClientHeight = 507;
+constexpr int kTimerIntervalMs = 1000;
+
+enum class ComponentKind {
+  Panel,
+  Label,
+  Edit,
+  PushButton,
+  PictureButton,  // a flat button showing a picture, with no handler
+  CheckBox,
+  RadioButton,
+  VerticalScrollBar,
+  HorizontalScrollBar,
+  ListBox,
+  MainMenu,  // the window's menu bar
+  Menu,      // an item that opens a submenu (on the menu bar or in a menu)
+  MenuItem,  // a command; caption "-" is a separator line
+  Timer,
+  OpenDialog,
+  SaveDialog,
+};
+
+enum class TextStyle { Normal, Bold, Fixed };  // Fixed: "Courier New", 13 pixels
+
+struct ComponentLayout {
+  Control id;
+  const char* name;
+  ComponentKind kind;
+  Control parent;  // Control::Form for the client area and for the menu bar
+  int left, top, width, height;
+  const char* caption;  // caption, text or menu caption as stored ("&" marks the accelerator)
+  TextStyle style;
+  uint32_t textColour;  // 0xRRGGBB
+  bool visible;         // at start
+  bool checked;         // check boxes and radio buttons at start
+  int maximum;          // scroll bars: range 0 to maximum; timer: interval in ms
+  bool sounding;        // picture buttons: the loudspeaker with sound waves
+};
+
+// All components in their declaration order (the two additions last), each
+// at the index of its Control value.
+std::span<const ComponentLayout> WindowLayout();
+const ComponentLayout& LayoutOf(Control control);
+
+// The menu tree in display order: each menu bar item followed by its items,
+// each submenu followed by its own (every parent comes before its children).
+std::span<const Control> MenuOrder();
+
+// The order the keyboard focus moves through the controls (Tab); the first
+// one has the focus when the window opens.
+std::span<const Control> TabOrder();
+
+// Whether a control is one of the kinds that hold a value the program writes
+// and reads (edit text, check state, scroll position).
+bool IsValueControl(ComponentKind kind);
+
+// The window's events that can run handlers (the event table is in the
+// window's class).
+enum class WindowEvent { Create, Show, Paint, Close, MouseDown, MouseUp, Click, Change, Timer };

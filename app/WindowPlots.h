@@ -1,0 +1,25 @@
+// The window's plot routines: they read the controls the plots depend on
+// (through the state's window), draw into the canvas, and apply the zoom and
+// cursor arithmetic. Without a window, the plots use microphone 1, no latched
+// channel and the unscrolled view.
+#pragma once
+
+class Canvas;
+
+// The repaint: makes the spectrum's scroll row and zoom buttons visible and
+// draws both plots from the stored state; no device traffic.
+void DrawPlots(Canvas& canvas);
+
+// "Record": one recording from the microphone chosen by the radio buttons
+// ("Plot Mic1" ticked: microphone 1) and, only when it received words, the
+// time plot, the spectrum of the new samples and its analysis and drawing,
+// in that order. Returns whether it drew.
+bool RecordAndDraw(Canvas& canvas);
+
+// Zoom and cursor handlers: each ends in the window's immediate repaint.
+void SpectrumZoomIn();
+void SpectrumZoomOut();
+void TimeZoomIn();
+void TimeZoomOut();
+void SpectrumMouseDown(int x, int y);
+void SpectrumMouseUp(int x, int y);

@@ -1,0 +1,463 @@
+#include "app/qt/QtMainWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QWindow>
+
+#include "app/qt/Pictures.h"
+#include "app/qt/QtGlyphAtlas.h"
+
+namespace {
+
+QString Latin1(std::string_view text) {
+  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString Utf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The text as UTF-8 bytes. ASCII text (what the edits normally hold) is
+// copied directly, without the temporary QByteArray of toStdString().
+std::string TextBytes(const QString& text) {
+  std::string bytes(static_cast<size_t>(text.size()), '\0');
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i].unicode();
+    if (c >= 0x80) return text.toStdString();
+    bytes[static_cast<size_t>(i)] = static_cast<char>(c);
+  }
+  return bytes;
+}
+
+QFont ListFont() {
+  QFont font(QStringLiteral("Courier New"));
+  font.setStyleHint(QFont::Monospace);
+  font.setFixedPitch(true);
+  font.setPixelSize(13);
+  return font;
+}
+
+QColor Colour(uint32_t rgb) { return QColor((rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff); }
+
+// Makes the widget of one layout row, placed and captioned, under its parent.
+QWidget* MakeWidget(const ComponentLayout& c, QWidget* parent) {
+  const QString caption = Latin1(c.caption);
+  QWidget* widget = nullptr;
+  switch (c.kind) {
+    case ComponentKind::Panel: {
+      auto* panel = new QFrame(parent);
+      // The channel panel and the result panel are raised; the microphone
+      // choice's panel has no frame.
+      if (c.parent == Control::Form) {
+        panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+        panel->setLineWidth(1);
+        panel->setAutoFillBackground(true);
+      } else {
+        panel->setFrameStyle(QFrame::NoFrame);
+      }
+      widget = panel;
+      break;
+    }
+    case ComponentKind::Label: {
+      auto* label = new QLabel(caption, parent);
+      if (c.style == TextStyle::Bold) {
+        QFont bold = label->font();
+        bold.setBold(true);
+        label->setFont(bold);
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, Colour(c.textColour));
+        label->setPalette(palette);
+      }
+      widget = label;
+      break;
+    }
+    case ComponentKind::Edit: widget = new QLineEdit(caption, parent); break;
+    case ComponentKind::PushButton: widget = new QPushButton(caption, parent); break;
+    case ComponentKind::PictureButton: {
+      auto* button = new QToolButton(parent);
+      button->setIcon(QIcon(LoudspeakerPicture(c.sounding)));
+      button->setIconSize(QSize(21, 21));
+      button->setAutoRaise(false);
+      button->setFocusPolicy(Qt::NoFocus);
+      widget = button;
+      break;
+    }
+    case ComponentKind::CheckBox: {
+      // A box without a caption is sized to its indicator, so clicks beside
+      // it do not toggle it.
+      auto* box = new QCheckBox(caption, parent);
+      box->setChecked(c.checked);
+      widget = box;
+      break;
+    }
+    case ComponentKind::RadioButton: {
+      auto* radio = new QRadioButton(caption, parent);
+      radio->setChecked(c.checked);
+      widget = radio;
+      break;
+    }
+    case ComponentKind::VerticalScrollBar:
+    case ComponentKind::HorizontalScrollBar: {
+      auto* bar = new QScrollBar(
+          c.kind == ComponentKind::VerticalScrollBar ? Qt::Vertical : Qt::Horizontal, parent);
+      bar->setRange(0, c.maximum);
+      bar->setSingleStep(1);
+      // A click beside the thumb moves by one as well (a page step of 0
+      // would make such clicks do nothing).
+      bar->setPageStep(1);
+      bar->setValue(0);
+      widget = bar;
+      break;
+    }
+    case ComponentKind::ListBox: {
+      auto* list = new QListWidget(parent);
+      list->setFont(ListFont());
+      QPalette palette = list->palette();
+      palette.setColor(QPalette::Text, Colour(c.textColour));
+      list->setPalette(palette);
+      list->setUniformItemSizes(true);
+      widget = list;
+      break;
+    }
+    default:
+      return nullptr;
+  }
+  widget->setGeometry(c.left, c.top, c.width, c.height);
+  // The platform's font may be wider than the one the layout was made for:
+  // widen a label rather than cut its caption.
+  if (auto* label = qobject_cast<QLabel*>(widget); label && label->sizeHint().width() > c.width) {
+    label->resize(label->sizeHint().width(), c.height);
+  }
+  widget->setVisible(c.visible);
+  return widget;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- ClientArea
+
+ClientArea::ClientArea(QtMainWindow* window) : QWidget(window), window_(window) {
+  setFixedSize(kClientWidth, kClientHeight);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void ClientArea::paintEvent(QPaintEvent* event) {
+  // A paint the window did not ask for itself (first show, uncovering, a
+  // control hidden): the picture is drawn anew from the stored state.
+  if (!window_->flushing_) window_->form_.Exposed();
+  const Canvas& canvas = window_->form_.canvas();
+  // A read-only image over the canvas's pixels that shares nothing with it.
+  const QImage view(reinterpret_cast<const uchar*>(canvas.Pixels()), canvas.Width(),
+                    canvas.Height(), canvas.Width() * static_cast<qsizetype>(sizeof(Rgb)),
+                    QImage::Format_RGB32);
+  QPainter painter(this);
+  painter.drawImage(event->rect(), view, event->rect());
+}
+
+// The window's own mouse events, in client coordinates, whatever the button.
+void ClientArea::mousePressEvent(QMouseEvent* event) {
+  QPoint p = event->position().toPoint();
+  window_->form_.ClientMouseDown(p.x(), p.y());
+}
+
+void ClientArea::mouseReleaseEvent(QMouseEvent* event) {
+  QPoint p = event->position().toPoint();
+  window_->form_.ClientMouseUp(p.x(), p.y());
+}
+
+// -------------------------------------------------------------- QtMainWindow
+
+QtMainWindow::QtMainWindow(QWidget* parent)
+    : QMainWindow(parent),
+      form_(*this, WindowGlyphs(), palette().color(QPalette::Button).rgb()) {
+  setWindowTitle(Latin1(kWindowCaption));
+  setWindowIcon(ApplicationIcon());
+  setFont(WindowFont());
+
+  client_ = new ClientArea(this);
+  setCentralWidget(client_);
+  layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+  BuildControls();
+  BuildMenu();
+  Timer1 = new QTimer(this);
+  Timer1->setInterval(LayoutOf(Control::Timer1).maximum);
+  connect(Timer1, &QTimer::timeout, this, [this] { form_.TimerTick(); });
+  for (const ComponentLayout& layout : WindowLayout()) WireControl(layout);
+  // Labels, panels and the other controls keep the presses they do not use:
+  // only a press where no control lies reaches FormMouseDown/FormMouseUp.
+  for (QWidget* child : client_->findChildren<QWidget*>()) {
+    child->setAttribute(Qt::WA_NoMousePropagation);
+  }
+  Timer1->start();
+  form_.Created();
+}
+
+QtMainWindow::~QtMainWindow() = default;
+
+template <typename T>
+T* QtMainWindow::Find(Control control) const {
+  return qobject_cast<T*>(widgets_[Index(control)]);
+}
+
+void QtMainWindow::BuildControls() {
+  widgets_[Index(Control::Form)] = client_;
+  // Parents come before their children in the layout's declaration order
+  // except for the panels' children, so panels are made first.
+  for (const ComponentLayout& c : WindowLayout()) {
+    if (c.kind == ComponentKind::Panel && c.parent == Control::Form) {
+      widgets_[Index(c.id)] = MakeWidget(c, client_);
+    }
+  }
+  for (const ComponentLayout& c : WindowLayout()) {
+    if (c.kind == ComponentKind::Panel && c.parent != Control::Form) {
+      widgets_[Index(c.id)] = MakeWidget(c, widgets_[Index(c.parent)]);
+    }
+  }
+  for (const ComponentLayout& c : WindowLayout()) {
+    if (c.kind != ComponentKind::Panel && !widgets_[Index(c.id)]) {
+      if (QWidget* parent = widgets_[Index(c.parent)]) widgets_[Index(c.id)] = MakeWidget(c, parent);
+    }
+  }
+  const auto tabs = TabOrder();
+  for (size_t i = 1; i < tabs.size(); ++i) {
+    QWidget::setTabOrder(widgets_[Index(tabs[i - 1])], widgets_[Index(tabs[i])]);
+  }
+  // A label whose caption is wider than its place lies under its neighbours,
+  // never over them.
+  for (const ComponentLayout& c : WindowLayout()) {
+    if (c.kind == ComponentKind::Label) widgets_[Index(c.id)]->lower();
+  }
+  // The result panel lies above the plots and the channel panel.
+  widgets_[Index(Control::Panel3)]->raise();
+
+  panel1 = Find<QFrame>(Control::panel1);
+  Panel2 = Find<QFrame>(Control::Panel2);
+  Panel3 = Find<QFrame>(Control::Panel3);
+  Edit1 = Find<QLineEdit>(Control::Edit1);
+  Edit2 = Find<QLineEdit>(Control::Edit2);
+  Edit3 = Find<QLineEdit>(Control::Edit3);
+  Edit4 = Find<QLineEdit>(Control::Edit4);
+  Label1 = Find<QLabel>(Control::Label1);
+  Label2 = Find<QLabel>(Control::Label2);
+  Label3 = Find<QLabel>(Control::Label3);
+  Label4 = Find<QLabel>(Control::Label4);
+  Label13 = Find<QLabel>(Control::Label13);
+  Label14 = Find<QLabel>(Control::Label14);
+  Button1 = Find<QPushButton>(Control::Button1);
+  Button2 = Find<QPushButton>(Control::Button2);
+  Button3 = Find<QPushButton>(Control::Button3);
+  Button5 = Find<QPushButton>(Control::Button5);
+  Button6 = Find<QPushButton>(Control::Button6);
+  Button7 = Find<QPushButton>(Control::Button7);
+  Button8 = Find<QPushButton>(Control::Button8);
+  Button9 = Find<QPushButton>(Control::Button9);
+  Button10 = Find<QPushButton>(Control::Button10);
+  Button11 = Find<QPushButton>(Control::Button11);
+  Button12 = Find<QPushButton>(Control::Button12);
+  Button13 = Find<QPushButton>(Control::Button13);
+  CheckBox1 = Find<QCheckBox>(Control::CheckBox1);
+  CheckBox2 = Find<QCheckBox>(Control::CheckBox2);
+  RecordCont = Find<QCheckBox>(Control::RecordCont);
+  SpeedButton1 = Find<QToolButton>(Control::SpeedButton1);
+  SpeedButton2 = Find<QToolButton>(Control::SpeedButton2);
+  SpeedButton3 = Find<QToolButton>(Control::SpeedButton3);
+  SpeedButton4 = Find<QToolButton>(Control::SpeedButton4);
+  ScrollBar1 = Find<QScrollBar>(Control::ScrollBar1);
+  ScrollBar2 = Find<QScrollBar>(Control::ScrollBar2);
+  StartBar = Find<QScrollBar>(Control::StartBar);
+  BinBar = Find<QScrollBar>(Control::BinBar);
+  RadioButton1 = Find<QRadioButton>(Control::RadioButton1);
+  RadioButton2 = Find<QRadioButton>(Control::RadioButton2);
+  ListBox1 = Find<QListWidget>(Control::ListBox1);
+}
+
+void QtMainWindow::BuildMenu() {
+  MainMenu1 = menuBar();
+  std::array<QMenu*, kComponentCount> menus{};
+  for (Control id : MenuOrder()) {
+    const ComponentLayout& c = LayoutOf(id);
+    const QString caption = Latin1(c.caption);
+    QMenu* parent = c.parent == Control::MainMenu1 ? nullptr : menus[Index(c.parent)];
+    if (c.kind == ComponentKind::Menu) {
+      QMenu* menu = parent ? parent->addMenu(caption) : MainMenu1->addMenu(caption);
+      menus[Index(id)] = menu;
+      actions_[Index(id)] = menu->menuAction();
+    } else if (std::string_view(c.caption) == "-") {
+      actions_[Index(id)] = parent->addSeparator();
+    } else {
+      actions_[Index(id)] = parent->addAction(caption);
+    }
+  }
+  System1 = menus[Index(Control::System1)];
+  Display1 = menus[Index(Control::Display1)];
+  DistortionCalculation1 = menus[Index(Control::DistortionCalculation1)];
+  Results1 = menus[Index(Control::Results1)];
+  Exit1 = Action(Control::Exit1);
+  Microphone1 = Action(Control::Microphone1);
+  StimulusSamplingRate1 = Action(Control::StimulusSamplingRate1);
+  N6 = Action(Control::N6);
+  N7 = Action(Control::N7);
+  Harmonic1 = Action(Control::Harmonic1);
+  All1 = Action(Control::All1);
+  ShowTable1 = Action(Control::ShowTable1);
+  ShowLastSpectra1 = Action(Control::ShowLastSpectra1);
+  RunSweep1 = Action(Control::RunSweep1);
+}
+
+// Each control reports what the operator did; the window decides whether it
+// changed anything and which handler runs.
+void QtMainWindow::WireControl(const ComponentLayout& c) {
+  const Control id = c.id;
+  if (QAction* action = actions_[Index(id)]; action && c.kind == ComponentKind::MenuItem) {
+    connect(action, &QAction::triggered, this, [this, id] { form_.OperatorClicked(id); });
+    return;
+  }
+  QWidget* widget = widgets_[Index(id)];
+  if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+    connect(edit, &QLineEdit::textChanged, this,
+            [this, id](const QString& text) { form_.OperatorChangedText(id, TextBytes(text)); });
+  } else if (auto* bar = qobject_cast<QScrollBar*>(widget)) {
+    connect(bar, &QScrollBar::valueChanged, this,
+            [this, id](int value) { form_.OperatorScrolled(id, value); });
+  } else if (qobject_cast<QCheckBox*>(widget) || qobject_cast<QRadioButton*>(widget)) {
+    connect(static_cast<QAbstractButton*>(widget), &QAbstractButton::toggled, this,
+            [this, id](bool checked) { form_.OperatorChecked(id, checked); });
+  } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
+    if (id == Control::Button1 || id == Control::Button2) {
+      // The "Output" buttons react to a press and a release of any mouse
+      // button and to nothing from the keyboard: no button signal is used.
+      button->installEventFilter(this);
+    } else {
+      connect(button, &QPushButton::clicked, this, [this, id] { form_.OperatorClicked(id); });
+    }
+  }
+}
+
+bool QtMainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Expose && watched == windowHandle()) {
+    // Every expose of the window (uncovered, mapped again) redraws the client
+    // area through FormPaint; without this the toolkit would show its stored
+    // copy of the last picture.
+    if (windowHandle()->isExposed()) client_->update();
+    return QMainWindow::eventFilter(watched, event);
+  }
+  for (Control id : {Control::Button1, Control::Button2}) {
+    if (watched != widgets_[Index(id)]) continue;
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick:  // a fast second press arrives as this
+        form_.OperatorMouseDown(id);
+        break;
+      case QEvent::MouseButtonRelease:
+        form_.OperatorMouseUp(id);
+        break;
+      default:
+        break;
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void QtMainWindow::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (shownOnce_) return;
+  shownOnce_ = true;
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    QRect frame = frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    move(frame.topLeft());
+  }
+  if (QWindow* handle = windowHandle()) handle->installEventFilter(this);
+  form_.Shown();
+}
+
+void QtMainWindow::closeEvent(QCloseEvent* event) {
+  form_.Closing();
+  event->accept();
+}
+
+// ------------------------------------------------------------- FrontEnd
+
+void QtMainWindow::ShowText(Control control, std::string_view text) {
+  if (control == Control::DistortionCalculation1) {
+    DistortionCalculation1->setTitle(Utf8(text));
+  } else if (QAction* action = Action(control)) {
+    action->setText(Utf8(text));
+  } else if (auto* edit = Find<QLineEdit>(control)) {
+    edit->setText(Utf8(text));
+  }
+}
+
+void QtMainWindow::ShowChecked(Control control, bool checked) {
+  if (auto* box = Find<QAbstractButton>(control)) box->setChecked(checked);
+}
+
+void QtMainWindow::ShowPosition(Control control, int position) {
+  if (auto* bar = Find<QScrollBar>(control)) bar->setValue(position);
+}
+
+void QtMainWindow::ShowVisible(Control control, bool visible) {
+  if (QWidget* widget = Widget(control)) widget->setVisible(visible);
+}
+
+void QtMainWindow::ShowPlace(Control control, int left, int top) {
+  if (QWidget* widget = Widget(control)) widget->move(left, top);
+}
+
+void QtMainWindow::ShowList(Control control, const std::vector<std::string>& lines) {
+  auto* list = Find<QListWidget>(control);
+  if (!list) return;
+  QStringList items;
+  items.reserve(static_cast<qsizetype>(lines.size()));
+  for (const std::string& line : lines) items.append(Latin1(line));
+  list->clear();
+  list->addItems(items);
+}
+
+void QtMainWindow::ShowCanvas() {
+  flushing_ = true;
+  client_->repaint();
+  flushing_ = false;
+}
+
+void QtMainWindow::CloseWindow() { close(); }
+
+void QtMainWindow::StopTimer() {
+  Timer1->stop();
+  Timer1->setInterval(0);
+}
+
+// SaveDialog1, made on first use: the chosen path, empty when cancelled.
+std::string QtMainWindow::AskSavePath() {
+  if (!SaveDialog1) {
+    SaveDialog1 = new QFileDialog(this, Latin1(LayoutOf(Control::SaveDialog1).caption));
+    SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
+    SaveDialog1->setFileMode(QFileDialog::AnyFile);
+    SaveDialog1->setNameFilters({QStringLiteral("CSV files (*.csv)"), QStringLiteral("All files (*)")});
+    SaveDialog1->setDefaultSuffix(QStringLiteral("csv"));
+  }
+  if (SaveDialog1->exec() != QDialog::Accepted) return std::string();
+  const QStringList files = SaveDialog1->selectedFiles();
+  return files.isEmpty() ? std::string() : QFile::encodeName(files.first()).toStdString();
+}

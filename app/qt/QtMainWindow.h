@@ -1,0 +1,111 @@
+// The Linux front end of the main window: Qt widgets made from the layout
+// table, each reporting what the operator did to the toolkit-free window
+// (TAudioANC), which runs the handlers; the client area copies the window's
+// canvas to the screen, and every expose runs FormPaint first.
+#pragma once
+
+#include <QMainWindow>
+#include <QWidget>
+#include <array>
+#include <string>
+
+#include "app/FrontEnd.h"
+#include "app/KesvoTest1.h"
+
+class QAction;
+class QCheckBox;
+class QFileDialog;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QRadioButton;
+class QScrollBar;
+class QTimer;
+class QToolButton;
+class QtMainWindow;
+
+// The client area: shows the canvas and reports presses on it where no
+// control lies.
+class ClientArea : public QWidget {
+  Q_OBJECT
+ public:
+  explicit ClientArea(QtMainWindow* window);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  QtMainWindow* window_;
+};
+
+class QtMainWindow : public QMainWindow, public FrontEnd {
+  Q_OBJECT
+
+ public:
+  explicit QtMainWindow(QWidget* parent = nullptr);
+  ~QtMainWindow() override;
+
+  TAudioANC& form() { return form_; }
+  Canvas& canvas() { return form_.canvas(); }
+  ClientArea* client() { return client_; }
+  QWidget* Widget(Control control) const { return widgets_[Index(control)]; }
+  QAction* Action(Control control) const { return actions_[Index(control)]; }
+
+  // The controls by name, for the tests that drive them.
+  QFrame* panel1;
+  QLineEdit *Edit1, *Edit2, *Edit3, *Edit4;
+  QLabel *Label1, *Label2, *Label3, *Label4, *Label13, *Label14;
+  QPushButton *Button1, *Button2, *Button3, *Button5, *Button6, *Button7, *Button8, *Button9,
+      *Button10, *Button11, *Button12, *Button13;
+  QCheckBox *CheckBox1, *CheckBox2, *RecordCont;
+  QToolButton *SpeedButton1, *SpeedButton2, *SpeedButton3, *SpeedButton4;
+  QScrollBar *ScrollBar1, *ScrollBar2, *StartBar, *BinBar;
+  QFrame *Panel2, *Panel3;
+  QRadioButton *RadioButton1, *RadioButton2;
+  QListWidget* ListBox1;
+  QMenuBar* MainMenu1;
+  QMenu *System1, *Display1, *DistortionCalculation1, *Results1;
+  QAction *Exit1, *Microphone1, *StimulusSamplingRate1, *N6, *N7, *Harmonic1, *All1, *ShowTable1,
+      *ShowLastSpectra1, *RunSweep1;
+  QTimer* Timer1;
+  QFileDialog* SaveDialog1 = nullptr;  // made when first needed
+
+  // FrontEnd
+  void ShowText(Control control, std::string_view text) override;
+  void ShowChecked(Control control, bool checked) override;
+  void ShowPosition(Control control, int position) override;
+  void ShowVisible(Control control, bool visible) override;
+  void ShowPlace(Control control, int left, int top) override;
+  void ShowList(Control control, const std::vector<std::string>& lines) override;
+  void ShowCanvas() override;
+  void CloseWindow() override;
+  void StopTimer() override;
+  std::string AskSavePath() override;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  friend class ClientArea;
+  static size_t Index(Control control) { return static_cast<size_t>(control); }
+  void BuildControls();
+  void BuildMenu();
+  void WireControl(const ComponentLayout& layout);
+  template <typename T>
+  T* Find(Control control) const;
+
+  TAudioANC form_;
+  ClientArea* client_ = nullptr;
+  std::array<QWidget*, kComponentCount> widgets_{};
+  std::array<QAction*, kComponentCount> actions_{};
+  bool flushing_ = false;
+  bool shownOnce_ = false;
+};

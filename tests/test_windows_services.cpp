@@ -1,0 +1,189 @@
+// The Windows services under the toolkit-free code: the current directory
+// as ANSI code page text, the calibration path built from it, the device
+// library bound by plain name with LoadLibrary, and system error texts.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "core/DeviceConnection.h"
+#include "core/Platform.h"
+#include "core/SystemErrorWin32.h"
+#include "device/DeviceLibrary.h"
+#include "tests/WindowsTempDirectory.h"
+
+namespace {
+
+// The ANSI code page text of a UTF-16 string, as the system converts it.
+std::string Ansi(const std::wstring& text) {
+  int size = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  std::string result(size > 0 ? size - 1 : 0, '\0');
+  WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, result.data(), size, nullptr, nullptr);
+  return result;
+}
+
+// Restores the process's current directory at the end of a test.
+class CurrentDirectoryGuard {
+ public:
+  CurrentDirectoryGuard() {
+    saved_.resize(GetCurrentDirectoryW(0, nullptr));
+    saved_.resize(GetCurrentDirectoryW(static_cast<DWORD>(saved_.size()), saved_.data()));
+  }
+  ~CurrentDirectoryGuard() { SetCurrentDirectoryW(saved_.c_str()); }
+
+ private:
+  std::wstring saved_;
+};
+
+TEST(WindowsPlatform, CurrentDirectoryIsAnsiCodePageText) {
+  WindowsTempDirectory dir;
+  CurrentDirectoryGuard guard;
+  // A name with a letter outside ASCII that the Western code pages have.
+  std::wstring wide = std::filesystem::path(dir.Path()).wstring() + L"\\Messung \u00e9t\u00e9";
+  ASSERT_TRUE(CreateDirectoryW(wide.c_str(), nullptr));
+  ASSERT_TRUE(SetCurrentDirectoryW(wide.c_str()));
+
+  std::string expected = Ansi(wide);
+  EXPECT_EQ(SystemCurrentDirectory(), expected);
+  EXPECT_EQ(CurrentPlatform().CurrentDirectory(), expected);
+  ASSERT_TRUE(SetCurrentDirectoryW(L"C:\\"));
+  EXPECT_EQ(SystemCurrentDirectory(), "C:\\") << "a root keeps its separator";
+}
+
+TEST(WindowsPlatform, CalibrationPathIsTheDirectoryAndABackslashName) {
+  struct Case {
+    std::string directory;
+    std::string path;
+  } cases[] = {
+      {"C:\\bench", "C:\\bench\\Sample020_CalibrationModule.OUT"},
+      {"C:\\", "C:\\\\Sample020_CalibrationModule.OUT"},
+      {"\\\\server\\share\\Messung \xe9t\xe9", "\\\\server\\share\\Messung \xe9t\xe9\\Sample020_CalibrationModule.OUT"},
+      {"C:\\" + std::string(230, 'd'),
+       ("C:\\" + std::string(230, 'd') + "\\Sample020_CalibrationModule.OUT").substr(0, 255)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.directory);
+    auto argument = CalibrationPathArgument(c.directory);
+    ASSERT_EQ(argument[0], c.path.size());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(argument.data()) + 1, argument[0]), c.path);
+  }
+}
+
+TEST(WindowsDeviceLibrary, BindsTheSevenNamesOfTheLibraryBesideTheProgram) {
+  DeviceTable saved = Device;
+  std::string reason;
+  ASSERT_TRUE(BindDeviceLibrary(reason)) << reason;
+  EXPECT_TRUE(Device.Complete());
+  HMODULE module = GetModuleHandleA("KESVODLL.dll");
+  ASSERT_NE(module, nullptr) << "bound by its plain name";
+  char file[MAX_PATH];
+  ASSERT_GT(GetModuleFileNameA(module, file, MAX_PATH), 0u);
+  char self[MAX_PATH];
+  ASSERT_GT(GetModuleFileNameA(nullptr, self, MAX_PATH), 0u);
+  std::string selfDirectory(self, std::strrchr(self, '\\'));
+  EXPECT_EQ(std::string(file), selfDirectory + "\\KESVODLL.dll") << "the one beside the program";
+
+  // The calls reach the simulated module.
+  unsigned char noPath[1] = {0};
+  EXPECT_EQ(Device.KV_Initialize(noPath), 0);
+  EXPECT_STREQ(Device.KV_DLLVer(), "Kestrova Simulated Test Module 1.0");
+  EXPECT_EQ(Device.KV_DSPFuncTx(201, 0), 0);
+  EXPECT_EQ(Device.KV_DSPFuncRx(201), 32000);
+  EXPECT_EQ(Device.KV_Close(), 0);
+  Device = saved;
+}
+
+// Runs a program with the given current directory; its exit status and
+// what it wrote to stdout.
+struct RunResult {
+  DWORD status = 0;
+  std::string output;
+};
+RunResult RunProgram(const std::string& program, const std::string& directory) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE readEnd = nullptr, writeEnd = nullptr;
+  EXPECT_TRUE(CreatePipe(&readEnd, &writeEnd, &inherit, 0));
+  SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = writeEnd;
+  startup.hStdError = writeEnd;
+  PROCESS_INFORMATION process{};
+  std::string commandLine = "\"" + program + "\"";
+  RunResult result;
+  if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                      directory.c_str(), &startup, &process)) {
+    ADD_FAILURE() << "cannot start " << program << ": " << LastSystemErrorText();
+    CloseHandle(readEnd);
+    CloseHandle(writeEnd);
+    return result;
+  }
+  CloseHandle(writeEnd);
+  char buffer[4096];
+  DWORD got = 0;
+  while (ReadFile(readEnd, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+    result.output.append(buffer, got);
+  }
+  CloseHandle(readEnd);
+  WaitForSingleObject(process.hProcess, INFINITE);
+  GetExitCodeProcess(process.hProcess, &result.status);
+  CloseHandle(process.hProcess);
+  CloseHandle(process.hThread);
+  return result;
+}
+
+std::string ProgramDirectory() {
+  char self[MAX_PATH];
+  DWORD length = GetModuleFileNameA(nullptr, self, MAX_PATH);
+  std::string path(self, length);
+  return path.substr(0, path.rfind('\\'));
+}
+
+TEST(WindowsDeviceLibrary, BindingFromTheProgramsDirectorySucceedsOrSaysWhy) {
+  const std::string bin = ProgramDirectory();
+  struct Case {
+    const char* name;
+    const char* library;  // copied beside the program as KESVODLL.dll; null: none
+    DWORD status;
+    const char* outputStart;
+  } cases[] = {
+      {"no library", nullptr, 1, "error 126: "},
+      {"a library lacking KV_GetIntArray", "incomplete\\KESVODLL.dll", 1,
+       "symbol KV_GetIntArray not found in KESVODLL.dll: error 127: "},
+      {"the simulated module", "KESVODLL.dll", 0, "bound"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WindowsTempDirectory dir;
+    std::filesystem::copy_file(bin + "\\bind_probe.exe", dir.File("bind_probe.exe"));
+    if (c.library) std::filesystem::copy_file(bin + "\\" + c.library, dir.File("KESVODLL.dll"));
+    RunResult run = RunProgram(dir.File("bind_probe.exe"), dir.Path());
+    EXPECT_EQ(run.status, c.status) << run.output;
+    EXPECT_EQ(run.output.rfind(c.outputStart, 0), 0u) << run.output;
+    EXPECT_EQ(run.output.find('\r'), run.output.size() - 2) << "one line";
+  }
+}
+
+TEST(WindowsErrors, TextHasTheCodeAndTheSystemMessageOnOneLine) {
+  struct Case {
+    unsigned long code;
+    const char* start;
+  } cases[] = {
+      {ERROR_MOD_NOT_FOUND, "error 126: "},
+      {ERROR_PROC_NOT_FOUND, "error 127: "},
+      {ERROR_ACCESS_DENIED, "error 5: "},
+  };
+  for (const auto& c : cases) {
+    std::string text = SystemErrorText(c.code);
+    EXPECT_EQ(text.rfind(c.start, 0), 0u) << text;
+    EXPECT_GT(text.size(), std::strlen(c.start)) << "with the system's message";
+    EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.back(), ' ') << text;
+  }
+  // A code the system has no message for.
+  EXPECT_EQ(SystemErrorText(0x2FFFFFFFul), "error 805306367");
+}
+
+}  // namespace
