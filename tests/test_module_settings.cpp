@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include "module/ModuleSettings.h"
+#include "tests/CommaLocale.h"
 #include "tests/test_module_reference.h"
 
 namespace {
@@ -181,9 +182,12 @@ TEST(ModuleSettings, FileOfManyLinesKeepsGoodLinesAndCountsEveryLine) {
 }
 
 TEST(ModuleSettings, NumbersDoNotDependOnTheLocale) {
-  if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) GTEST_SKIP() << "no de_DE.UTF-8 locale";
-  auto parsed = ParseCalibration("distortion = 0.5\nmic1_gain_db = 0,5\n");
-  std::setlocale(LC_ALL, "C");
+  kesvo_module::ParsedSettings parsed;
+  {
+    CommaLocale locale;
+    ASSERT_TRUE(locale.Active()) << CommaLocale::Missing();
+    parsed = ParseCalibration("distortion = 0.5\nmic1_gain_db = 0,5\n");
+  }
   EXPECT_EQ(parsed.settings.distortion, 0.5);
   EXPECT_EQ(parsed.settings.microphones[0].gainDb, 0.0);
   EXPECT_EQ(parsed.warnings.size(), 1u);

@@ -77,10 +77,7 @@ TEST_F(Allocations, NoneInARecordingCycleOrARepaint) {
   {
     AllocationCount count;
     canvas.TextOut(15, 25, "Max. Freq: 999.02Hz SpecAmp:  89.40");
-    if (count.Count() != 0) {
-      GTEST_SKIP() << "the canvas's text drawing allocates (" << count.Count()
-                   << " per text); the whole cycle cannot be allocation-free";
-    }
+    EXPECT_EQ(count.Count(), 0) << "the canvas's text drawing";
   }
   for (int run = 0; run < 3; ++run) {
     AllocationCount count;
