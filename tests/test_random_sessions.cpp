@@ -48,7 +48,7 @@
 #include "app/KesvoTest1.h"
 #include "core/MeasurementState.h"
 #include "tests/FakeDevice.h"
-#include "tests/PlotSupport.h"
+#include "tests/RecordingPlatform.h"
 #include "tests/SpectrumOracle.h"
 #include "tests/TrafficModel.h"
 
@@ -1043,7 +1043,7 @@ class Session {
   SaveDirectory saveDirectory_;
   std::string fileFailure_;
   FakeDevice device_;
-  plot_test::HookPlatform platform_;
+  RecordingPlatform platform_;
   Model model_;
   std::unique_ptr<TAudioANC> window_;
   int ticksDuringMessage_ = 0;
