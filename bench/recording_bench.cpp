@@ -24,6 +24,8 @@
 #include "dsp/Recording.h"
 #include "dsp/Spectrum.h"
 #include "tests/AllocationCounter.h"
+#include "tests/FakeControls.h"
+#include "tests/RecordingPlatform.h"
 #include "app/qt/QtGlyphAtlas.h"
 #include "views/Canvas.h"
 #include "app/WindowPlots.h"
@@ -32,38 +34,10 @@
 
 namespace {
 
-// ------------------------------------------------------ the bench's window
-// The controls the plots read, as plain values: channel 1 latched at 1000 Hz.
-class BenchControls final : public WindowControls {
- public:
-  std::string Text(Control c) const override {
-    return c == Control::Edit1 || c == Control::Edit3 ? "1000" : std::string();
-  }
-  void SetText(Control, std::string_view) override {}
-  bool Checked(Control c) const override {
-    return c == Control::CheckBox1 || c == Control::RadioButton1;
-  }
-  void SetChecked(Control, bool) override {}
-  int Position(Control) const override { return 0; }
-  void SetPosition(Control, int) override {}
-  bool Visible(Control) const override { return true; }
-  void SetVisible(Control, bool) override {}
-  void StopTimer() override {}
-  void RepaintNow() override {}
-};
-
-// The 50 ms wait is left out of the measured cycle.
-class NoWaitPlatform final : public Platform {
- public:
-  void Sleep(int) override {}
-  std::string CurrentDirectory() override { return SystemCurrentDirectory(); }
-  void ShowMessage(const std::string& text) override {
-    std::fprintf(stderr, "message: %s\n", text.c_str());
-  }
-};
-
-BenchControls controls;
-NoWaitPlatform platform;
+// The controls the plots read, as plain values (channel 1 latched at 1000
+// Hz, set up in StartSession), and waits left out of the measured cycle.
+FakeControls controls;
+RecordingPlatform platform;
 Canvas* canvas = nullptr;
 
 // The state after start-up, the module initialised with its calibration
@@ -74,7 +48,16 @@ bool StartSession() {
     std::fprintf(stderr, "cannot bind the module: %s\n", reason.c_str());
     return false;
   }
-  SetPlatform(&platform);
+  platform.keepWaits = false;  // keeping them would allocate
+  platform.currentDirectory = SystemCurrentDirectory();
+  platform.duringMessage = [] {
+    std::fprintf(stderr, "message: %s\n", platform.messages.back().c_str());
+  };
+  controls.visible.fill(true);
+  controls.TextOf(Control::Edit1) = "1000";
+  controls.TextOf(Control::Edit3) = "1000";
+  controls.CheckedOf(Control::CheckBox1) = true;
+  controls.CheckedOf(Control::RadioButton1) = true;
   State.AudioANC = &controls;
   RunShowSequence();
   State.Out1On = true;

@@ -19,25 +19,14 @@
 #include "core/MeasurementState.h"
 #include "core/Platform.h"
 #include "device/DeviceLibrary.h"
+#include "tests/RecordingPlatform.h"
 #include "app/WindowPlots.h"
 
 namespace {
 
-// Sleeps for real or not at all; messages go to standard error.
-class BenchPlatform final : public Platform {
- public:
-  bool realWaits = false;
-  void Sleep(int milliseconds) override {
-    if (realWaits) SystemSleep(milliseconds);
-  }
-  std::string CurrentDirectory() override { return SystemCurrentDirectory(); }
-  void ShowMessage(const std::string& text) override {
-    std::fprintf(stderr, "message: %s\n", text.c_str());
-    std::abort();
-  }
-};
-
-BenchPlatform platform;
+// Waits for real (realWaits) or not at all; a message ends the run.
+RecordingPlatform platform;
+bool realWaits = false;
 QtMainWindow* window = nullptr;
 
 void Sweep() { window->RunSweep1->trigger(); }
@@ -45,9 +34,9 @@ void Sweep() { window->RunSweep1->trigger(); }
 // The whole sweep with the module's waits: wall clock (Time) and the CPU
 // time of the thread (CPU), which the waits do not use.
 void BM_Sweep_RealWaits(benchmark::State& state) {
-  platform.realWaits = true;
+  realWaits = true;
   for (auto _ : state) Sweep();
-  platform.realWaits = false;
+  realWaits = false;
 }
 
 // The whole sweep with the waits left out: our code and the module's.
@@ -93,7 +82,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot bind the module: %s\n", reason.c_str());
     return 1;
   }
-  SetPlatform(&platform);
+  platform.keepWaits = false;
+  platform.currentDirectory = SystemCurrentDirectory();
+  platform.duringWait = [] {
+    if (realWaits) SystemSleep(platform.lastWait);
+  };
+  platform.duringMessage = [] {
+    std::fprintf(stderr, "message: %s\n", platform.messages.back().c_str());
+    std::abort();
+  };
   QtMainWindow mainWindow;
   window = &mainWindow;
   mainWindow.show();

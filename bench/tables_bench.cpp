@@ -15,16 +15,10 @@
 #include "core/MeasurementState.h"
 #include "core/Platform.h"
 #include "device/DeviceLibrary.h"
+#include "tests/RecordingPlatform.h"
 #include "views/ResultTables.h"
 
 namespace {
-
-class QuietPlatform final : public Platform {
- public:
-  void Sleep(int) override {}
-  std::string CurrentDirectory() override { return SystemCurrentDirectory(); }
-  void ShowMessage(const std::string& text) override { std::fprintf(stderr, "message: %s\n", text.c_str()); }
-};
 
 // A spectrum of varied levels, so the lines have their usual widths.
 void FillSpectrum() {
@@ -55,8 +49,11 @@ BENCHMARK(BM_ShowTable1Click)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication application(argc, argv);
-  QuietPlatform platform;
-  SetPlatform(&platform);
+  RecordingPlatform platform;
+  platform.currentDirectory = SystemCurrentDirectory();
+  platform.duringMessage = [&] {
+    std::fprintf(stderr, "message: %s\n", platform.messages.back().c_str());
+  };
   std::string reason;
   if (!BindDeviceLibrary(reason)) {
     std::fprintf(stderr, "cannot bind the module: %s\n", reason.c_str());

@@ -1,11 +1,28 @@
-// Saving a file so that it is replaced in one step.
+// Writing a whole file so that it either keeps its old contents or gets all
+// of the new ones, and keeps what the user set on it. Each platform has its
+// own implementation (FileStorePosix.cpp, FileStoreWin32.cpp). On Windows a
+// replaced file keeps its attributes; the POSIX details follow.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-// Writes `contents` to `path`: the text goes to a temporary file beside it,
-// is flushed to the disk, and then takes the file's place in one step, so a
-// reader sees either the old file or the whole new one. On failure `reason`
-// says what failed, the old file is kept and no temporary file is left.
-bool WriteFileAtomically(const std::string& path, std::string_view contents, std::string& reason);
+// Writes `contents` to `path` through a temporary file in the same directory
+// that is flushed to disk, closed and then renamed over the file in one step;
+// the directory is flushed after the rename, so the new name survives a power
+// cut.
+//  - A new file gets the mode an ordinary create gives (from the umask).
+//  - An existing file keeps its permission bits and, where the process may
+//    set them, its owner and group.
+//  - A path that is a symbolic link (or a chain of them) is written through
+//    to the file it finally names, which is created if it is missing; the
+//    links stay as they are.
+//  - Only a regular file is replaced: a directory, a device or a pipe is
+//    refused.
+// On any failure before the rename the temporary file is removed, the file
+// is left as it was, `reason` says which step failed and why, and the result
+// is false. Should flushing the directory fail after the rename, the new
+// contents are in place but the result is false, since they may not survive
+// a power cut.
+bool WriteFileAtomically(const std::string& path, std::string_view contents,
+                         std::string& reason);

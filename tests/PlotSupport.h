@@ -1,6 +1,6 @@
 // Helpers of the plot tests: a canvas the size of the client area, text
 // compared against the canvas's own rendering of the expected string, pixel
-// queries, and window controls without a window.
+// queries; the window's controls without a window are tests/FakeControls.h.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,8 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/Platform.h"
-#include "core/WindowControls.h"
+#include "tests/FakeControls.h"
 #include "app/qt/QtGlyphAtlas.h"
 #include "views/Canvas.h"
 
@@ -60,57 +59,6 @@ inline int CountPixels(const Canvas& canvas, Rgb colour, int top = 0, int bottom
   return n;
 }
 
-// The window's controls as plain values: what the plot and recording code
-// read and make visible, without a window.
-class FakeControls final : public WindowControls {
- public:
-  static constexpr int kCount = kComponentCount;
-  std::array<std::string, kCount> text{};
-  std::array<bool, kCount> checked{};
-  std::array<int, kCount> position{};
-  std::array<bool, kCount> visible{};
-  int repaints = 0;
-
-  std::string& TextOf(Control c) { return text[static_cast<int>(c)]; }
-  bool& CheckedOf(Control c) { return checked[static_cast<int>(c)]; }
-  int& PositionOf(Control c) { return position[static_cast<int>(c)]; }
-
-  std::string Text(Control c) const override { return text[static_cast<int>(c)]; }
-  void SetText(Control c, std::string_view t) override { text[static_cast<int>(c)] = t; }
-  bool Checked(Control c) const override { return checked[static_cast<int>(c)]; }
-  void SetChecked(Control c, bool v) override { checked[static_cast<int>(c)] = v; }
-  int Position(Control c) const override { return position[static_cast<int>(c)]; }
-  void SetPosition(Control c, int p) override { position[static_cast<int>(c)] = p; }
-  bool Visible(Control c) const override { return visible[static_cast<int>(c)]; }
-  void SetVisible(Control c, bool v) override { visible[static_cast<int>(c)] = v; }
-  void StopTimer() override {}
-  void RepaintNow() override { ++repaints; }
-};
-
-// Records waits and messages instead of sleeping or blocking, and runs a
-// hook inside each: where the real platform blocks, or runs the nested event
-// loop of a message box in which timer ticks arrive.
-class HookPlatform final : public Platform {
- public:
-  HookPlatform() { SetPlatform(this); }
-  ~HookPlatform() override { SetPlatform(nullptr); }
-  HookPlatform(const HookPlatform&) = delete;
-  HookPlatform& operator=(const HookPlatform&) = delete;
-
-  void Sleep(int milliseconds) override {
-    sleeps.push_back(milliseconds);
-    if (duringWait) duringWait();
-  }
-  std::string CurrentDirectory() override { return currentDirectory; }
-  void ShowMessage(const std::string& text) override {
-    messages.push_back(text);
-    if (duringMessage) duringMessage();
-  }
-
-  std::vector<int> sleeps;
-  std::vector<std::string> messages;
-  std::string currentDirectory = "/lab";
-  std::function<void()> duringWait, duringMessage;
-};
+using ::FakeControls;
 
 }  // namespace plot_test

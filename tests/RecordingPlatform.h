@@ -1,7 +1,11 @@
-// A platform for tests: records waits and message texts instead of sleeping
-// or blocking, and reports a chosen current directory.
+// A platform for tests and benchmarks: records waits and message texts
+// instead of sleeping or blocking, reports a chosen current directory, and
+// runs a hook inside each wait and each message, where the real platform
+// blocks or runs the nested event loop of a message box (in which timer
+// ticks arrive). It installs itself for its lifetime.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,11 +18,25 @@ class RecordingPlatform final : public Platform {
   RecordingPlatform(const RecordingPlatform&) = delete;
   RecordingPlatform& operator=(const RecordingPlatform&) = delete;
 
-  void Sleep(int milliseconds) override { sleeps.push_back(milliseconds); }
+  void Sleep(int milliseconds) override {
+    ++waitCount;
+    if (keepWaits) sleeps.push_back(milliseconds);
+    lastWait = milliseconds;
+    if (duringWait) duringWait();
+  }
   std::string CurrentDirectory() override { return currentDirectory; }
-  void ShowMessage(const std::string& text) override { messages.push_back(text); }
+  void ShowMessage(const std::string& text) override {
+    messages.push_back(text);
+    if (duringMessage) duringMessage();
+  }
 
   std::vector<int> sleeps;
   std::vector<std::string> messages;
+  // Waits are always counted; keeping each one's length can be turned off
+  // where a test counts allocations over many waits.
+  bool keepWaits = true;
+  long waitCount = 0;
+  int lastWait = 0;
   std::string currentDirectory = "/work/bench";
+  std::function<void()> duringWait, duringMessage;
 };

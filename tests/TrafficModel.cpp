@@ -1,5 +1,6 @@
 #include "tests/TrafficModel.h"
 
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -358,6 +359,77 @@ void Model::PlotUp(int x, int y) {
     SetBar(kBinBar, bin);
     spectrumZoom_ = ZoomOut(spectrumZoom_);
   }
+}
+
+void Model::ShowFftTable() {
+  panelVisible_ = true;
+  listedTable_ = Table::kFft;
+}
+
+void Model::ShowSweepTable() {
+  panelVisible_ = true;
+  listedTable_ = Table::kSweep;
+  listedSweepCsv_ = SweepCsv();
+}
+
+// The table lists entries 0 to the count, stopping before an entry whose
+// frequency is -1; numbers in their shortest exact text, "-0" as "0".
+std::string Model::SweepCsv() const {
+  auto number = [](std::string& out, double value) {
+    if (value == 0) value = 0;
+    char text[32];
+    out.append(text, std::to_chars(text, text + sizeof text, value).ptr);
+  };
+  std::string csv = "frequency_hz,level_db_spl,difference_db\n";
+  for (int j = 0; j <= storeCount_ && j < kStoreEntries && store_[j].frequency != -1; ++j) {
+    number(csv, store_[j].frequency);
+    csv += ',';
+    number(csv, store_[j].level);
+    csv += ',';
+    number(csv, referenceLevel_ - store_[j].level);
+    csv += '\n';
+  }
+  return csv;
+}
+
+void Model::EndStore(int last) {
+  store_[last + 1] = StoreEntry{-1, 0};
+  storeCount_ = last;
+}
+
+void Model::Sweep(int recordingsWithData, int ticksDuringMessage) {
+  // Channel 2 only when it alone is latched.
+  const int channel = latched_[1] && !latched_[0] ? 2 : 1;
+  const Edit edit = channel == 1 ? kEdit1 : kEdit3;
+  const std::string text = text_[edit];
+  const bool latched = latched_[channel - 1];
+  const int32_t bytes = answers.recordBytes;
+  referenceLevel_ = 0;
+  EndStore(-1);
+  for (int j = 0; j < 11; ++j) {
+    SetText(edit, kPresets[j]);
+    SetLatch(channel, true);
+    answers.recordBytes = j < recordingsWithData ? bytes : 0;
+    Record(ticksDuringMessage);
+    if (sampleCount_ == 0) break;
+    const double frequency = CLocaleValue(kPresets[j]);
+    const double level = levelAt ? levelAt(sampleCount_, frequency) : 0;
+    store_[j] = StoreEntry{frequency, level};
+    EndStore(j);
+    if (frequency == 1000) {
+      const double whole = RoundHalfEven(level);
+      referenceLevel_ = static_cast<int16_t>(whole > 32767 ? 32767 : whole < -32768 ? -32768 : whole);
+    }
+  }
+  answers.recordBytes = bytes;
+  SetText(edit, text);
+  SetLatch(channel, latched);
+  ShowSweepTable();
+}
+
+void Model::SaveTable(const std::string& path, bool refused, int ticksDuringMessage) {
+  if (!panelVisible_ || listedTable_ == Table::kNone || path.empty()) return;
+  if (refused) Message("Error Writing File...\n" + path + "\n*", ticksDuringMessage);
 }
 
 }  // namespace traffic_model

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,7 +37,18 @@ struct DeviceAnswers {
   const char* version = "";
 };
 
-// What one operator action is expected to cause.
+// One entry of the multifrequency store: frequency in Hz (-1 ends the
+// table) and level in dB SPL.
+struct StoreEntry {
+  double frequency = 0;
+  double level = 0;
+  bool operator==(const StoreEntry&) const = default;
+};
+constexpr int kStoreEntries = 301;
+
+// What one operator action is expected to cause. A message that ends in
+// "\n*" stands for that text followed by any non-empty reason the system
+// gives.
 struct Effects {
   std::vector<std::string> calls;
   std::vector<std::string> messages;
@@ -98,9 +110,23 @@ class Model {
   void TimeZoomOut() { timeZoom_ = ZoomOut(timeZoom_); }
   void PlotDown(int x, int y);
   void PlotUp(int x, int y);
-  void ShowTable() { panelVisible_ = true; }
+  void ShowFftTable();
+  void ShowSweepTable();
   void HidePanel() { panelVisible_ = false; }
   void DistortionMode(int mode) { distortionMode_ = mode; }
+
+  // "Run Multifrequency Sweep": the first `recordingsWithData` recordings
+  // of the sweep are answered with answers.recordBytes, later ones with 0
+  // bytes (no data). The levels come from `levelAt`.
+  void Sweep(int recordingsWithData, int ticksDuringMessage);
+  // The level the spectrum of a recording of `sampleCount` samples shows at
+  // `frequency`: an independent reference supplied by the test.
+  std::function<double(int32_t sampleCount, double frequency)> levelAt;
+
+  // "Save Table..." on the shown result panel, the dialog answering `path`
+  // (empty: cancelled); `refused` tells whether the file system refuses that
+  // path.
+  void SaveTable(const std::string& path, bool refused, int ticksDuringMessage);
 
   // The model's idea of the state.
   const std::string& Text(Edit edit) const { return text_[edit]; }
@@ -120,6 +146,15 @@ class Model {
   int DistortionModeValue() const { return distortionMode_; }
   bool RecordContinuously() const { return recordContinuously_; }
   int Microphone() const { return microphone_; }
+  const std::array<StoreEntry, kStoreEntries>& Store() const { return store_; }
+  int32_t StoreCount() const { return storeCount_; }
+  int16_t ReferenceLevel() const { return referenceLevel_; }
+  // What the last listed table saves to a file: the multifrequency table's
+  // exact CSV text, or for the FFT table (levels the model does not know)
+  // its header row alone; empty before any table was listed.
+  enum class Table { kNone, kFft, kSweep };
+  Table ListedTable() const { return listedTable_; }
+  const std::string& ListedSweepCsv() const { return listedSweepCsv_; }
 
   // Amplitude bytes of one channel ("00 00 80 3F"), and the rounding the
   // rules use (halves to even).
@@ -139,6 +174,8 @@ class Model {
   void Message(const std::string& text, int ticksDuringMessage);
   void Tick(int ticksDuringMessage);
   int32_t BinUnder(int x) const;
+  void EndStore(int last);
+  std::string SweepCsv() const;
 
   std::array<std::string, kEditCount> text_{};
   std::array<int, kBarCount> position_{};
@@ -154,6 +191,11 @@ class Model {
   int distortionMode_ = 0;
   bool recording_ = false;
   int messageDepth_ = 0;
+  std::array<StoreEntry, kStoreEntries> store_{};
+  int32_t storeCount_ = 0;
+  int16_t referenceLevel_ = 0;
+  Table listedTable_ = Table::kNone;
+  std::string listedSweepCsv_;
 };
 
 }  // namespace traffic_model

@@ -12,8 +12,8 @@ endif()
 # suite is built only without them.
 if(NOT CMAKE_CXX_FLAGS MATCHES "sanitize")
   kesvo_add_test(plot_allocation_tests QT
-    SOURCES test_plot_allocations.cpp AllocationCounter.cpp
-    LIBS kesvo_qt_window)
+    SOURCES test_plot_allocations.cpp
+    LIBS kesvo_qt_window kesvo_allocation_counter)
   if(TARGET KESVODLL)
     add_dependencies(plot_allocation_tests KESVODLL)
   endif()

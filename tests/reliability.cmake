@@ -3,11 +3,27 @@
 # fuzz targets' checks. Sizes for CI by default; the long runs are chosen by
 # environment variables (README, "Testing").
 
-kesvo_add_test(random_session_tests QT
-  SOURCES test_random_sessions.cpp test_traffic_model.cpp TrafficModel.cpp
+kesvo_add_test(random_session_tests QT NO_CTEST
+  SOURCES test_random_sessions.cpp test_traffic_model.cpp TrafficModel.cpp SpectrumOracle.cpp
   LIBS kesvo_qt_window Qt6::Test)
 # The window's creation check loads the device library by name.
 add_dependencies(random_session_tests KESVODLL)
+# The model's own checks, and the sessions split by seed range into entries
+# that CTest runs in parallel: 400 sessions of 500 actions (200000 actions,
+# seeds 1 to 400) in all, in 8 parts of 50 sessions. The parts are costed
+# high so that CTest starts them before the short suites.
+add_test(NAME traffic_model_tests COMMAND random_session_tests --gtest_filter=TrafficModel.*
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+set(kesvo_random_sessions_per_part 50)
+foreach(part RANGE 0 7)
+  math(EXPR first_seed "${part} * ${kesvo_random_sessions_per_part} + 1")
+  math(EXPR last_seed "${first_seed} + ${kesvo_random_sessions_per_part} - 1")
+  set(entry random_sessions_${first_seed}_to_${last_seed})
+  add_test(NAME ${entry} COMMAND random_session_tests --gtest_filter=RandomSessions.*
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+  set_tests_properties(${entry} PROPERTIES COST 100 ENVIRONMENT
+    "QT_QPA_PLATFORM=offscreen;KESVO_RANDOM_SEED=${first_seed};KESVO_RANDOM_SESSIONS=${kesvo_random_sessions_per_part};KESVO_RANDOM_SESSION_LENGTH=500")
+endforeach()
 
 # The real simulated module with faults injected through its calibration file.
 kesvo_add_test(hostile_module_tests QT
@@ -16,15 +32,12 @@ kesvo_add_test(hostile_module_tests QT
 add_dependencies(hostile_module_tests KESVODLL)
 
 # Continuous recording with the real simulated module: resident memory and
-# allocations per cycle. Its own program: it replaces the global operator new,
-# and without sanitizers it counts malloc as well.
-if(CMAKE_CXX_FLAGS MATCHES "sanitize")
-  kesvo_add_test(soak_tests QT SOURCES test_soak.cpp LIBS kesvo_qt_window)
-else()
-  kesvo_add_test(soak_tests QT SOURCES test_soak.cpp AllocationCounter.cpp LIBS kesvo_qt_window)
-  target_compile_definitions(soak_tests PRIVATE KESVO_COUNT_MALLOC)
-endif()
+# allocations per cycle. Its own program: the allocation counter replaces the
+# global operator new, and without sanitizers malloc as well.
+kesvo_add_test(soak_tests QT SOURCES test_soak.cpp LIBS kesvo_qt_window kesvo_allocation_counter)
 add_dependencies(soak_tests KESVODLL)
+# One measurement over the whole run, so not split: started first.
+set_tests_properties(soak_tests PROPERTIES COST 200)
 
 # The fuzz targets' checks in CI: each target fed 20000 inputs by a seeded
 # generator instead of libFuzzer, so they run under the sanitizers with the

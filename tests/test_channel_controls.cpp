@@ -1,7 +1,7 @@
-// The channel handlers driven through a stand-in window that keeps the
-// toolkit's synchronous event rules: setting an edit's text, a check box or a
-// scroll bar runs the matching handler before the setter returns, and only
-// when the value really changes; scroll bars clamp to 0..100.
+// The channel handlers driven through the fake window controls, which keep
+// the toolkit's synchronous event rules: setting an edit's text, a check box
+// or a scroll bar runs the matching handler before the setter returns, and
+// only when the value really changes; the intensity bars clamp to 0..100.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,86 +16,40 @@
 #include "core/Platform.h"
 #include "core/WindowControls.h"
 #include "stimulus/ChannelControls.h"
+#include "tests/FakeControls.h"
 #include "tests/FakeDevice.h"
+#include "tests/RecordingPlatform.h"
 #include "tests/TrafficText.h"
 
 namespace {
 
-class FakeWindow final : public WindowControls {
- public:
-  std::string Text(Control c) const override {
-    auto it = texts_.find(c);
-    return it == texts_.end() ? std::string() : it->second;
-  }
-  void SetText(Control c, std::string_view text) override {
-    if (Text(c) == text) return;
-    texts_[c] = std::string(text);
-    switch (c) {
-      case Control::Edit1: FrequencyEditChange(Channel(1)); break;
-      case Control::Edit3: FrequencyEditChange(Channel(2)); break;
-      case Control::Edit2: IntensityEditChange(Channel(1)); break;
-      case Control::Edit4: IntensityEditChange(Channel(2)); break;
-      default: break;
-    }
-  }
-  bool Checked(Control c) const override { return checked_.count(c) && checked_.at(c); }
-  void SetChecked(Control c, bool on) override {
-    if (Checked(c) == on) return;
-    checked_[c] = on;
-    if (c == Control::CheckBox1) CheckBoxClick(Channel(1));
-    if (c == Control::CheckBox2) CheckBoxClick(Channel(2));
-  }
-  int Position(Control c) const override { return positions_.count(c) ? positions_.at(c) : 0; }
-  void SetPosition(Control c, int position) override {
-    position = position < 0 ? 0 : position > 100 ? 100 : position;
-    if (Position(c) == position) return;
-    positions_[c] = position;
-    if (c == Control::ScrollBar1) IntensityBarChange(Channel(1));
-    if (c == Control::ScrollBar2) IntensityBarChange(Channel(2));
-  }
-  bool Visible(Control c) const override { return !visible_.count(c) || visible_.at(c); }
-  void SetVisible(Control c, bool visible) override { visible_[c] = visible; }
-  void StopTimer() override {}
-  void RepaintNow() override {}
-
-  // Operator actions.
-  void Type(Control edit, std::string_view keys) {
-    for (char key : keys) SetText(edit, Text(edit) + key);
-  }
-  void Empty(Control edit) { SetText(edit, ""); }
-  void ClickLowerArrow(Control bar) { SetPosition(bar, Position(bar) + 1); }
-  void Tick(Control box) { SetChecked(box, !Checked(box)); }
-
- private:
-  std::map<Control, std::string> texts_;
-  std::map<Control, bool> checked_;
-  std::map<Control, int> positions_;
-  std::map<Control, bool> visible_;
-};
-
-class QuietPlatform final : public Platform {
- public:
-  void Sleep(int) override {}
-  std::string CurrentDirectory() override { return "/bench"; }
-  void ShowMessage(const std::string&) override {}
-};
-
 // A started window: the show sequence has run and its traffic is cleared.
 struct Session {
   FakeDevice device;
-  FakeWindow window;
-  QuietPlatform platform;
+  FakeControls window;
+  RecordingPlatform platform;
   Session() {
     ResetMeasurementState();
+    window.SetRange(Control::ScrollBar1, 0, 100);
+    window.SetRange(Control::ScrollBar2, 0, 100);
+    window.changed = [](Control c) {
+      switch (c) {
+        case Control::Edit1: FrequencyEditChange(Channel(1)); break;
+        case Control::Edit3: FrequencyEditChange(Channel(2)); break;
+        case Control::Edit2: IntensityEditChange(Channel(1)); break;
+        case Control::Edit4: IntensityEditChange(Channel(2)); break;
+        case Control::CheckBox1: CheckBoxClick(Channel(1)); break;
+        case Control::CheckBox2: CheckBoxClick(Channel(2)); break;
+        case Control::ScrollBar1: IntensityBarChange(Channel(1)); break;
+        case Control::ScrollBar2: IntensityBarChange(Channel(2)); break;
+        default: break;
+      }
+    };
     State.AudioANC = &window;
-    SetPlatform(&platform);
     RunShowSequence();
     device.Clear();
   }
-  ~Session() {
-    SetPlatform(nullptr);
-    State.AudioANC = nullptr;
-  }
+  ~Session() { State.AudioANC = nullptr; }
   void Press(int channel) { OutputButtonDown(Channel(channel)); }
   void Release(int channel) { OutputButtonUp(Channel(channel)); }
 };

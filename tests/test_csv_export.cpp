@@ -1,6 +1,7 @@
-// The result tables as CSV: their exact bytes in any locale, the atomic write
-// and what a failed write leaves behind, and "Save &Table..." in the window
-// with the file dialog replaced.
+// The result tables as CSV: their exact bytes in any locale, the message and
+// what a failed save leaves behind, and "Save &Table..." in the window with
+// the file dialog replaced. What the one-step write keeps of a file is shown
+// by the file store's own tests.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "core/MeasurementState.h"
+#include "tests/CommaLocale.h"
 #include "tests/RecordingPlatform.h"
 #include "tests/WindowFixture.h"
 #include "views/CsvExport.h"
@@ -68,15 +70,9 @@ class ScratchDirectory {
 
 // Runs `body` with the numeric locale of a language that writes "0,5".
 void InCommaLocale(const std::function<void()>& body) {
-  const std::string saved = std::setlocale(LC_ALL, nullptr);
-  const bool comma = std::setlocale(LC_ALL, "de_DE.utf8") != nullptr;
-  if (comma) {
-    char probe[8];
-    std::snprintf(probe, sizeof probe, "%.1f", 0.5);
-    EXPECT_STREQ(probe, "0,5") << "the locale writes a decimal comma";
-  }
+  CommaLocale locale;
+  ASSERT_TRUE(locale.Active()) << CommaLocale::Missing();
   body();
-  std::setlocale(LC_ALL, saved.c_str());
 }
 
 class CsvText : public ::testing::Test {
@@ -126,28 +122,11 @@ TEST_F(CsvText, FftTableBytes) {
   EXPECT_TRUE(csv.ends_with("\n11994.140625,0\n11997.0703125,12.25\n"));
 }
 
-// -------------------------------------------------------- the atomic write
-
-TEST(AtomicWrite, CreatesAndReplacesWithOrdinaryPermissions) {
-  ScratchDirectory scratch;
-  ASSERT_FALSE(scratch.path.empty());
-  const fs::path target = scratch.path / "table.csv";
-  const mode_t savedMask = ::umask(022);
-  std::string reason;
-  EXPECT_TRUE(WriteFileAtomically(target.string(), "a,b\n1,2\n", reason)) << reason;
-  EXPECT_EQ(ReadFile(target), "a,b\n1,2\n");
-  struct stat info {};
-  ASSERT_EQ(::stat(target.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0644u);
-  EXPECT_TRUE(WriteFileAtomically(target.string(), "c\n", reason)) << reason;
-  EXPECT_EQ(ReadFile(target), "c\n");
-  EXPECT_EQ(Listing(scratch.path), std::vector<std::string>{"table.csv"});
-  ::umask(savedMask);
-}
+// ---------------------------------------------------------- saving a table
 
 // Every failure shows the message and leaves the directory as it was: an
 // old file keeps its bytes and no temporary file remains.
-TEST(AtomicWrite, FailuresShowTheMessageAndLeaveNothingBehind) {
+TEST(SaveTableCsv, FailuresShowTheMessageAndLeaveNothingBehind) {
   struct Case {
     const char* name;
     std::function<std::string(const fs::path&)> prepare;  // returns the path to write
@@ -197,18 +176,6 @@ TEST(AtomicWrite, FailuresShowTheMessageAndLeaveNothingBehind) {
         << platform.messages[0];
     EXPECT_EQ(Listing(scratch.path), before);
   }
-}
-
-TEST(AtomicWrite, ReadOnlyDirectoryIsRefused) {
-  ScratchDirectory scratch;
-  ASSERT_FALSE(scratch.path.empty());
-  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not stop the superuser";
-  fs::permissions(scratch.path, fs::perms::owner_read | fs::perms::owner_exec);
-  RecordingPlatform platform;
-  EXPECT_FALSE(SaveTableCsv((scratch.path / "t.csv").string(), "x\n"));
-  ASSERT_EQ(platform.messages.size(), 1u);
-  EXPECT_TRUE(platform.messages[0].starts_with("Error Writing File..."));
-  EXPECT_TRUE(Listing(scratch.path).empty());
 }
 
 // ------------------------------------------------- "Save &Table..." button

@@ -4,8 +4,9 @@
 // amplitudes' read-back, words at the 32-bit limits, version texts of 0, 255
 // and 100000 bytes, a null version pointer). Each case runs the same session
 // on the real window: start-up, "Output" pressed and released, "Record",
-// "DLL Version", close. It must show the specified messages, fetch nothing
-// with a negative count or beyond its buffers, and go on. The module's call
+// "DLL Version", close. It must show "Error Reading Data..." for a recording
+// without data and the version text it gets, fetch nothing with a negative
+// count or beyond its buffers, and go on. The module's call
 // log shows what was asked of it; a line per case tells what the program did.
 #include <gtest/gtest.h>
 
@@ -125,7 +126,7 @@ class HostileModule : public ::testing::TestWithParam<Case> {
   SimulatedModuleBinding binding;
 };
 
-TEST_P(HostileModule, ShowsTheSpecifiedMessagesAndGoesOn) {
+TEST_P(HostileModule, ShowsTheReadErrorAndTheVersionTextAndGoesOn) {
   const Case& c = GetParam();
   auto window = ShowFreshWindow();
   window->Timer1->stop();

@@ -5,11 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
-#include <filesystem>
 #include <functional>
 #include <limits>
+#include <sys/stat.h>
 
 #include "module/ModuleSettings.h"
+#include "tests/CommaLocale.h"
 #include "tests/test_module_reference.h"
 
 namespace {
@@ -58,7 +59,7 @@ TEST(ModuleSettings, DefaultsAreThoseDocumented) {
 }
 
 TEST(ModuleSettings, SampleFileBesideTheProgramSetsEveryDefault) {
-  std::string path = module_reference::BesideProgram("Sample020_CalibrationModule.OUT");
+  std::string path = module_reference::ProgramDirectory() + "/Sample020_CalibrationModule.OUT";
   std::string text = module_reference::ReadFile(path);
   ASSERT_FALSE(text.empty()) << path;
   auto parsed = ParseCalibration(text);
@@ -181,12 +182,12 @@ TEST(ModuleSettings, FileOfManyLinesKeepsGoodLinesAndCountsEveryLine) {
 }
 
 TEST(ModuleSettings, NumbersDoNotDependOnTheLocale) {
-  // German as POSIX and as the Windows C runtime name it.
-  if (!std::setlocale(LC_ALL, "de_DE.UTF-8") && !std::setlocale(LC_ALL, "German_Germany.1252")) {
-    GTEST_SKIP() << "no German locale";
+  kesvo_module::ParsedSettings parsed;
+  {
+    CommaLocale locale;
+    ASSERT_TRUE(locale.Active()) << CommaLocale::Missing();
+    parsed = ParseCalibration("distortion = 0.5\nmic1_gain_db = 0,5\n");
   }
-  auto parsed = ParseCalibration("distortion = 0.5\nmic1_gain_db = 0,5\n");
-  std::setlocale(LC_ALL, "C");
   EXPECT_EQ(parsed.settings.distortion, 0.5);
   EXPECT_EQ(parsed.settings.microphones[0].gainDb, 0.0);
   EXPECT_EQ(parsed.warnings.size(), 1u);
@@ -194,7 +195,7 @@ TEST(ModuleSettings, NumbersDoNotDependOnTheLocale) {
 
 TEST(ModuleSettings, MissingOrUnreadableFileGivesDefaults) {
   std::string directory = testing::TempDir() + "kesvo_module_test_directory";
-  std::filesystem::create_directory(directory);
+  mkdir(directory.c_str(), 0700);
   struct Case {
     std::string path;
     bool warns;
@@ -210,7 +211,7 @@ TEST(ModuleSettings, MissingOrUnreadableFileGivesDefaults) {
     EXPECT_EQ(parsed.warnings.size(), c.warns ? 1u : 0u);
     ExpectSameSettings(parsed.settings, ModuleSettings{});
   }
-  std::filesystem::remove(directory);
+  rmdir(directory.c_str());
 }
 
 TEST(ModuleSettings, FileIsReadUpToOneMebibyte) {

@@ -3,6 +3,7 @@
 #include <clocale>
 
 #include "core/Numbers.h"
+#include "tests/CommaLocale.h"
 
 namespace {
 
@@ -49,23 +50,11 @@ TEST(FixedPointText, TableOfValues) {
 }
 
 TEST(FixedPointText, SameUnderDecimalCommaLocale) {
-  // Any installed locale that writes decimal commas; skip when none exists.
-  // The last two are the Windows C runtime's names.
-  const char* candidates[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "C.UTF-8",
-                              "German_Germany.1252", "French_France.1252"};
-  std::string saved = std::setlocale(LC_ALL, nullptr);
-  bool commaLocale = false;
-  for (const char* name : candidates) {
-    if (std::setlocale(LC_ALL, name) && std::localeconv()->decimal_point[0] == ',') {
-      commaLocale = true;
-      break;
-    }
-  }
+  CommaLocale locale;
+  ASSERT_TRUE(locale.Active()) << CommaLocale::Missing();
   for (const auto& c : kFixedCases) {
     EXPECT_EQ(FormatFixedText(c.value, c.width, c.decimals), c.text) << c.value;
   }
-  std::setlocale(LC_ALL, saved.c_str());
-  if (!commaLocale) GTEST_SKIP() << "no locale with a decimal comma installed";
 }
 
 TEST(FixedPointText, FormatFixedIsWidthSevenTwoDecimals) {

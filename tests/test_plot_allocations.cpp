@@ -13,6 +13,7 @@
 #include "dsp/Spectrum.h"
 #include "tests/AllocationCounter.h"
 #include "tests/PlotSupport.h"
+#include "tests/RecordingPlatform.h"
 #include "tests/SimulatedModuleBinding.h"
 #include "app/WindowPlots.h"
 #include "views/SpectrumPlot.h"
@@ -22,21 +23,13 @@ namespace {
 
 using namespace plot_test;
 
-// Waits and messages without recording them (recording them would allocate).
-class QuietPlatform final : public Platform {
- public:
-  QuietPlatform() { SetPlatform(this); }
-  ~QuietPlatform() override { SetPlatform(nullptr); }
-  void Sleep(int) override {}
-  std::string CurrentDirectory() override { return SystemCurrentDirectory(); }
-  void ShowMessage(const std::string&) override { ++messages; }
-  int messages = 0;
-};
-
 class Allocations : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetMeasurementState();
+    // Waits counted, not kept: keeping them would allocate.
+    platform.keepWaits = false;
+    platform.currentDirectory = SystemCurrentDirectory();
     ASSERT_TRUE(module.Bound()) << module.Reason();
     controls.CheckedOf(Control::RadioButton1) = true;
     controls.CheckedOf(Control::CheckBox1) = true;
@@ -55,7 +48,7 @@ class Allocations : public ::testing::Test {
   }
 
   SimulatedModuleBinding module;
-  QuietPlatform platform;
+  RecordingPlatform platform;
   FakeControls controls;
   Canvas canvas = ClientCanvas();
 };
@@ -64,7 +57,7 @@ TEST_F(Allocations, NoneInARecordingCycleOrARepaint) {
   // Once for the caches that fill on first use.
   ASSERT_TRUE(RecordAndDraw(canvas));
   DrawPlots(canvas);
-  ASSERT_EQ(platform.messages, 0);
+  ASSERT_TRUE(platform.messages.empty());
   {
     AllocationCount count;
     RecordBlock(true);
@@ -77,10 +70,7 @@ TEST_F(Allocations, NoneInARecordingCycleOrARepaint) {
   {
     AllocationCount count;
     canvas.TextOut(15, 25, "Max. Freq: 999.02Hz SpecAmp:  89.40");
-    if (count.Count() != 0) {
-      GTEST_SKIP() << "the canvas's text drawing allocates (" << count.Count()
-                   << " per text); the whole cycle cannot be allocation-free";
-    }
+    EXPECT_EQ(count.Count(), 0) << "the canvas's text drawing";
   }
   for (int run = 0; run < 3; ++run) {
     AllocationCount count;

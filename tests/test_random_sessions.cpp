@@ -5,6 +5,9 @@
 // A failing session is shrunk (whole actions dropped while it still fails)
 // and printed with its seed.
 //
+// Saved tables go to a fresh temporary directory per session, sometimes to a
+// path the file system refuses.
+//
 // Size: KESVO_RANDOM_ACTIONS actions in all (default 200000), in sessions of
 // KESVO_RANDOM_SESSION_LENGTH actions (default 500) with the seeds
 // KESVO_RANDOM_SEED (default 1) upwards; KESVO_RANDOM_SESSIONS, when set,
@@ -32,6 +35,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <random>
@@ -42,7 +48,8 @@
 #include "app/qt/QtMainWindow.h"
 #include "core/MeasurementState.h"
 #include "tests/FakeDevice.h"
-#include "tests/PlotSupport.h"
+#include "tests/RecordingPlatform.h"
+#include "tests/SpectrumOracle.h"
 #include "tests/TrafficModel.h"
 
 namespace {
@@ -82,6 +89,8 @@ enum class Kind {
   Harmonic,
   Total,
   DllVersion,
+  Sweep,          // "Run Multifrequency Sweep"; `count` recordings get data
+  SaveTable,      // "Save Table..." on the result panel; `target` picks the path
   Idle,           // the event loop runs once (paints, no timer)
 };
 
@@ -99,6 +108,15 @@ struct Action {
   // Keyboard and timer actions while an "Output" button is held.
   std::vector<Action> inner;
 };
+
+// Where "Save Table..." writes: names in the session's directory that are
+// saved, and paths the file system refuses (a missing directory, a regular
+// file used as a directory, the directory itself); the last is the dialog
+// cancelled.
+const char* const kSavePaths[] = {"fft.csv", "table.csv", "missing/t.csv", "fft.csv/t.csv", "",
+                                  nullptr};
+constexpr int kSavePathCount = 6;
+bool SaveRefused(int target) { return target >= 2 && target <= 4; }
 
 const char* const kEditNames[] = {"Edit1", "Edit2", "Edit3", "Edit4"};
 const char* const kBarNames[] = {"ScrollBar1", "ScrollBar2", "StartBar", "BinBar"};
@@ -175,9 +193,21 @@ std::string Describe(const Action& a) {
     case Kind::Harmonic: out << "Harmonic (THD)"; break;
     case Kind::Total: out << "Total (TDC)"; break;
     case Kind::DllVersion: out << "DLL Version"; break;
+    case Kind::Sweep:
+      out << "Run Multifrequency Sweep";
+      if (a.count < 11) out << " [recordings after the first " << a.count << " get no data]";
+      break;
+    case Kind::SaveTable:
+      out << "Save Table... to ";
+      if (!kSavePaths[a.target]) {
+        out << "(cancelled)";
+      } else {
+        out << "\"<session directory>/" << kSavePaths[a.target] << "\"";
+      }
+      break;
     case Kind::Idle: out << "event loop runs once"; break;
   }
-  if (a.kind == Kind::Record || a.kind == Kind::Tick) out << " [block " << a.recordBytes << " bytes]";
+  if (a.kind == Kind::Record || a.kind == Kind::Tick || a.kind == Kind::Sweep) out << " [block " << a.recordBytes << " bytes]";
   if (a.readbackBytes != 8) out << " [read-back " << a.readbackBytes << " bytes]";
   if (a.ticksDuringMessage) out << " [" << a.ticksDuringMessage << " tick(s) while a message is open]";
   return out.str();
@@ -356,7 +386,7 @@ Action RandomAction(Random& r) {
       {Kind::MicClick, 12},      {Kind::ZoomButton, 18},      {Kind::PlotDrag, 14},
       {Kind::FftTable, 1},       {Kind::SweepTable, 6},       {Kind::Ok, 7},
       {Kind::Harmonic, 8},       {Kind::Total, 8},            {Kind::DllVersion, 10},
-      {Kind::Idle, 5},
+      {Kind::Sweep, 2},          {Kind::SaveTable, 4},        {Kind::Idle, 5},
   };
 
   static const int kTotal = [] {
@@ -459,6 +489,15 @@ Action RandomAction(Random& r) {
       a.recordBytes = RandomRecordBytes(r);
       break;
     case Kind::ZoomButton: a.target = r.Between(8, 11); break;
+    case Kind::Sweep:
+      a.recordBytes = r.Chance(70) ? 32000 : RandomRecordBytes(r);
+      a.count = r.Chance(75) ? 11 : r.Between(0, 10);
+      if (r.Chance(30)) a.ticksDuringMessage = r.Between(1, 2);
+      break;
+    case Kind::SaveTable:
+      a.target = r.Below(kSavePathCount);
+      if (r.Chance(30)) a.ticksDuringMessage = r.Between(1, 2);
+      break;
     case Kind::PlotDrag:
       a.values = {r.Between(0, 470), r.Between(30, 190), r.Between(0, 470), r.Between(30, 190),
                   r.Between(1, 3)};
@@ -516,13 +555,79 @@ std::string CallsMismatch(const char* what, const std::vector<std::string>& got,
   return out.str();
 }
 
+// Whether the program's messages are the model's: a model message ending in
+// "\n*" matches its text followed by a non-empty reason.
+bool MessagesMatch(const std::vector<std::string>& got, const std::vector<std::string>& expected) {
+  if (got.size() != expected.size()) return false;
+  for (size_t i = 0; i < got.size(); ++i) {
+    const std::string& e = expected[i];
+    if (e.ends_with("\n*")) {
+      const std::string stem = e.substr(0, e.size() - 1);
+      if (!got[i].starts_with(stem) || got[i].size() == stem.size()) return false;
+    } else if (got[i] != e) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The level at the bin nearest to `frequency` of the spectrum of a block of
+// the session's words, from the plain reference transcription of the
+// spectrum pipeline: the samples are 200 times the words, the block's last
+// word unused. (With one sample the window's weight for it is zero, so the
+// earlier contents of the first element do not matter.)
+class ReferenceLevels {
+ public:
+  explicit ReferenceLevels(const std::vector<int32_t>& words) : words_(words) {}
+  double At(int32_t sampleCount, double frequency) {
+    std::vector<double>& levels = spectra_[sampleCount];
+    if (levels.empty()) {
+      std::vector<double> re(oracle::kPoints, 0.0), im(oracle::kPoints, 0.0);
+      for (int k = 0; k < sampleCount - 1; ++k) re[k] = 200.0 * words_[k];
+      double sensitivity = 0;
+      oracle::ComputeSpectrum(sampleCount, re.data(), im.data(), sensitivity);
+      levels.assign(im.begin(), im.begin() + oracle::kPoints / 2 + 1);
+    }
+    double bin = traffic_model::Model::RoundHalfEven(frequency / 2.9296875);
+    bin = bin < 0 ? 0 : bin > oracle::kPoints / 2 ? oracle::kPoints / 2 : bin;
+    return levels[static_cast<size_t>(bin)];
+  }
+
+ private:
+  std::vector<int32_t> words_;
+  std::map<int32_t, std::vector<double>> spectra_;
+};
+
+// A fresh directory for the session's saved tables, removed at its end.
+class SaveDirectory {
+ public:
+  SaveDirectory() {
+    std::string pattern = (std::filesystem::path(::testing::TempDir()) / "session_XXXXXX").string();
+    if (::mkdtemp(pattern.data())) path = pattern;
+  }
+  ~SaveDirectory() {
+    std::error_code ignored;
+    if (!path.empty()) std::filesystem::remove_all(path, ignored);
+  }
+  std::string path;
+};
+
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 // One session on a fresh window: start-up, the actions, the close. Every
 // check returns the first difference found, empty when there is none.
 class Session {
  public:
-  explicit Session(const SessionSetup& setup) : setup_(setup) {
+  explicit Session(const SessionSetup& setup)
+      : setup_(setup), references_(Words(setup.wordsKind)) {
     ResetMeasurementState();
     device_.words = Words(setup.wordsKind);
+    model_.levelAt = [this](int32_t count, double frequency) {
+      return references_.At(count, frequency);
+    };
     device_.version = VersionText(setup.versionKind);
     platform_.currentDirectory = setup.directory;
     // The nested loop of an open message box delivers timer ticks.
@@ -590,10 +695,14 @@ class Session {
     model_.answers.readbackBytes = a.readbackBytes;
     model_.answers.version = device_.version;
     const int32_t record = a.recordBytes, readback = a.readbackBytes;
-    device_.rxResult = [record, readback](int function) {
+    // A sweep's later recordings may get no data.
+    const int withData = a.kind == Kind::Sweep ? a.count : INT_MAX;
+    device_.rxResult = [record, readback, withData, recordings = 0](int function) mutable {
       if (function == 101) return readback;
-      return function == 201 || function == 202 ? record : 0;
+      if (function != 201 && function != 202) return 0;
+      return recordings++ < withData ? record : 0;
     };
+    fileFailure_.clear();
     ticksDuringMessage_ = a.ticksDuringMessage;
   }
 
@@ -776,11 +885,11 @@ class Session {
       }
       case Kind::FftTable:
         w.ShowTable1->trigger();
-        model_.ShowTable();
+        model_.ShowFftTable();
         break;
       case Kind::SweepTable:
         w.ShowLastSpectra1->trigger();
-        model_.ShowTable();
+        model_.ShowSweepTable();
         break;
       case Kind::Ok:
         QTest::mouseClick(w.Button7, Qt::LeftButton);
@@ -798,7 +907,37 @@ class Session {
         QTest::mouseClick(w.Button12, Qt::LeftButton);
         model_.DllVersion(a.ticksDuringMessage);
         break;
+      case Kind::Sweep:
+        w.RunSweep1->trigger();
+        model_.Sweep(a.count, a.ticksDuringMessage);
+        break;
+      case Kind::SaveTable: {
+        // The button lies on the result panel: only reachable while it shows.
+        if (!model_.PanelVisible()) break;
+        const std::string path =
+            kSavePaths[a.target] ? saveDirectory_.path + "/" + kSavePaths[a.target] : std::string();
+        w.form().SavePathChooser = [path] { return path; };
+        QTest::mouseClick(w.Button13, Qt::LeftButton);
+        model_.SaveTable(path, SaveRefused(a.target), a.ticksDuringMessage);
+        if (!path.empty() && !SaveRefused(a.target)) CheckSavedFile(path);
+        break;
+      }
       case Kind::Idle: QApplication::processEvents(); break;
+    }
+  }
+
+  // The file holds the listed table: the multifrequency table byte for byte,
+  // the FFT table as its header and 4096 rows.
+  void CheckSavedFile(const std::string& path) {
+    const std::string saved = ReadWholeFile(path);
+    if (model_.ListedTable() == traffic_model::Model::Table::kSweep) {
+      if (saved != model_.ListedSweepCsv()) {
+        fileFailure_ = "saved multifrequency table " + Quoted(saved) + ", model " +
+                       Quoted(model_.ListedSweepCsv());
+      }
+    } else if (!saved.starts_with("frequency_hz,level_db_spl\n0,") ||
+               std::count(saved.begin(), saved.end(), '\n') != 4097) {
+      fileFailure_ = "saved FFT table " + Quoted(saved);
     }
   }
 
@@ -806,7 +945,7 @@ class Session {
     if (device_.calls != model_.effects.calls) {
       return CallsMismatch("device calls", device_.calls, model_.effects.calls);
     }
-    if (platform_.messages != model_.effects.messages) {
+    if (!MessagesMatch(platform_.messages, model_.effects.messages)) {
       return CallsMismatch("messages", platform_.messages, model_.effects.messages);
     }
     if (platform_.sleeps != model_.effects.sleeps) {
@@ -880,16 +1019,31 @@ class Session {
     if (w.RadioButton1->isChecked() != (model_.Microphone() == 1)) return Mismatch("Plot Mic1 ticked", w.RadioButton1->isChecked(), model_.Microphone() == 1);
     if (s.Updating) return "Updating is raised between events";
     if (s.BinWidth != 2.9296875 || s.SampleRate != 24000.0 || s.FftSize != 8192) return "the constants changed";
-    if (s.SweepResultCount != 0 || s.SweepReferenceLevel != 0) return "the multifrequency store's count or reference changed";
-    for (const SweepEntry& entry : s.SweepResults) {
-      if (entry.Frequency != 0 || entry.Level != 0) return "the multifrequency store changed";
+    if (!fileFailure_.empty()) return fileFailure_;
+    if (s.SweepResultCount != model_.StoreCount()) return Mismatch("SweepResultCount", s.SweepResultCount, model_.StoreCount());
+    if (s.SweepReferenceLevel != model_.ReferenceLevel()) return Mismatch("SweepReferenceLevel", s.SweepReferenceLevel, model_.ReferenceLevel());
+    static_assert(traffic_model::kStoreEntries == kSweepEntries);
+    for (int j = 0; j < kSweepEntries; ++j) {
+      const traffic_model::StoreEntry& expected = model_.Store()[static_cast<size_t>(j)];
+      const SweepEntry& entry = s.SweepResults[j];
+      // Bit for bit: the fast spectrum matches the reference exactly.
+      if (!(entry.Frequency == expected.frequency) || !(entry.Level == expected.level)) {
+        std::ostringstream out;
+        out.precision(17);
+        out << "multifrequency entry " << j << ": program (" << entry.Frequency << ", " << entry.Level
+            << "), model (" << expected.frequency << ", " << expected.level << ")";
+        return out.str();
+      }
     }
     return std::string();
   }
 
   SessionSetup setup_;
+  ReferenceLevels references_;
+  SaveDirectory saveDirectory_;
+  std::string fileFailure_;
   FakeDevice device_;
-  plot_test::HookPlatform platform_;
+  RecordingPlatform platform_;
   Model model_;
   std::unique_ptr<QtMainWindow> window_;
   int ticksDuringMessage_ = 0;
@@ -995,7 +1149,7 @@ TEST(RandomSessions, ModelAndInvariantsHoldAfterEveryAction) {
           "LatchClick",
           "LatchSpace", "LatchRightClick", "Preset", "Record",      "Tick",            "RecordContClick",
           "MicClick",   "ZoomButton",  "PlotDrag",   "FftTable",    "SweepTable",      "Ok",
-          "Harmonic",   "Total",       "DllVersion", "Idle"};
+          "Harmonic",   "Total",       "DllVersion", "Sweep",       "SaveTable",       "Idle"};
       static_assert(std::size(kNames) == static_cast<size_t>(Kind::Idle) + 1);
       std::printf("  %-18s %8ld actions %8.3f s %8.1f us each\n", kNames[k], t.count, t.seconds,
                   1e6 * t.seconds / t.count);

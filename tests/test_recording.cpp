@@ -11,6 +11,7 @@
 #include "dsp/Recording.h"
 #include "tests/FakeDevice.h"
 #include "tests/PlotSupport.h"
+#include "tests/RecordingPlatform.h"
 #include "app/WindowPlots.h"
 
 namespace {
@@ -50,7 +51,7 @@ class Recording : public ::testing::Test {
   }
 
   FakeDevice device;
-  HookPlatform platform;
+  RecordingPlatform platform;
   FakeControls controls;
 };
 

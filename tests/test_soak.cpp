@@ -2,9 +2,10 @@
 // Continuously" ticked) with the real simulated module, thousands of times,
 // waits recorded instead of slept. Resident memory is sampled after the
 // warm-up and at the end, and the allocations of every cycle after the
-// warm-up are counted: by this program's own global operator new, and (in
-// builds without sanitizers, which replace malloc themselves) by counting
-// malloc as well, which also sees the toolkit's allocations.
+// warm-up are counted (tests/AllocationCounter.h): the calls of the global
+// operator new, and (in builds without sanitizers, which replace malloc
+// themselves) every malloc as well, which also sees the toolkit's
+// allocations.
 //
 // The window pushes each new picture to the screen with a synchronous
 // QWidget::repaint, and Qt allocates inside it; so the cycle is compared with
@@ -22,11 +23,9 @@
 #include <QLineEdit>
 #include <QTimer>
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <new>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -37,56 +36,8 @@
 #include "tests/SimulatedModuleBinding.h"
 #include "app/WindowPlots.h"
 
-#if defined(KESVO_COUNT_MALLOC)
 #include "tests/AllocationCounter.h"
-#endif
-
-// ------------------------------------------------- counting operator new
-
-namespace {
-std::atomic<long> newCalls{0};
-
-void* Allocate(std::size_t size) {
-  newCalls.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-
-void* AllocateAligned(std::size_t size, std::align_val_t alignment) {
-  newCalls.fetch_add(1, std::memory_order_relaxed);
-  void* p = nullptr;
-  const std::size_t align = std::max(static_cast<std::size_t>(alignment), sizeof(void*));
-  if (posix_memalign(&p, align, size ? size : 1) != 0) throw std::bad_alloc();
-  return p;
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return Allocate(size);
-  } catch (...) {
-    return nullptr;
-  }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return Allocate(size);
-  } catch (...) {
-    return nullptr;
-  }
-}
-void* operator new(std::size_t size, std::align_val_t a) { return AllocateAligned(size, a); }
-void* operator new[](std::size_t size, std::align_val_t a) { return AllocateAligned(size, a); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+#include "tests/RecordingPlatform.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // Freed blocks wait in AddressSanitizer's quarantine (256 MB by default)
@@ -120,18 +71,6 @@ long ResidentKiB() {
   return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-// Counts waits and messages without storing anything.
-class SoakPlatform final : public Platform {
- public:
-  SoakPlatform() { SetPlatform(this); }
-  ~SoakPlatform() override { SetPlatform(nullptr); }
-  void Sleep(int) override { ++sleeps; }
-  std::string CurrentDirectory() override { return SystemCurrentDirectory(); }
-  void ShowMessage(const std::string&) override { ++messages; }
-  long sleeps = 0;
-  long messages = 0;
-};
-
 // Operator new calls (and malloc calls where they are counted, else -1)
 // while `work` runs.
 struct Allocations {
@@ -140,17 +79,9 @@ struct Allocations {
 };
 template <typename Work>
 Allocations CountAllocations(Work work) {
-  Allocations counted;
-  const long before = newCalls.load();
-#if defined(KESVO_COUNT_MALLOC)
   AllocationCount count;
   work();
-  counted.mallocs = count.Count();
-#else
-  work();
-#endif
-  counted.news = newCalls.load() - before;
-  return counted;
+  return Allocations{count.News(), count.Mallocs()};
 }
 
 // The window on the simulated module, channel 1 latched at 1000 Hz and 90 dB
@@ -160,6 +91,9 @@ class SoakWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetMeasurementState();
+    // Waits counted, not kept: keeping them would allocate in the cycles.
+    platform.keepWaits = false;
+    platform.currentDirectory = SystemCurrentDirectory();
     ASSERT_TRUE(binding.Bound()) << binding.Reason();
     window = std::make_unique<QtMainWindow>();
     window->Timer1->stop();  // the ticks come from the test
@@ -170,7 +104,7 @@ class SoakWindow : public ::testing::Test {
     window->Edit2->setText("90");
     window->CheckBox1->setChecked(true);
     window->RecordCont->setChecked(true);
-    platform.sleeps = 0;
+    platform.waitCount = 0;
   }
   void TearDown() override {
     if (window) window->close();
@@ -178,7 +112,7 @@ class SoakWindow : public ::testing::Test {
     ResetMeasurementState();
   }
 
-  SoakPlatform platform;
+  RecordingPlatform platform;
   SimulatedModuleBinding binding;
   std::unique_ptr<QtMainWindow> window;
 };
@@ -225,7 +159,7 @@ TEST_F(SoakWindow, ContinuousRecordingStaysFlat) {
   const Allocations first = cycles(kWarmUp, middle);
   const Allocations second = cycles(middle, recordings);
   const long residentAtEnd = ResidentKiB();
-  const long sleeps = platform.sleeps;
+  const long sleeps = platform.waitCount;
   // Qt's share: the synchronous repaint that shows each new picture.
   constexpr int kFlushes = 1000;
   const Allocations flushes = CountAllocations([&] {
@@ -252,7 +186,7 @@ TEST_F(SoakWindow, ContinuousRecordingStaysFlat) {
   std::printf("%s\n", first.mallocs >= 0 ? "" : " (malloc not counted under the sanitizers)");
 
   EXPECT_EQ(bad, 0) << "recordings that did not receive the full block";
-  EXPECT_EQ(platform.messages, 0);
+  EXPECT_TRUE(platform.messages.empty());
   EXPECT_EQ(sleeps, recordings) << "one 50 ms wait per recording";
 #if !defined(__SANITIZE_ADDRESS__)
   // Under AddressSanitizer its allocator (quarantine, redzones, size classes)

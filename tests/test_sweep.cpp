@@ -26,6 +26,7 @@
 #include "tests/WindowFixture.h"
 #include "tests/SimulatedModuleBinding.h"
 #include "tests/PlotSupport.h"
+#include "tests/RecordingPlatform.h"
 
 namespace {
 
@@ -135,7 +136,7 @@ class SweepOnFakeDevice : public ::testing::Test {
   }
 
   FakeDevice device;
-  HookPlatform platform;
+  RecordingPlatform platform;
   std::unique_ptr<QtMainWindow> window;
   int recordings = 0;
   int failingStep = -1;
@@ -375,7 +376,7 @@ class SweepOnModule : public ::testing::Test {
 
   std::filesystem::path directory;
   SimulatedModuleBinding module;
-  HookPlatform platform;
+  RecordingPlatform platform;
   std::unique_ptr<QtMainWindow> window;
 };
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/TextRules.h"
+#include "tests/CommaLocale.h"
 
 namespace {
 
@@ -106,24 +107,13 @@ TEST(RealTextRule, NegativeZeroKeepsItsSign) {
 }
 
 TEST(RealTextRule, PointIsTheSeparatorUnderADecimalCommaLocale) {
-  // The last two are the Windows C runtime's names.
-  const char* candidates[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8",
-                              "German_Germany.1252", "French_France.1252"};
-  std::string saved = std::setlocale(LC_ALL, nullptr);
-  bool commaLocale = false;
-  for (const char* name : candidates) {
-    if (std::setlocale(LC_ALL, name) && std::localeconv()->decimal_point[0] == ',') {
-      commaLocale = true;
-      break;
-    }
+  RealTextResult point, comma;
+  {
+    CommaLocale locale;
+    ASSERT_TRUE(locale.Active()) << CommaLocale::Missing();
+    point = ReadRealText("12.5");
+    comma = ReadRealText("12,5");
   }
-  if (!commaLocale) {
-    std::setlocale(LC_ALL, saved.c_str());
-    GTEST_SKIP() << "no decimal-comma locale installed";
-  }
-  RealTextResult point = ReadRealText("12.5");
-  RealTextResult comma = ReadRealText("12,5");
-  std::setlocale(LC_ALL, saved.c_str());
   EXPECT_TRUE(point.ok);
   EXPECT_EQ(point.value, 12.5);
   EXPECT_FALSE(comma.ok);

@@ -1,5 +1,5 @@
 // The traffic model is the random sessions' oracle: here it is checked
-// against the worked cases of the rules, so that a disagreement in a session
+// against hand-worked cases, so that a disagreement in a session
 // points at the program, not at the model.
 #include <gtest/gtest.h>
 
@@ -62,7 +62,7 @@ TEST(TrafficModel, AmplitudeBytesAndRounding) {
   EXPECT_EQ(Model::ZoomOut(1), 1);
 }
 
-TEST(TrafficModel, TrafficOfTheRulesWorkedCases) {
+TEST(TrafficModel, TrafficOfHandWorkedCases) {
   Model m;
   m.Show("/lab");
   EXPECT_EQ(m.effects.calls, (Calls{"Initialize 36 /lab/Sample020_CalibrationModule.OUT",

@@ -19,6 +19,7 @@
 #include "dsp/Analysis.h"
 #include "tests/FakeDevice.h"
 #include "tests/PlotSupport.h"
+#include "tests/RecordingPlatform.h"
 #include "tests/SimulatedModuleBinding.h"
 #include "tests/WindowFixture.h"
 
@@ -54,7 +55,7 @@ class WindowRecording : public ::testing::Test {
   }
 
   FakeDevice device;
-  HookPlatform platform;
+  RecordingPlatform platform;
   std::unique_ptr<QtMainWindow> window;
 };
 
@@ -135,7 +136,7 @@ class ModuleRecording : public ::testing::Test {
   }
 
   SimulatedModuleBinding module;
-  HookPlatform platform;
+  RecordingPlatform platform;
   std::unique_ptr<QtMainWindow> window;
 };
 

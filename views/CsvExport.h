@@ -1,5 +1,4 @@
-// The result tables as CSV text, and writing such a text to a file so that
-// the file either keeps its old contents or gets all of the new ones.
+// The result tables as CSV text, and saving such a text to a file.
 #pragma once
 
 #include <string>
@@ -26,14 +25,8 @@ std::string FftTableCsv(const MeasurementState& state);
 // the level and the difference SweepReferenceLevel - level, unrounded.
 std::string SweepTableCsv(const MeasurementState& state);
 
-// Writes `contents` to `path` through a temporary file in the same directory
-// that is flushed to disk, closed and then renamed over `path`. On any error
-// the temporary file is removed, `path` is left as it was, `reason` says what
-// failed and the result is false.
-bool WriteFileAtomically(const std::string& path, std::string_view contents,
-                         std::string& reason);
-
-// Saves a table's CSV text to `path`; when that fails, shows the message
-// "Error Writing File..." with the path and the reason. Returns whether the
-// file was written.
+// Saves a table's CSV text to `path` in one step (WriteFileAtomically: an
+// existing file keeps its permissions, a link is written through); when that
+// fails, shows the message "Error Writing File..." with the path and the
+// reason. Returns whether the file was written.
 bool SaveTableCsv(const std::string& path, std::string_view csv);
