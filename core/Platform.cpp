@@ -1,9 +1,34 @@
 #include "core/Platform.h"
 
-#include <chrono>
 #include <cstdio>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <chrono>
 #include <filesystem>
 #include <thread>
+#endif
+
+#if defined(_WIN32)
+
+void SystemSleep(int milliseconds) {
+  if (milliseconds > 0) ::Sleep(static_cast<DWORD>(milliseconds));
+}
+
+// The directory in the ANSI code page, as the device library expects its
+// path; empty when the system cannot say.
+std::string SystemCurrentDirectory() {
+  DWORD needed = GetCurrentDirectoryA(0, nullptr);
+  if (needed == 0) return std::string();
+  std::string path(needed, '\0');
+  DWORD length = GetCurrentDirectoryA(needed, path.data());
+  if (length == 0 || length >= needed) return std::string();
+  path.resize(length);
+  return path;
+}
+
+#else
 
 void SystemSleep(int milliseconds) {
   if (milliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
@@ -14,6 +39,8 @@ std::string SystemCurrentDirectory() {
   auto path = std::filesystem::current_path(error);
   return error ? std::string() : path.string();
 }
+
+#endif
 
 namespace {
 

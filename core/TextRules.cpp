@@ -43,9 +43,11 @@ int64_t SaturatingAdd(int64_t a, int64_t b) {
   return sum;
 }
 
+// Counts wider than 2^60 are cut to it (only possible where size_t has 64 bits).
 int64_t SaturatingCount(size_t n) {
-  constexpr size_t limit = size_t{1} << 60;
-  return static_cast<int64_t>(n > limit ? limit : n);
+  constexpr uint64_t limit = uint64_t{1} << 60;
+  const uint64_t count = n;
+  return static_cast<int64_t>(count > limit ? limit : count);
 }
 
 // The magnitude of a validated number: integer digits [intBegin, intEnd),

@@ -2,6 +2,8 @@
 
 #if defined(_WIN32)
 #include <windows.h>
+
+#include "core/SystemErrorWin32.h"
 #else
 #include <dlfcn.h>
 #include <unistd.h>
@@ -25,16 +27,7 @@ const char* DeviceLibraryFileName() {
 namespace {
 
 #if defined(_WIN32)
-std::string LastLoaderError() {
-  DWORD code = GetLastError();
-  char* text = nullptr;
-  FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                     FORMAT_MESSAGE_IGNORE_INSERTS,
-                 nullptr, code, 0, reinterpret_cast<LPSTR>(&text), 0, nullptr);
-  std::string reason = text ? text : "error " + std::to_string(code);
-  if (text) LocalFree(text);
-  return reason;
-}
+std::string LastLoaderError() { return LastSystemErrorText(); }
 void* OpenLibrary() { return reinterpret_cast<void*>(LoadLibraryA(DeviceLibraryFileName())); }
 void* Symbol(void* handle, const char* name) {
   return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle), name));

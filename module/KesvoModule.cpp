@@ -19,7 +19,12 @@ namespace {
 using kesvo_module::LogTarget;
 using kesvo_module::SimulatedModule;
 
+// Names the library in its messages on stderr.
+#if defined(_WIN32)
+constexpr const char* kLibraryName = "KESVODLL";
+#else
 constexpr const char* kLibraryName = "libKESVODLL";
+#endif
 
 SimulatedModule& Module() {
   static SimulatedModule module;
@@ -35,7 +40,8 @@ class CallLog {
     if (settings.log == LogTarget::Stderr) {
       file_ = stderr;
     } else if (settings.log == LogTarget::File) {
-      file_ = std::fopen(settings.logPath.c_str(), "a");
+      // Binary: the same bytes, "\n" line ends, on every system.
+      file_ = std::fopen(settings.logPath.c_str(), "ab");
       owned_ = file_ != nullptr;
       if (!file_) {
         std::fprintf(stderr, "%s: cannot open the call log %s\n", kLibraryName,
@@ -180,7 +186,10 @@ KV_EXPORT int KV_CALL KV_GetIntArray(int32_t* words, int count) {
       std::string line = "KV_GetIntArray count=" + Int(count) + " -> " + Int(written);
       if (written > 0) {
         line += " first=";
-        for (int i = 0; i < written && i < 4; ++i) line += (i ? " " : "") + Int(words[i]);
+        for (int i = 0; i < written && i < 4; ++i) {
+          if (i) line += ' ';
+          line += Int(words[i]);
+        }
       }
       Log().Write(line);
     }

@@ -1,5 +1,6 @@
 #include "module/ModuleSettings.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -218,7 +219,14 @@ ParsedSettings ReadCalibrationFile(const std::string& path) {
   // A path with a zero byte in it names no file.
   if (path.find('\0') != std::string::npos) return parsed;
   std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return parsed;
+  if (!file) {
+#if defined(_WIN32)
+    // Windows refuses to open a directory (or a file it denies us), where
+    // POSIX opens a directory and then fails to read it: the same message.
+    if (errno == EACCES) parsed.warnings.push_back(path + ": cannot be read; defaults used");
+#endif
+    return parsed;
+  }
 
   std::string contents(kMaxCalibrationFileBytes + 1, '\0');
   std::size_t size = std::fread(contents.data(), 1, contents.size(), file);

@@ -1,6 +1,7 @@
 #include "tests/SpectrumOracle.h"
 
 #include <cmath>
+#include <numbers>
 #include <utility>
 
 namespace oracle {
@@ -43,8 +44,8 @@ void Fft(int16_t last, double* re, double* im) {
     int le1 = le / 2;
     double ur = 1;
     double ui = 0;
-    double wr = std::cos(M_PI / le1);
-    double wi = -std::sin(M_PI / le1);
+    double wr = std::cos(std::numbers::pi / le1);
+    double wi = -std::sin(std::numbers::pi / le1);
     for (int j = 0; j < le1; ++j) {
       for (int a = j; a < n; a += le) {
         int b = a + le1;

@@ -1,9 +1,9 @@
-// The built libKESVODLL.so through its seven C entry points, loaded with
-// dlopen from beside the test program as the program loads it: call
+// The built libKESVODLL.so (KESVODLL.dll on Windows) through its seven C
+// entry points, loaded with dlopen (LoadLibrary) from beside the test program
+// as the program loads it: call
 // sequences and their results, hostile arguments, faults from the
 // calibration file, the call log, and a recording read back as a level.
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,12 +16,38 @@
 #include "device/KesvoDevice.h"
 #include "tests/test_module_reference.h"
 
+#if !defined(_WIN32)
+#include <dlfcn.h>
+#endif
+
 namespace {
 
 using namespace module_reference;
 
 constexpr int32_t kSentinel = 0x5A5A5A5A;
 const char* const kDefaultVersion = "Kestrova Simulated Test Module 1.0";
+
+// The system's loader.
+#if defined(_WIN32)
+const char* const kModuleFile = "KESVODLL.dll";
+const char* const kMessagePrefix = "KESVODLL: ";
+void* OpenLibrary(const std::string& path) { return LoadLibraryA(path.c_str()); }
+void* FindSymbol(void* handle, const char* name) {
+  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle), name));
+}
+void CloseLibrary(void* handle) { FreeLibrary(static_cast<HMODULE>(handle)); }
+std::string LoaderError() { return "LoadLibrary error " + std::to_string(GetLastError()); }
+#else
+const char* const kModuleFile = "libKESVODLL.so";
+const char* const kMessagePrefix = "libKESVODLL: ";
+void* OpenLibrary(const std::string& path) { return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL); }
+void* FindSymbol(void* handle, const char* name) { return dlsym(handle, name); }
+void CloseLibrary(void* handle) { dlclose(handle); }
+std::string LoaderError() {
+  const char* text = dlerror();
+  return text ? text : "unknown loader error";
+}
+#endif
 
 struct Library {
   void* handle = nullptr;
@@ -34,9 +60,9 @@ struct Library {
   KV_GetIntArray_fn GetIntArray = nullptr;
 
   explicit Library(const std::string& path) {
-    handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    handle = OpenLibrary(path);
     if (!handle) {
-      ADD_FAILURE() << dlerror();
+      ADD_FAILURE() << path << ": " << LoaderError();
       return;
     }
     Bind("KV_Initialize", Initialize);
@@ -49,7 +75,7 @@ struct Library {
   }
   template <typename Fn>
   void Bind(const char* name, Fn& slot) {
-    slot = reinterpret_cast<Fn>(dlsym(handle, name));
+    slot = reinterpret_cast<Fn>(FindSymbol(handle, name));
     EXPECT_NE(slot, nullptr) << name;
   }
 
@@ -80,7 +106,7 @@ struct Library {
 
 // The library beside this test program, loaded once for the whole suite.
 Library& Module() {
-  static Library library(ProgramDirectory() + "/libKESVODLL.so");
+  static Library library(BesideProgram(kModuleFile));
   return library;
 }
 
@@ -252,12 +278,13 @@ TEST(ModuleLibrary, FaultsFromTheCalibrationFile) {
 
 TEST(ModuleLibrary, EveryCallIsSafeBeforeInitializeAndAfterClose) {
   // A private copy of the library starts from its load state.
-  std::string copy = testing::TempDir() + "kesvo_module_test_copy_" + std::to_string(getpid()) + ".so";
-  std::filesystem::copy_file(ProgramDirectory() + "/libKESVODLL.so", copy,
+  std::string copy = testing::TempDir() + "kesvo_module_test_copy_" + std::to_string(ProcessId()) +
+                     "_" + kModuleFile;
+  std::filesystem::copy_file(BesideProgram(kModuleFile), copy,
                              std::filesystem::copy_options::overwrite_existing);
   {
     Library kv(copy);
-    std::remove(copy.c_str());
+    if (!kv.handle) std::remove(copy.c_str());
     ASSERT_NE(kv.handle, nullptr);
     auto closedModuleRefuses = [&] {
       EXPECT_STREQ(kv.DLLVer(), kDefaultVersion);
@@ -281,7 +308,9 @@ TEST(ModuleLibrary, EveryCallIsSafeBeforeInitializeAndAfterClose) {
       EXPECT_EQ(kv.Close(), 0);
       closedModuleRefuses();
     }
-    dlclose(kv.handle);
+    CloseLibrary(kv.handle);
+    // Windows keeps a loaded library's file open until it is released.
+    std::remove(copy.c_str());
   }
 }
 
@@ -321,7 +350,7 @@ TEST(ModuleLibrary, BadLineIsReportedOnStderrAndTheRestApplies) {
   ASSERT_EQ(kv.Open(path), 0);
   std::string messages = testing::internal::GetCapturedStderr();
   std::remove(path.c_str());
-  EXPECT_EQ(messages, "libKESVODLL: " + path + ": line 2: no '=' in the line; line ignored\n");
+  EXPECT_EQ(messages, kMessagePrefix + path + ": line 2: no '=' in the line; line ignored\n");
   EXPECT_STREQ(kv.DLLVer(), "Test A");
   EXPECT_EQ(kv.Record(201).size(), 100u);
 
@@ -335,7 +364,7 @@ TEST(ModuleLibrary, BadLineIsReportedOnStderrAndTheRestApplies) {
 
 TEST(ModuleLibrary, CallLogHasOneLinePerCall) {
   Library& kv = Module();
-  std::string logPath = testing::TempDir() + "kesvo_module_test_calls_" + std::to_string(getpid()) + ".log";
+  std::string logPath = testing::TempDir() + "kesvo_module_test_calls_" + std::to_string(ProcessId()) + ".log";
   std::remove(logPath.c_str());
   std::string path = WriteTempFile("log = " + logPath + "\n");
   ASSERT_EQ(kv.Open(path), 0);
@@ -374,7 +403,7 @@ TEST(ModuleLibrary, CallLogHasOneLinePerCall) {
 TEST(ModuleLibrary, RecordingWithTheSampleFileReadsTheSentLevel) {
   // The program's own sequence with the calibration file it finds beside it.
   Library& kv = Module();
-  ASSERT_EQ(kv.Open(ProgramDirectory() + "/Sample020_CalibrationModule.OUT"), 0);
+  ASSERT_EQ(kv.Open(BesideProgram("Sample020_CalibrationModule.OUT")), 0);
   kv.Put(FrequencyPayload(1500));
   kv.DSPFuncTx(111, 4);
   kv.Put(AmplitudePayload(1.0f, 0.0f));
@@ -391,7 +420,7 @@ TEST(ModuleLibrary, ExportsOnlyTheSevenFunctions) {
   Library& kv = Module();
   for (const char* hidden : {"_ZN12kesvo_module16ParseCalibrationESt17basic_string_viewIcSt11char_traitsIcEE",
                              "_ZN12kesvo_module15SimulatedModule13StartFunctionEii"}) {
-    EXPECT_EQ(dlsym(kv.handle, hidden), nullptr) << hidden;
+    EXPECT_EQ(FindSymbol(kv.handle, hidden), nullptr) << hidden;
   }
 }
 

@@ -4,7 +4,18 @@
 #pragma once
 
 #include <gtest/gtest.h>
+
+#if defined(_WIN32)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <cmath>
 #include <complex>
@@ -78,20 +89,46 @@ inline std::vector<unsigned char> FrequencyPayload(uint32_t hz) {
           static_cast<unsigned char>(hz >> 16), static_cast<unsigned char>(hz >> 24)};
 }
 
+#if defined(_WIN32)
+constexpr char kPathSeparator = '\\';
+#else
+constexpr char kPathSeparator = '/';
+#endif
+
 // Directory of the running test program, where the build puts the module
 // library and the sample calibration file.
 inline std::string ProgramDirectory() {
+#if defined(_WIN32)
+  char path[MAX_PATH];
+  DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return ".";
+#else
   char path[4096];
   ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
   if (length <= 0) return ".";
+#endif
   std::string text(path, static_cast<size_t>(length));
-  return text.substr(0, text.rfind('/'));
+  return text.substr(0, text.rfind(kPathSeparator));
+}
+
+// A file of that name in the test program's directory.
+inline std::string BesideProgram(const std::string& name) {
+  return ProgramDirectory() + kPathSeparator + name;
+}
+
+// Makes temporary file names of parallel test programs distinct.
+inline unsigned long ProcessId() {
+#if defined(_WIN32)
+  return GetCurrentProcessId();
+#else
+  return static_cast<unsigned long>(getpid());
+#endif
 }
 
 // A fresh file in the temporary directory with the given contents.
 inline std::string WriteTempFile(const std::string& contents) {
   static int counter = 0;
-  std::string path = ::testing::TempDir() + "kesvo_module_test_" + std::to_string(getpid()) + "_" +
+  std::string path = ::testing::TempDir() + "kesvo_module_test_" + std::to_string(ProcessId()) + "_" +
                      std::to_string(counter++) + ".OUT";
   std::ofstream(path, std::ios::binary) << contents;
   return path;

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <filesystem>
 #include <functional>
 #include <limits>
-#include <sys/stat.h>
 
 #include "module/ModuleSettings.h"
 #include "tests/test_module_reference.h"
@@ -58,7 +58,7 @@ TEST(ModuleSettings, DefaultsAreThoseDocumented) {
 }
 
 TEST(ModuleSettings, SampleFileBesideTheProgramSetsEveryDefault) {
-  std::string path = module_reference::ProgramDirectory() + "/Sample020_CalibrationModule.OUT";
+  std::string path = module_reference::BesideProgram("Sample020_CalibrationModule.OUT");
   std::string text = module_reference::ReadFile(path);
   ASSERT_FALSE(text.empty()) << path;
   auto parsed = ParseCalibration(text);
@@ -181,7 +181,10 @@ TEST(ModuleSettings, FileOfManyLinesKeepsGoodLinesAndCountsEveryLine) {
 }
 
 TEST(ModuleSettings, NumbersDoNotDependOnTheLocale) {
-  if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) GTEST_SKIP() << "no de_DE.UTF-8 locale";
+  // German as POSIX and as the Windows C runtime name it.
+  if (!std::setlocale(LC_ALL, "de_DE.UTF-8") && !std::setlocale(LC_ALL, "German_Germany.1252")) {
+    GTEST_SKIP() << "no German locale";
+  }
   auto parsed = ParseCalibration("distortion = 0.5\nmic1_gain_db = 0,5\n");
   std::setlocale(LC_ALL, "C");
   EXPECT_EQ(parsed.settings.distortion, 0.5);
@@ -191,7 +194,7 @@ TEST(ModuleSettings, NumbersDoNotDependOnTheLocale) {
 
 TEST(ModuleSettings, MissingOrUnreadableFileGivesDefaults) {
   std::string directory = testing::TempDir() + "kesvo_module_test_directory";
-  mkdir(directory.c_str(), 0700);
+  std::filesystem::create_directory(directory);
   struct Case {
     std::string path;
     bool warns;
@@ -207,7 +210,7 @@ TEST(ModuleSettings, MissingOrUnreadableFileGivesDefaults) {
     EXPECT_EQ(parsed.warnings.size(), c.warns ? 1u : 0u);
     ExpectSameSettings(parsed.settings, ModuleSettings{});
   }
-  rmdir(directory.c_str());
+  std::filesystem::remove(directory);
 }
 
 TEST(ModuleSettings, FileIsReadUpToOneMebibyte) {

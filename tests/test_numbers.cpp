@@ -50,7 +50,9 @@ TEST(FixedPointText, TableOfValues) {
 
 TEST(FixedPointText, SameUnderDecimalCommaLocale) {
   // Any installed locale that writes decimal commas; skip when none exists.
-  const char* candidates[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "C.UTF-8"};
+  // The last two are the Windows C runtime's names.
+  const char* candidates[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "C.UTF-8",
+                              "German_Germany.1252", "French_France.1252"};
   std::string saved = std::setlocale(LC_ALL, nullptr);
   bool commaLocale = false;
   for (const char* name : candidates) {

@@ -1,0 +1,16 @@
+#!/bin/sh
+# wine-run.sh PREFIX PROGRAM [ARGS...]
+# Runs a cross-built Windows program under Wine's 64-bit loader with the Wine
+# prefix PREFIX, which is made (wineboot -i, some seconds) the first time it
+# is used. Test programs started in parallel wait for one another here.
+set -eu
+prefix="$1"
+shift
+export WINEPREFIX="$prefix" WINEDEBUG="${WINEDEBUG:--all}" WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+mkdir -p "$(dirname "$prefix")"
+flock "$prefix.lock" sh -c '
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    wineboot -i >/dev/null 2>&1
+    wineserver -w
+  fi'
+exec wine "$@"

@@ -1,0 +1,131 @@
+// WriteFileAtomically with the Windows API. Paths are text in the ANSI code
+// page (the "A" functions).
+//
+// The contents go to a new temporary file beside the target (same directory,
+// so same volume), which is flushed and then takes the target's name:
+// ReplaceFileA when the target exists, which keeps the existing file's
+// attributes and security descriptor, MoveFileExA with write-through for a
+// new file.
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "core/FileStore.h"
+#include "core/SystemErrorWin32.h"
+
+namespace {
+
+// "<path>.~<process>-<n>.tmp": unique among the saves of this process, and
+// created with CREATE_NEW so another process's file is never taken over.
+std::string TemporaryName(const std::string& path) {
+  static unsigned counter = 0;
+  return path + ".~" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++) +
+         ".tmp";
+}
+
+// Writes and flushes the whole text; false with the reason on any failure.
+bool WriteAndFlush(HANDLE file, std::string_view contents, const std::string& name,
+                   std::string& reason) {
+  const char* data = contents.data();
+  size_t left = contents.size();
+  while (left > 0) {
+    DWORD chunk = left > (1u << 30) ? (1u << 30) : static_cast<DWORD>(left);
+    DWORD written = 0;
+    if (!WriteFile(file, data, chunk, &written, nullptr) || written == 0) {
+      reason = "cannot write " + name + ": " + LastSystemErrorText();
+      return false;
+    }
+    data += written;
+    left -= written;
+  }
+  if (!FlushFileBuffers(file)) {
+    reason = "cannot flush " + name + ": " + LastSystemErrorText();
+    return false;
+  }
+  return true;
+}
+
+// The attributes an existing file keeps when it is replaced.
+constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                  FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// Whether the file can be deleted or renamed now: not when another program
+// holds it open without sharing deletion. Checked
+// before anything is written, so a save that cannot succeed leaves nothing
+// behind; Wine's ReplaceFile, refused in this case, would leave a file of its
+// own.
+bool CanReplace(const std::string& path, std::string& reason) {
+  HANDLE file = CreateFileA(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    reason = "cannot replace " + path + ": " + LastSystemErrorText();
+    return false;
+  }
+  CloseHandle(file);
+  return true;
+}
+
+// Puts the flushed temporary file in the target's place.
+bool ReplaceTarget(const std::string& path, const std::string& temporary, std::string& reason) {
+  DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    if (MoveFileExA(temporary.c_str(), path.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return true;
+    }
+    reason = "cannot move the new file to " + path + ": " + LastSystemErrorText();
+    return false;
+  }
+  if (ReplaceFileA(path.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                   nullptr, nullptr)) {
+    // Windows has already given the new file these attributes; Wine's
+    // ReplaceFile does not, so they are set again.
+    SetFileAttributesA(path.c_str(), attributes & kKeptAttributes);
+    return true;
+  }
+  DWORD error = GetLastError();
+  if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT) {
+    // The old file has been removed but the new one kept its temporary name:
+    // the new contents are all there is, so they take the name.
+    if (MoveFileExA(temporary.c_str(), path.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return true;
+    }
+  }
+  reason = "cannot replace " + path + ": " + SystemErrorText(error);
+  return false;
+}
+
+}  // namespace
+
+bool WriteFileAtomically(const std::string& path, std::string_view contents, std::string& reason) {
+  DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    reason = "cannot replace " + path + ": it is a directory";
+    return false;
+  }
+  if (attributes != INVALID_FILE_ATTRIBUTES && !CanReplace(path, reason)) return false;
+
+  std::string temporary;
+  HANDLE file = INVALID_HANDLE_VALUE;
+  for (unsigned attempt = 0; file == INVALID_HANDLE_VALUE && attempt < 100; ++attempt) {
+    temporary = TemporaryName(path);
+    file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
+  }
+  if (file == INVALID_HANDLE_VALUE) {
+    reason = "cannot create a temporary file beside " + path + ": " + LastSystemErrorText();
+    return false;
+  }
+
+  bool ok = WriteAndFlush(file, contents, temporary, reason);
+  if (!CloseHandle(file) && ok) {
+    reason = "cannot close " + temporary + ": " + LastSystemErrorText();
+    ok = false;
+  }
+  if (ok) ok = ReplaceTarget(path, temporary, reason);
+  if (!ok) DeleteFileA(temporary.c_str());
+  return ok;
+}

@@ -1,0 +1,112 @@
+// Saving a file in one step on Windows: new and existing files get exactly
+// the new contents, an existing file keeps its attributes, and a failed save
+// keeps the old file, says why and leaves no temporary file.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+#include "core/FileStore.h"
+#include "tests/WindowsTempDirectory.h"
+
+namespace {
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteWhole(const std::string& path, const std::string& contents) {
+  std::ofstream(path, std::ios::binary) << contents;
+}
+
+class FileStore : public testing::Test {
+ protected:
+  WindowsTempDirectory dir;
+};
+
+TEST_F(FileStore, WritesExactlyTheContents) {
+  const std::string binary("a\r\nb\nc\0d\xff", 9);
+  const std::string large(3 * 1024 * 1024 + 17, 'x');
+  struct Case {
+    const char* name;
+    bool existing;
+    std::string contents;
+  } cases[] = {
+      {"new file", false, "Freq;Level\r\n1000;90.00\r\n"},
+      {"new file, empty", false, ""},
+      {"new file, bytes kept as they are", false, binary},
+      {"existing file, longer", true, large},
+      {"existing file, shorter", true, "1"},
+      {"existing file, empty", true, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = dir.File("table.csv");
+    std::remove(path.c_str());
+    if (c.existing) WriteWhole(path, std::string(1000, 'o'));
+    std::string reason;
+    EXPECT_TRUE(WriteFileAtomically(path, c.contents, reason)) << reason;
+    EXPECT_EQ(reason, "");
+    EXPECT_EQ(ReadWhole(path), c.contents);
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"table.csv"}) << "no temporary file left";
+  }
+}
+
+TEST_F(FileStore, KeepsTheAttributesOfAnExistingFile) {
+  std::string path = dir.File("table.csv");
+  WriteWhole(path, "old");
+  ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+  std::string reason;
+  ASSERT_TRUE(WriteFileAtomically(path, "new", reason)) << reason;
+  EXPECT_EQ(ReadWhole(path), "new");
+  DWORD attributes = GetFileAttributesA(path.c_str());
+  ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+  EXPECT_TRUE(attributes & FILE_ATTRIBUTE_HIDDEN) << std::hex << attributes;
+}
+
+TEST_F(FileStore, FailureKeepsTheOldFileSaysWhyAndLeavesNoTemporary) {
+  struct Case {
+    const char* name;
+    std::string path;  // relative to the test directory
+    // Makes the situation; returns a handle to close afterwards, or null.
+    std::function<HANDLE(const std::string& path)> prepare;
+    const char* reasonStart;
+  } cases[] = {
+      {"directory missing", "missing\\table.csv", [](const std::string&) -> HANDLE { return nullptr; },
+       "cannot create a temporary file beside "},
+      {"target is a directory", "folder",
+       [](const std::string& path) -> HANDLE {
+         CreateDirectoryA(path.c_str(), nullptr);
+         return nullptr;
+       },
+       "cannot replace "},
+      {"target open in another program without delete sharing", "open.csv",
+       [](const std::string& path) -> HANDLE {
+         WriteWhole(path, "old");
+         // Like a spreadsheet program holding the file open.
+         return CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+       },
+       "cannot replace "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = dir.File(c.path);
+    HANDLE held = c.prepare(path);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    std::vector<std::string> before = dir.Names();
+    std::string old = ReadWhole(path);
+    std::string reason;
+    EXPECT_FALSE(WriteFileAtomically(path, "new", reason));
+    EXPECT_EQ(reason.rfind(c.reasonStart, 0), 0u) << reason;
+    EXPECT_NE(reason.find(c.path.substr(c.path.rfind('\\') + 1)), std::string::npos) << reason;
+    EXPECT_EQ(ReadWhole(path), old);
+    EXPECT_EQ(dir.Names(), before) << "no temporary file left";
+    if (held) CloseHandle(held);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,116 @@
+// The Windows services under the toolkit-free code: the current directory
+// as ANSI code page text, the calibration path built from it, the device
+// library bound by plain name with LoadLibrary, and system error texts.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "core/DeviceConnection.h"
+#include "core/Platform.h"
+#include "core/SystemErrorWin32.h"
+#include "device/DeviceLibrary.h"
+#include "tests/WindowsTempDirectory.h"
+
+namespace {
+
+// The ANSI code page text of a UTF-16 string, as the system converts it.
+std::string Ansi(const std::wstring& text) {
+  int size = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  std::string result(size > 0 ? size - 1 : 0, '\0');
+  WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, result.data(), size, nullptr, nullptr);
+  return result;
+}
+
+// Restores the process's current directory at the end of a test.
+class CurrentDirectoryGuard {
+ public:
+  CurrentDirectoryGuard() {
+    saved_.resize(GetCurrentDirectoryW(0, nullptr));
+    saved_.resize(GetCurrentDirectoryW(static_cast<DWORD>(saved_.size()), saved_.data()));
+  }
+  ~CurrentDirectoryGuard() { SetCurrentDirectoryW(saved_.c_str()); }
+
+ private:
+  std::wstring saved_;
+};
+
+TEST(WindowsPlatform, CurrentDirectoryIsAnsiCodePageText) {
+  WindowsTempDirectory dir;
+  CurrentDirectoryGuard guard;
+  // A name with a letter outside ASCII that the Western code pages have.
+  std::wstring wide = std::filesystem::path(dir.Path()).wstring() + L"\\Messung \u00e9t\u00e9";
+  ASSERT_TRUE(CreateDirectoryW(wide.c_str(), nullptr));
+  ASSERT_TRUE(SetCurrentDirectoryW(wide.c_str()));
+
+  std::string expected = Ansi(wide);
+  EXPECT_EQ(SystemCurrentDirectory(), expected);
+  EXPECT_EQ(CurrentPlatform().CurrentDirectory(), expected);
+  ASSERT_TRUE(SetCurrentDirectoryW(L"C:\\"));
+  EXPECT_EQ(SystemCurrentDirectory(), "C:\\") << "a root keeps its separator";
+}
+
+TEST(WindowsPlatform, CalibrationPathIsTheDirectoryAndABackslashName) {
+  struct Case {
+    std::string directory;
+    std::string path;
+  } cases[] = {
+      {"C:\\bench", "C:\\bench\\Sample020_CalibrationModule.OUT"},
+      {"C:\\", "C:\\\\Sample020_CalibrationModule.OUT"},
+      {"\\\\server\\share\\Messung \xe9t\xe9", "\\\\server\\share\\Messung \xe9t\xe9\\Sample020_CalibrationModule.OUT"},
+      {"C:\\" + std::string(230, 'd'),
+       ("C:\\" + std::string(230, 'd') + "\\Sample020_CalibrationModule.OUT").substr(0, 255)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.directory);
+    auto argument = CalibrationPathArgument(c.directory);
+    ASSERT_EQ(argument[0], c.path.size());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(argument.data()) + 1, argument[0]), c.path);
+  }
+}
+
+TEST(WindowsDeviceLibrary, BindsTheSevenNamesOfTheLibraryBesideTheProgram) {
+  DeviceTable saved = Device;
+  std::string reason;
+  ASSERT_TRUE(BindDeviceLibrary(reason)) << reason;
+  EXPECT_TRUE(Device.Complete());
+  HMODULE module = GetModuleHandleA("KESVODLL.dll");
+  ASSERT_NE(module, nullptr) << "bound by its plain name";
+  char file[MAX_PATH];
+  ASSERT_GT(GetModuleFileNameA(module, file, MAX_PATH), 0u);
+  char self[MAX_PATH];
+  ASSERT_GT(GetModuleFileNameA(nullptr, self, MAX_PATH), 0u);
+  std::string selfDirectory(self, std::strrchr(self, '\\'));
+  EXPECT_EQ(std::string(file), selfDirectory + "\\KESVODLL.dll") << "the one beside the program";
+
+  // The calls reach the simulated module.
+  unsigned char noPath[1] = {0};
+  EXPECT_EQ(Device.KV_Initialize(noPath), 0);
+  EXPECT_STREQ(Device.KV_DLLVer(), "Kestrova Simulated Test Module 1.0");
+  EXPECT_EQ(Device.KV_DSPFuncTx(201, 0), 0);
+  EXPECT_EQ(Device.KV_DSPFuncRx(201), 32000);
+  EXPECT_EQ(Device.KV_Close(), 0);
+  Device = saved;
+}
+
+TEST(WindowsErrors, TextHasTheCodeAndTheSystemMessageOnOneLine) {
+  struct Case {
+    unsigned long code;
+    const char* start;
+  } cases[] = {
+      {ERROR_MOD_NOT_FOUND, "error 126: "},
+      {ERROR_PROC_NOT_FOUND, "error 127: "},
+      {ERROR_ACCESS_DENIED, "error 5: "},
+  };
+  for (const auto& c : cases) {
+    std::string text = SystemErrorText(c.code);
+    EXPECT_EQ(text.rfind(c.start, 0), 0u) << text;
+    EXPECT_GT(text.size(), std::strlen(c.start)) << "with the system's message";
+    EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.back(), ' ') << text;
+  }
+  // A code the system has no message for.
+  EXPECT_EQ(SystemErrorText(0x2FFFFFFFul), "error 805306367");
+}
+
+}  // namespace
