@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/FileStore.h"
 #include "core/MeasurementState.h"
 
 // Header rows of the two tables.
@@ -25,13 +26,6 @@ std::string FftTableCsv(const MeasurementState& state);
 // entry with frequency -1), with the stored frequency in Hz (0 for a click),
 // the level and the difference SweepReferenceLevel - level, unrounded.
 std::string SweepTableCsv(const MeasurementState& state);
-
-// Writes `contents` to `path` through a temporary file in the same directory
-// that is flushed to disk, closed and then renamed over `path`. On any error
-// the temporary file is removed, `path` is left as it was, `reason` says what
-// failed and the result is false.
-bool WriteFileAtomically(const std::string& path, std::string_view contents,
-                         std::string& reason);
 
 // Saves a table's CSV text to `path`; when that fails, shows the message
 // "Error Writing File..." with the path and the reason. Returns whether the
