@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QFont>
 #include <array>
 #include <functional>
 #include <string>
@@ -14,7 +13,13 @@
 
 #include "core/Platform.h"
 #include "core/WindowControls.h"
+#if defined(_WIN32)
+#include "app/win32/Win32GlyphAtlas.h"
+#else
+#include <QFont>
+
 #include "app/qt/QtGlyphAtlas.h"
+#endif
 #include "views/Canvas.h"
 
 namespace plot_test {

@@ -1,5 +1,7 @@
 #include "app/win32/Win32GlyphAtlas.h"
 
+#include "app/win32/Win32Fonts.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <memory>

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "app/win32/Pictures.h"
+#include "app/win32/Win32Fonts.h"
 #include "app/win32/Win32GlyphAtlas.h"
 
 namespace {
