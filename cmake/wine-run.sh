@@ -3,6 +3,8 @@
 # Runs a cross-built Windows program under Wine's 64-bit loader with the Wine
 # prefix PREFIX, which is made (wineboot -i, some seconds) the first time it
 # is used. Test programs started in parallel wait for one another here.
+# Wine's own messages are off (WINEDEBUG=-all), and the .NET and HTML
+# engines are not installed into the prefix (nothing here uses them).
 set -eu
 prefix="$1"
 shift

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "core/DeviceConnection.h"
 #include "core/Platform.h"
@@ -91,6 +92,78 @@ TEST(WindowsDeviceLibrary, BindsTheSevenNamesOfTheLibraryBesideTheProgram) {
   EXPECT_EQ(Device.KV_DSPFuncRx(201), 32000);
   EXPECT_EQ(Device.KV_Close(), 0);
   Device = saved;
+}
+
+// Runs a program with the given current directory; its exit status and
+// what it wrote to stdout.
+struct RunResult {
+  DWORD status = 0;
+  std::string output;
+};
+RunResult RunProgram(const std::string& program, const std::string& directory) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE readEnd = nullptr, writeEnd = nullptr;
+  EXPECT_TRUE(CreatePipe(&readEnd, &writeEnd, &inherit, 0));
+  SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = writeEnd;
+  startup.hStdError = writeEnd;
+  PROCESS_INFORMATION process{};
+  std::string commandLine = "\"" + program + "\"";
+  RunResult result;
+  if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                      directory.c_str(), &startup, &process)) {
+    ADD_FAILURE() << "cannot start " << program << ": " << LastSystemErrorText();
+    CloseHandle(readEnd);
+    CloseHandle(writeEnd);
+    return result;
+  }
+  CloseHandle(writeEnd);
+  char buffer[4096];
+  DWORD got = 0;
+  while (ReadFile(readEnd, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+    result.output.append(buffer, got);
+  }
+  CloseHandle(readEnd);
+  WaitForSingleObject(process.hProcess, INFINITE);
+  GetExitCodeProcess(process.hProcess, &result.status);
+  CloseHandle(process.hProcess);
+  CloseHandle(process.hThread);
+  return result;
+}
+
+std::string ProgramDirectory() {
+  char self[MAX_PATH];
+  DWORD length = GetModuleFileNameA(nullptr, self, MAX_PATH);
+  std::string path(self, length);
+  return path.substr(0, path.rfind('\\'));
+}
+
+TEST(WindowsDeviceLibrary, BindingFromTheProgramsDirectorySucceedsOrSaysWhy) {
+  const std::string bin = ProgramDirectory();
+  struct Case {
+    const char* name;
+    const char* library;  // copied beside the program as KESVODLL.dll; null: none
+    DWORD status;
+    const char* outputStart;
+  } cases[] = {
+      {"no library", nullptr, 1, "error 126: "},
+      {"a library lacking KV_GetIntArray", "incomplete\\KESVODLL.dll", 1,
+       "symbol KV_GetIntArray not found in KESVODLL.dll: error 127: "},
+      {"the simulated module", "KESVODLL.dll", 0, "bound"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WindowsTempDirectory dir;
+    std::filesystem::copy_file(bin + "\\bind_probe.exe", dir.File("bind_probe.exe"));
+    if (c.library) std::filesystem::copy_file(bin + "\\" + c.library, dir.File("KESVODLL.dll"));
+    RunResult run = RunProgram(dir.File("bind_probe.exe"), dir.Path());
+    EXPECT_EQ(run.status, c.status) << run.output;
+    EXPECT_EQ(run.output.rfind(c.outputStart, 0), 0u) << run.output;
+    EXPECT_EQ(run.output.find('\r'), run.output.size() - 2) << "one line";
+  }
 }
 
 TEST(WindowsErrors, TextHasTheCodeAndTheSystemMessageOnOneLine) {
