@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QFont>
 #include <array>
 #include <functional>
 #include <string>
@@ -13,7 +12,11 @@
 #include <vector>
 
 #include "tests/FakeControls.h"
+#if defined(_WIN32)
+#include "app/win32/Win32GlyphAtlas.h"
+#else
 #include "app/qt/QtGlyphAtlas.h"
+#endif
 #include "views/Canvas.h"
 
 namespace plot_test {

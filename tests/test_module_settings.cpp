@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <filesystem>
 #include <functional>
 #include <limits>
-#include <sys/stat.h>
 
 #include "module/ModuleSettings.h"
 #include "tests/CommaLocale.h"
@@ -59,7 +59,7 @@ TEST(ModuleSettings, DefaultsAreThoseDocumented) {
 }
 
 TEST(ModuleSettings, SampleFileBesideTheProgramSetsEveryDefault) {
-  std::string path = module_reference::ProgramDirectory() + "/Sample020_CalibrationModule.OUT";
+  std::string path = module_reference::BesideProgram("Sample020_CalibrationModule.OUT");
   std::string text = module_reference::ReadFile(path);
   ASSERT_FALSE(text.empty()) << path;
   auto parsed = ParseCalibration(text);
@@ -195,7 +195,7 @@ TEST(ModuleSettings, NumbersDoNotDependOnTheLocale) {
 
 TEST(ModuleSettings, MissingOrUnreadableFileGivesDefaults) {
   std::string directory = testing::TempDir() + "kesvo_module_test_directory";
-  mkdir(directory.c_str(), 0700);
+  std::filesystem::create_directory(directory);
   struct Case {
     std::string path;
     bool warns;
@@ -211,7 +211,7 @@ TEST(ModuleSettings, MissingOrUnreadableFileGivesDefaults) {
     EXPECT_EQ(parsed.warnings.size(), c.warns ? 1u : 0u);
     ExpectSameSettings(parsed.settings, ModuleSettings{});
   }
-  rmdir(directory.c_str());
+  std::filesystem::remove(directory);
 }
 
 TEST(ModuleSettings, FileIsReadUpToOneMebibyte) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/FileStore.h"
 #include "core/MeasurementState.h"
 
 // Header rows of the two tables.

@@ -1,0 +1,49 @@
+// The main program on Windows: binds the device library, creates the main
+// window and runs the message loop until the window has closed.
+#include <windows.h>
+
+#include <cstdio>
+
+#include "app/win32/Win32MainWindow.h"
+#include "app/win32/Win32Platform.h"
+#include "device/DeviceLibrary.h"
+
+int main() {
+  Win32Platform platform;
+  SetPlatform(&platform);
+
+  // Without the library, or with one of its seven operations missing, the
+  // program cannot work: say so and stop before anything calls through an
+  // unbound entry.
+  std::string reason;
+  if (!BindDeviceLibrary(reason)) {
+    std::fprintf(stderr, "KesvoTest: cannot use the device library %s: %s\n", DeviceLibraryFileName(),
+                 reason.c_str());
+    std::fflush(stderr);
+    platform.ShowMessage("Error Loading VTQInterface DLL Library");
+    SetPlatform(nullptr);
+    return 1;
+  }
+
+  int status = 0;
+  {
+    Win32MainWindow window;
+    window.QuitOnClose(true);
+    window.Show();
+    MSG message;
+    BOOL got;
+    while ((got = GetMessageA(&message, nullptr, 0, 0)) != 0) {
+      if (got == -1) {
+        status = 1;
+        break;
+      }
+      // Tab and the arrow keys move the focus between the controls.
+      if (IsDialogMessageA(window.Handle(), &message)) continue;
+      TranslateMessage(&message);
+      DispatchMessageA(&message);
+    }
+    if (got != -1) status = static_cast<int>(message.wParam);
+  }
+  SetPlatform(nullptr);
+  return status;
+}

@@ -1,0 +1,625 @@
+#include "app/win32/Win32MainWindow.h"
+
+#include <commdlg.h>
+#include <windowsx.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "app/win32/Pictures.h"
+#include "app/win32/Win32Fonts.h"
+#include "app/win32/Win32GlyphAtlas.h"
+
+namespace {
+
+const char* const kWindowClass = "TAudioANC";
+const char* const kPanelClass = "TAudioANCPanel";
+constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+
+Rgb FaceColour() {
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  return MakeRgb(GetRValue(face), GetGValue(face), GetBValue(face));
+}
+
+COLORREF TextColour(uint32_t rgb) { return RGB((rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff); }
+
+Win32MainWindow* WindowOf(HWND hwnd) {
+  return reinterpret_cast<Win32MainWindow*>(GetWindowLongPtrA(GetAncestor(hwnd, GA_ROOT), GWLP_USERDATA));
+}
+
+std::string WindowText(HWND hwnd) {
+  const int length = GetWindowTextLengthA(hwnd);
+  std::string text(static_cast<size_t>(length) + 1, '\0');
+  const int copied = GetWindowTextA(hwnd, text.data(), length + 1);
+  text.resize(static_cast<size_t>(std::max(copied, 0)));
+  return text;
+}
+
+bool IsMouseButtonDown(UINT message) {
+  switch (message) {
+    case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN: case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDOWN: case WM_MBUTTONDBLCLK:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsMouseButtonUp(UINT message) {
+  return message == WM_LBUTTONUP || message == WM_RBUTTONUP || message == WM_MBUTTONUP;
+}
+
+bool IsLeftButton(UINT message) {
+  return message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK || message == WM_LBUTTONUP;
+}
+
+bool IsOutputButton(Control control) { return control == Control::Button1 || control == Control::Button2; }
+
+}  // namespace
+
+// ------------------------------------------------------------ classes
+
+void Win32MainWindow::RegisterClasses() {
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
+  HINSTANCE instance = GetModuleHandleA(nullptr);
+  WNDCLASSEXA window{};
+  window.cbSize = sizeof(window);
+  // No CS_DBLCLKS: a fast second press arrives as a press.
+  window.style = 0;
+  window.lpfnWndProc = WindowProc;
+  window.hInstance = instance;
+  window.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));  // IDC_ARROW
+  window.hIcon = LoadIconA(nullptr, MAKEINTRESOURCEA(32512));      // IDI_APPLICATION
+  window.hbrBackground = nullptr;  // the canvas covers the whole client area
+  window.lpszClassName = kWindowClass;
+  RegisterClassExA(&window);
+
+  WNDCLASSEXA panel{};
+  panel.cbSize = sizeof(panel);
+  panel.lpfnWndProc = PanelProc;
+  panel.hInstance = instance;
+  panel.hCursor = window.hCursor;
+  panel.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+  panel.lpszClassName = kPanelClass;
+  RegisterClassExA(&panel);
+}
+
+// ------------------------------------------------------------ creation
+
+Win32MainWindow::Win32MainWindow() : form_(*this, WindowGlyphs(), FaceColour()) {
+  RegisterClasses();
+  font_ = CreateWindowFont();
+  boldFont_ = CreateWindowFont(true);
+  listFont_ = CreateListFont();
+  silentPicture_ = LoudspeakerPicture(false);
+  soundingPicture_ = LoudspeakerPicture(true);
+  faceBrush_ = GetSysColorBrush(COLOR_BTNFACE);
+
+  BuildMenu();
+  // The window's size for a client area of the fixed size below its menu bar.
+  RECT frame = {0, 0, kClientWidth, kClientHeight};
+  AdjustWindowRect(&frame, kWindowStyle, TRUE);
+  window_ = CreateWindowExA(0, kWindowClass, kWindowCaption, kWindowStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+                            frame.right - frame.left, frame.bottom - frame.top, nullptr, menuBar_,
+                            GetModuleHandleA(nullptr), this);
+  // A menu bar that needs two lines takes more height than one: give the
+  // client area back what it lost.
+  RECT client;
+  GetClientRect(window_, &client);
+  if (client.bottom != kClientHeight || client.right != kClientWidth) {
+    RECT outer;
+    GetWindowRect(window_, &outer);
+    SetWindowPos(window_, nullptr, 0, 0, outer.right - outer.left + kClientWidth - client.right,
+                 outer.bottom - outer.top + kClientHeight - client.bottom,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  BuildControls();
+  SetTimer(window_, kTimerId, static_cast<UINT>(LayoutOf(Control::Timer1).maximum), nullptr);
+  timerRunning_ = true;
+  form_.Created();
+}
+
+Win32MainWindow::~Win32MainWindow() {
+  if (window_) {
+    KillTimer(window_, kTimerId);
+    SetWindowLongPtrA(window_, GWLP_USERDATA, 0);
+    DestroyWindow(window_);  // destroys the menu and the controls with it
+  }
+  for (HGDIOBJ object : {static_cast<HGDIOBJ>(font_), static_cast<HGDIOBJ>(boldFont_),
+                         static_cast<HGDIOBJ>(listFont_), static_cast<HGDIOBJ>(silentPicture_),
+                         static_cast<HGDIOBJ>(soundingPicture_)}) {
+    if (object) DeleteObject(object);
+  }
+}
+
+void Win32MainWindow::BuildMenu() {
+  menuBar_ = CreateMenu();
+  std::array<HMENU, kComponentCount> menus{};
+  std::array<UINT, kComponentCount> count{};
+  for (Control id : MenuOrder()) {
+    const ComponentLayout& c = LayoutOf(id);
+    HMENU parent = c.parent == Control::MainMenu1 ? menuBar_ : menus[Index(c.parent)];
+    UINT& position = c.parent == Control::MainMenu1 ? count[Index(Control::MainMenu1)] : count[Index(c.parent)];
+    if (c.kind == ComponentKind::Menu) {
+      menus[Index(id)] = CreatePopupMenu();
+      AppendMenuA(parent, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(menus[Index(id)]), c.caption);
+    } else if (std::strcmp(c.caption, "-") == 0) {
+      AppendMenuA(parent, MF_SEPARATOR, 0, nullptr);
+    } else {
+      AppendMenuA(parent, MF_STRING, static_cast<UINT_PTR>(CommandId(id)), c.caption);
+    }
+    menuOwner_[Index(id)] = parent;
+    menuPosition_[Index(id)] = position++;
+  }
+}
+
+HWND Win32MainWindow::MakeControl(const ComponentLayout& c, HWND parent) {
+  const char* className = nullptr;
+  DWORD style = WS_CHILD | WS_CLIPSIBLINGS;
+  DWORD exStyle = 0;
+  HFONT font = font_;
+  switch (c.kind) {
+    case ComponentKind::Panel:
+      className = kPanelClass;
+      style |= WS_CLIPCHILDREN;
+      exStyle = WS_EX_CONTROLPARENT;
+      break;
+    case ComponentKind::Label:
+      // SS_NOTIFY: the label takes the presses on it instead of letting them
+      // through to what lies below.
+      className = "STATIC";
+      style |= SS_LEFT | SS_NOTIFY;
+      if (c.style == TextStyle::Bold) font = boldFont_;
+      break;
+    case ComponentKind::Edit:
+      className = "EDIT";
+      style |= WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL;
+      exStyle = WS_EX_CLIENTEDGE;
+      break;
+    case ComponentKind::PushButton:
+      className = "BUTTON";
+      style |= WS_TABSTOP | BS_PUSHBUTTON;
+      break;
+    case ComponentKind::PictureButton:
+      className = "BUTTON";
+      style |= BS_PUSHBUTTON | BS_BITMAP;
+      break;
+    case ComponentKind::CheckBox:
+      className = "BUTTON";
+      style |= WS_TABSTOP | BS_AUTOCHECKBOX;
+      break;
+    case ComponentKind::RadioButton:
+      className = "BUTTON";
+      style |= WS_TABSTOP | BS_AUTORADIOBUTTON;
+      break;
+    case ComponentKind::VerticalScrollBar:
+      className = "SCROLLBAR";
+      style |= WS_TABSTOP | SBS_VERT;
+      break;
+    case ComponentKind::HorizontalScrollBar:
+      className = "SCROLLBAR";
+      style |= WS_TABSTOP | SBS_HORZ;
+      break;
+    case ComponentKind::ListBox:
+      className = "LISTBOX";
+      style |= WS_TABSTOP | WS_VSCROLL | LBS_NOINTEGRALHEIGHT | LBS_NOTIFY;
+      exStyle = WS_EX_CLIENTEDGE;
+      font = listFont_;
+      break;
+    default:
+      return nullptr;
+  }
+  const bool captioned = c.kind != ComponentKind::Panel && c.kind != ComponentKind::ListBox &&
+                         c.kind != ComponentKind::PictureButton;
+  HWND hwnd = CreateWindowExA(exStyle, className, captioned ? c.caption : "", style, c.left, c.top,
+                              c.width, c.height, parent,
+                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(CommandId(c.id))),
+                              GetModuleHandleA(nullptr), nullptr);
+  SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  switch (c.kind) {
+    case ComponentKind::PictureButton:
+      SendMessageA(hwnd, BM_SETIMAGE, IMAGE_BITMAP,
+                   reinterpret_cast<LPARAM>(c.sounding ? soundingPicture_ : silentPicture_));
+      break;
+    case ComponentKind::CheckBox:
+    case ComponentKind::RadioButton:
+      SendMessageA(hwnd, BM_SETCHECK, c.checked ? BST_CHECKED : BST_UNCHECKED, 0);
+      break;
+    case ComponentKind::VerticalScrollBar:
+    case ComponentKind::HorizontalScrollBar: {
+      // A page of 1: a click beside the thumb moves by one, like an arrow.
+      SCROLLINFO info{};
+      info.cbSize = sizeof(info);
+      info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+      info.nMin = 0;
+      info.nMax = c.maximum;
+      info.nPage = 1;
+      info.nPos = 0;
+      SetScrollInfo(hwnd, SB_CTL, &info, FALSE);
+      break;
+    }
+    case ComponentKind::Label: {
+      // The platform's font may be wider than the one the layout was made
+      // for: widen a label rather than cut its caption.
+      HDC dc = GetDC(hwnd);
+      HGDIOBJ old = SelectObject(dc, font);
+      SIZE size{};
+      GetTextExtentPoint32A(dc, c.caption, static_cast<int>(std::strlen(c.caption)), &size);
+      SelectObject(dc, old);
+      ReleaseDC(hwnd, dc);
+      if (size.cx > c.width) {
+        SetWindowPos(hwnd, nullptr, 0, 0, size.cx, c.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  if (IsOutputButton(c.id)) {
+    // The "Output" buttons answer every mouse button and no key.
+    buttonProc_ = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(OutputButtonProc)));
+  }
+  if (c.visible) ShowWindow(hwnd, SW_SHOWNA);
+  return hwnd;
+}
+
+void Win32MainWindow::BuildControls() {
+  controls_[Index(Control::Form)] = window_;
+  // Panels first (the layout declares some children before their panel).
+  for (const ComponentLayout& c : WindowLayout()) {
+    if (c.kind == ComponentKind::Panel && c.parent == Control::Form) controls_[Index(c.id)] = MakeControl(c, window_);
+  }
+  for (const ComponentLayout& c : WindowLayout()) {
+    if (c.kind == ComponentKind::Panel && c.parent != Control::Form) {
+      controls_[Index(c.id)] = MakeControl(c, controls_[Index(c.parent)]);
+    }
+  }
+  for (const ComponentLayout& c : WindowLayout()) {
+    if (c.kind == ComponentKind::Panel || controls_[Index(c.id)]) continue;
+    if (HWND parent = controls_[Index(c.parent)]) controls_[Index(c.id)] = MakeControl(c, parent);
+  }
+  // The keyboard focus moves through siblings in their stacking order, and
+  // into a panel where the panel lies in that order.
+  std::array<bool, kComponentCount> placed{};
+  for (Control id : TabOrder()) {
+    for (Control p = LayoutOf(id).parent; p != Control::Form && LayoutOf(p).parent != Control::Form;
+         p = LayoutOf(p).parent) {
+      if (placed[Index(p)]) break;
+      placed[Index(p)] = true;
+      SetWindowPos(Hwnd(p), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+    SetWindowPos(Hwnd(id), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+  // A label whose caption is wider than its place lies under its neighbours,
+  // never over them; the result panel lies above everything.
+  for (const ComponentLayout& c : WindowLayout()) {
+    if (c.kind == ComponentKind::Label) {
+      SetWindowPos(Hwnd(c.id), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+  }
+  SetWindowPos(Hwnd(Control::Panel3), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void Win32MainWindow::Centre() {
+  RECT work, outer;
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  GetWindowRect(window_, &outer);
+  const int width = outer.right - outer.left, height = outer.bottom - outer.top;
+  SetWindowPos(window_, nullptr, work.left + (work.right - work.left - width) / 2,
+               work.top + (work.bottom - work.top - height) / 2, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Win32MainWindow::Show() {
+  if (!shownOnce_) Centre();
+  ShowWindow(window_, SW_SHOW);
+  SetFocus(Hwnd(TabOrder().front()));
+  UpdateWindow(window_);
+}
+
+// ------------------------------------------------------------ messages
+
+LRESULT CALLBACK Win32MainWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* self = static_cast<Win32MainWindow*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
+    self->window_ = hwnd;
+    SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  }
+  auto* self = reinterpret_cast<Win32MainWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+  if (!self) return DefWindowProcA(hwnd, message, wParam, lParam);
+  return self->Handle(message, wParam, lParam);
+}
+
+LRESULT Win32MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_ERASEBKGND:
+      return 1;  // the paint covers everything
+    case WM_PAINT:
+      Paint();
+      return 0;
+    case WM_SHOWWINDOW:
+      if (wParam && !shownOnce_) {
+        shownOnce_ = true;
+        form_.Shown();
+      }
+      break;
+    case WM_CLOSE:
+      form_.Closing();
+      closed_ = true;
+      ShowWindow(window_, SW_HIDE);
+      if (quitOnClose_) PostQuitMessage(0);
+      return 0;
+    case WM_TIMER:
+      if (wParam == kTimerId) form_.TimerTick();
+      return 0;
+    case WM_COMMAND:
+      Command(wParam, lParam);
+      return 0;
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+      if (lParam) Scrolled(reinterpret_cast<HWND>(lParam), LOWORD(wParam));
+      return 0;
+    case WM_CTLCOLORSTATIC:
+      return reinterpret_cast<LRESULT>(ControlColour(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam)));
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+      // A press where no control lies; the release comes here even off the
+      // window.
+      SetCapture(window_);
+      form_.ClientMouseDown(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+      return 0;
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP:
+      if ((wParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) == 0 && GetCapture() == window_) ReleaseCapture();
+      form_.ClientMouseUp(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProcA(window_, message, wParam, lParam);
+}
+
+// A panel keeps the presses on it, and passes what its controls report on to
+// the main window.
+LRESULT CALLBACK Win32MainWindow::PanelProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (IsMouseButtonDown(message) || IsMouseButtonUp(message)) return 0;
+  switch (message) {
+    case WM_COMMAND:
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC:
+      return SendMessageA(GetAncestor(hwnd, GA_ROOT), message, wParam, lParam);
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      HDC dc = BeginPaint(hwnd, &paint);
+      // The panels on the client area are raised; the one inside a panel
+      // has no frame.
+      if (GetParent(hwnd) == GetAncestor(hwnd, GA_ROOT)) {
+        RECT all;
+        GetClientRect(hwnd, &all);
+        DrawEdge(dc, &all, BDR_RAISEDINNER, BF_RECT);
+      }
+      EndPaint(hwnd, &paint);
+      return 0;
+    }
+    default:
+      return DefWindowProcA(hwnd, message, wParam, lParam);
+  }
+}
+
+// The "Output" buttons: press and release of any mouse button, no key. The
+// left button still goes to the button, which draws itself pushed; its click
+// is not used.
+LRESULT CALLBACK Win32MainWindow::OutputButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  Win32MainWindow* self = WindowOf(hwnd);
+  if (!self) return DefWindowProcA(hwnd, message, wParam, lParam);
+  const Control id = self->ControlOf(hwnd);
+  if ((message == WM_KEYDOWN || message == WM_KEYUP || message == WM_CHAR) && wParam == VK_SPACE) return 0;
+  if (IsMouseButtonDown(message)) {
+    self->form_.OperatorMouseDown(id);
+    if (IsLeftButton(message)) return CallWindowProcA(self->buttonProc_, hwnd, message, wParam, lParam);
+    SetCapture(hwnd);  // the release comes here even off the button
+    return 0;
+  }
+  if (IsMouseButtonUp(message)) {
+    LRESULT result = 0;
+    if (IsLeftButton(message)) {
+      result = CallWindowProcA(self->buttonProc_, hwnd, message, wParam, lParam);
+    } else if ((wParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) == 0 && GetCapture() == hwnd) {
+      ReleaseCapture();
+    }
+    self->form_.OperatorMouseUp(id);
+    return result;
+  }
+  return CallWindowProcA(self->buttonProc_, hwnd, message, wParam, lParam);
+}
+
+Control Win32MainWindow::ControlOf(HWND hwnd) const {
+  const int index = GetDlgCtrlID(hwnd) - kFirstId;
+  if (index >= 0 && index < kComponentCount && controls_[static_cast<size_t>(index)] == hwnd) {
+    return static_cast<Control>(index);
+  }
+  return Control::Form;
+}
+
+void Win32MainWindow::Command(WPARAM wParam, LPARAM lParam) {
+  const int index = LOWORD(wParam) - kFirstId;
+  if (index < 0 || index >= kComponentCount) return;
+  const Control id = static_cast<Control>(index);
+  const ComponentLayout& c = LayoutOf(id);
+  if (lParam == 0) {
+    if (HIWORD(wParam) == 0 && c.kind == ComponentKind::MenuItem) form_.OperatorClicked(id);
+    return;
+  }
+  const HWND control = reinterpret_cast<HWND>(lParam);
+  if (control != Hwnd(id)) return;
+  const int code = HIWORD(wParam);
+  switch (c.kind) {
+    case ComponentKind::Edit:
+      // Also sent for a text set to what it was; the window compares.
+      if (code == EN_CHANGE) form_.OperatorChangedText(id, WindowText(control));
+      break;
+    case ComponentKind::CheckBox:
+    case ComponentKind::RadioButton:
+      if (code == BN_CLICKED) form_.OperatorChecked(id, SendMessageA(control, BM_GETCHECK, 0, 0) == BST_CHECKED);
+      break;
+    case ComponentKind::PushButton:
+      // The "Output" buttons act on their own presses, never on a click.
+      if (code == BN_CLICKED && !IsOutputButton(id)) form_.OperatorClicked(id);
+      break;
+    default:
+      break;
+  }
+}
+
+void Win32MainWindow::Scrolled(HWND bar, int request) {
+  const Control id = ControlOf(bar);
+  if (id == Control::Form) return;
+  SCROLLINFO info{};
+  info.cbSize = sizeof(info);
+  info.fMask = SIF_ALL;
+  GetScrollInfo(bar, SB_CTL, &info);
+  int position = info.nPos;
+  switch (request) {
+    case SB_LINEUP:
+    case SB_PAGEUP: position -= 1; break;
+    case SB_LINEDOWN:
+    case SB_PAGEDOWN: position += 1; break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: position = info.nTrackPos; break;
+    case SB_TOP: position = info.nMin; break;
+    case SB_BOTTOM: position = info.nMax; break;
+    default: return;  // SB_ENDSCROLL
+  }
+  position = std::clamp(position, 0, LayoutOf(id).maximum);
+  if (position != info.nPos) SetScrollPos(bar, SB_CTL, position, TRUE);
+  form_.OperatorScrolled(id, position);
+}
+
+HBRUSH Win32MainWindow::ControlColour(HDC dc, HWND control) {
+  const Control id = ControlOf(control);
+  const ComponentLayout& c = LayoutOf(id);
+  if (id != Control::Form && c.kind == ComponentKind::Label && c.style == TextStyle::Bold) {
+    SetTextColor(dc, TextColour(c.textColour));
+  }
+  SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+  return faceBrush_;
+}
+
+void Win32MainWindow::Paint() {
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(window_, &paint);
+  // A paint the window did not ask for itself (first show, uncovering, a
+  // control hidden): the picture is drawn anew from the stored state.
+  if (!flushing_) form_.Exposed();
+  const Canvas& canvas = form_.canvas();
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = canvas.Width();
+  info.bmiHeader.biHeight = -canvas.Height();  // top row first
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  StretchDIBits(dc, 0, 0, canvas.Width(), canvas.Height(), 0, 0, canvas.Width(), canvas.Height(),
+                canvas.Pixels(), &info, DIB_RGB_COLORS, SRCCOPY);
+  EndPaint(window_, &paint);
+}
+
+// ------------------------------------------------------------ FrontEnd
+
+void Win32MainWindow::ShowText(Control control, std::string_view text) {
+  const std::string value(text);
+  if (HMENU owner = menuOwner_[Index(control)]) {
+    MENUITEMINFOA item{};
+    item.cbSize = sizeof(item);
+    item.fMask = MIIM_STRING;
+    item.dwTypeData = const_cast<char*>(value.c_str());
+    SetMenuItemInfoA(owner, menuPosition_[Index(control)], TRUE, &item);
+    DrawMenuBar(window_);
+  } else if (HWND hwnd = Hwnd(control)) {
+    SetWindowTextA(hwnd, value.c_str());
+  }
+}
+
+void Win32MainWindow::ShowChecked(Control control, bool checked) {
+  HWND hwnd = Hwnd(control);
+  if (!hwnd) return;
+  SendMessageA(hwnd, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+  // A radio button that gains the tick takes it from the others of its group.
+  if (LayoutOf(control).kind == ComponentKind::RadioButton && checked) {
+    for (const ComponentLayout& other : WindowLayout()) {
+      if (other.kind == ComponentKind::RadioButton && other.parent == LayoutOf(control).parent &&
+          other.id != control) {
+        SendMessageA(Hwnd(other.id), BM_SETCHECK, BST_UNCHECKED, 0);
+      }
+    }
+  }
+}
+
+void Win32MainWindow::ShowPosition(Control control, int position) {
+  // Sends nothing back: the window has run the handler already.
+  if (HWND hwnd = Hwnd(control)) SetScrollPos(hwnd, SB_CTL, position, TRUE);
+}
+
+void Win32MainWindow::ShowVisible(Control control, bool visible) {
+  if (HWND hwnd = Hwnd(control)) ShowWindow(hwnd, visible ? SW_SHOWNA : SW_HIDE);
+}
+
+void Win32MainWindow::ShowPlace(Control control, int left, int top) {
+  if (HWND hwnd = Hwnd(control)) {
+    SetWindowPos(hwnd, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+}
+
+void Win32MainWindow::ShowList(Control control, const std::vector<std::string>& lines) {
+  HWND list = Hwnd(control);
+  if (!list) return;
+  SendMessageA(list, WM_SETREDRAW, FALSE, 0);
+  SendMessageA(list, LB_RESETCONTENT, 0, 0);
+  for (const std::string& line : lines) SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
+  SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(list, nullptr, TRUE);
+}
+
+void Win32MainWindow::ShowCanvas() {
+  flushing_ = true;
+  InvalidateRect(window_, nullptr, FALSE);
+  UpdateWindow(window_);
+  flushing_ = false;
+}
+
+void Win32MainWindow::CloseWindow() { SendMessageA(window_, WM_CLOSE, 0, 0); }
+
+void Win32MainWindow::StopTimer() {
+  KillTimer(window_, kTimerId);
+  timerRunning_ = false;
+}
+
+// The save dialog: the chosen path, empty when cancelled. The dialog leaves
+// the current directory as it was (the calibration path is made from it).
+std::string Win32MainWindow::AskSavePath() {
+  char file[MAX_PATH] = "";
+  OPENFILENAMEA dialog{};
+  dialog.lStructSize = sizeof(dialog);
+  dialog.hwndOwner = window_;
+  dialog.lpstrFilter = "CSV files (*.csv)\0*.csv\0All files (*.*)\0*.*\0";
+  dialog.lpstrFile = file;
+  dialog.nMaxFile = sizeof(file);
+  dialog.lpstrTitle = LayoutOf(Control::SaveDialog1).caption;
+  dialog.lpstrDefExt = "csv";
+  dialog.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
+  if (!GetSaveFileNameA(&dialog)) return std::string();
+  return file;
+}

@@ -1,0 +1,92 @@
+// The Windows front end of the main window: native controls made from the
+// layout table, each reporting what the operator did to the toolkit-free
+// window (TAudioANC), which runs the handlers. The window's client area shows
+// the window's canvas, and every paint the system asks for runs FormPaint
+// first.
+#pragma once
+
+#include <windows.h>
+
+#include <array>
+#include <string>
+
+#include "app/FrontEnd.h"
+#include "app/KesvoTest1.h"
+
+class Win32MainWindow final : public FrontEnd {
+ public:
+  // Creates the window (hidden) with its menu, controls and running timer;
+  // runs FormCreate.
+  Win32MainWindow();
+  ~Win32MainWindow() override;
+  Win32MainWindow(const Win32MainWindow&) = delete;
+  Win32MainWindow& operator=(const Win32MainWindow&) = delete;
+
+  // Shows the window, centred on the screen the first time (which runs
+  // FormShow), and paints it.
+  void Show();
+  // Whether the window has been closed (it is hidden then, not destroyed).
+  bool Closed() const { return closed_; }
+  // Ask for the end of the message loop when the window closes.
+  void QuitOnClose(bool quit) { quitOnClose_ = quit; }
+
+  TAudioANC& form() { return form_; }
+  Canvas& canvas() { return form_.canvas(); }
+  HWND Handle() const { return window_; }
+  // The native control of a component, null for those without one (menus,
+  // the timer, the dialogs).
+  HWND Hwnd(Control control) const { return controls_[Index(control)]; }
+  HMENU Menu() const { return menuBar_; }
+  // The command identifier of a menu item (WM_COMMAND) or a control.
+  static int CommandId(Control control) { return kFirstId + static_cast<int>(control); }
+  bool TimerRunning() const { return timerRunning_; }
+
+  // FrontEnd
+  void ShowText(Control control, std::string_view text) override;
+  void ShowChecked(Control control, bool checked) override;
+  void ShowPosition(Control control, int position) override;
+  void ShowVisible(Control control, bool visible) override;
+  void ShowPlace(Control control, int left, int top) override;
+  void ShowList(Control control, const std::vector<std::string>& lines) override;
+  void ShowCanvas() override;
+  void CloseWindow() override;
+  void StopTimer() override;
+  std::string AskSavePath() override;
+
+ private:
+  static constexpr int kFirstId = 1000;
+  static constexpr UINT_PTR kTimerId = 1;
+  static size_t Index(Control control) { return static_cast<size_t>(control); }
+  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK PanelProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK OutputButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  static void RegisterClasses();
+
+  LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+  void BuildMenu();
+  void BuildControls();
+  HWND MakeControl(const ComponentLayout& c, HWND parent);
+  void Paint();
+  void Command(WPARAM wParam, LPARAM lParam);
+  void Scrolled(HWND bar, int request);
+  HBRUSH ControlColour(HDC dc, HWND control);
+  Control ControlOf(HWND hwnd) const;
+  void Centre();
+
+  TAudioANC form_;
+  HWND window_ = nullptr;
+  HMENU menuBar_ = nullptr;
+  std::array<HWND, kComponentCount> controls_{};
+  // Menus and menu items: the menu that holds each, and its position there.
+  std::array<HMENU, kComponentCount> menuOwner_{};
+  std::array<UINT, kComponentCount> menuPosition_{};
+  HFONT font_ = nullptr, boldFont_ = nullptr, listFont_ = nullptr;
+  HBITMAP silentPicture_ = nullptr, soundingPicture_ = nullptr;
+  HBRUSH faceBrush_ = nullptr;
+  WNDPROC buttonProc_ = nullptr;  // the system's procedure of the "Output" buttons
+  bool flushing_ = false;
+  bool shownOnce_ = false;
+  bool closed_ = false;
+  bool quitOnClose_ = false;
+  bool timerRunning_ = false;
+};
