@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/ScratchDirectory.h"
 #include "core/MeasurementState.h"
 #include "tests/CommaLocale.h"
 #include "tests/RecordingPlatform.h"
@@ -52,21 +53,6 @@ std::vector<std::string> Listing(const fs::path& directory) {
   std::sort(names.begin(), names.end());
   return names;
 }
-
-// A fresh directory, removed with everything in it.
-class ScratchDirectory {
- public:
-  ScratchDirectory() {
-    std::string pattern = (fs::path(::testing::TempDir()) / "csv_XXXXXX").string();
-    path = ::mkdtemp(pattern.data()) ? fs::path(pattern) : fs::path();
-  }
-  ~ScratchDirectory() {
-    std::error_code ignored;
-    fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(path, ignored);
-  }
-  fs::path path;
-};
 
 // Runs `body` with the numeric locale of a language that writes "0,5".
 void InCommaLocale(const std::function<void()>& body) {
@@ -150,7 +136,7 @@ TEST(SaveTableCsv, FailuresShowTheMessageAndLeaveNothingBehind) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ScratchDirectory scratch;
+    ScratchDirectory scratch("csv");
     ASSERT_FALSE(scratch.path.empty());
     const std::string path = c.prepare(scratch.path);
     const std::vector<std::string> before = Listing(scratch.path);
@@ -187,7 +173,7 @@ class SaveTable : public WindowFixture {
     ASSERT_FALSE(scratch.path.empty());
     window->form().SavePathChooser = [this] { return chosen; };
   }
-  ScratchDirectory scratch;
+  ScratchDirectory scratch{"csv"};
   std::string chosen;
 };
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/FileStore.h"
+#include "tests/ScratchDirectory.h"
 
 namespace {
 
@@ -64,21 +65,6 @@ std::vector<std::string> Snapshot(const fs::path& directory) {
   std::sort(entries.begin(), entries.end());
   return entries;
 }
-
-// A fresh directory, removed with everything in it.
-class ScratchDirectory {
- public:
-  ScratchDirectory() {
-    std::string pattern = (fs::path(::testing::TempDir()) / "store_XXXXXX").string();
-    path = ::mkdtemp(pattern.data()) ? fs::path(pattern) : fs::path();
-  }
-  ~ScratchDirectory() {
-    std::error_code ignored;
-    fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(path, ignored);
-  }
-  fs::path path;
-};
 
 // Who writes the file: this process, or (when this process is the superuser,
 // whom permissions do not stop) a child that has given up every privilege,
@@ -267,7 +253,7 @@ TEST(WriteFileAtomically, KeepsWhatTheUserSetAndLosesNothingOnFailure) {
   };
   for (const SaveCase& c : cases) {
     SCOPED_TRACE(c.name);
-    ScratchDirectory scratch;
+    ScratchDirectory scratch("store");
     ASSERT_FALSE(scratch.path.empty());
     const mode_t savedMask = ::umask(c.umask);
     const std::string path = c.prepare(scratch.path);
