@@ -75,6 +75,8 @@ bool IsScrollBar(Control control) {
   const ComponentKind kind = LayoutOf(control).kind;
   return kind == ComponentKind::VerticalScrollBar || kind == ComponentKind::HorizontalScrollBar;
 }
+// A scroll bar's range is 0 to this; other controls hold no position.
+int Maximum(Control control) { return IsScrollBar(control) ? LayoutOf(control).maximum : 0; }
 bool HoldsText(Control control) {
   switch (LayoutOf(control).kind) {
     case ComponentKind::Edit:
@@ -112,7 +114,6 @@ TAudioANC::TAudioANC(FrontEnd& frontEnd, const GlyphAtlas& glyphs, Rgb windowCol
     Component& c = At(layout.id);
     c.text = layout.caption;
     c.checked = layout.checked;
-    c.maximum = IsScrollBar(layout.id) ? layout.maximum : 0;
     c.visible = layout.visible;
     c.left = layout.left;
     c.top = layout.top;
@@ -163,12 +164,14 @@ void TAudioANC::OperatorChecked(Control box, bool checked) {
   // A radio button that loses its tick to another runs nothing and needs no
   // report: the one that gains it unticks the others.
   if (IsRadio(box) && !checked) return;
-  if (StoreChecked(box, checked)) Raise(box, E::Click);
+  if (!StoreChecked(box, checked)) return;
+  if (IsRadio(box)) UntickOtherRadios(box);
+  Raise(box, E::Click);
 }
 
 void TAudioANC::OperatorScrolled(Control bar, int position) {
   Component& c = At(bar);
-  position = std::clamp(position, 0, c.maximum);
+  position = std::clamp(position, 0, Maximum(bar));
   if (c.position == position) return;
   c.position = position;
   Raise(bar, E::Change);
@@ -297,15 +300,18 @@ bool TAudioANC::StoreChecked(Control box, bool checked) {
   Component& c = At(box);
   if (c.checked == checked) return false;
   c.checked = checked;
-  if (IsRadio(box) && checked) {
-    const Control group = LayoutOf(box).parent;
-    for (const ComponentLayout& other : WindowLayout()) {
-      if (other.id != box && other.parent == group && other.kind == ComponentKind::RadioButton) {
-        At(other.id).checked = false;
-      }
+  return true;
+}
+
+void TAudioANC::UntickOtherRadios(Control radio) {
+  const Control group = LayoutOf(radio).parent;
+  for (const ComponentLayout& other : WindowLayout()) {
+    if (other.id != radio && other.parent == group && other.kind == ComponentKind::RadioButton &&
+        At(other.id).checked) {
+      At(other.id).checked = false;
+      frontEnd_.ShowChecked(other.id, false);
     }
   }
-  return true;
 }
 
 std::string TAudioANC::Text(Control control) const {
@@ -328,6 +334,7 @@ void TAudioANC::SetChecked(Control control, bool checked) {
   if (kind != ComponentKind::CheckBox && kind != ComponentKind::RadioButton) return;
   if (!StoreChecked(control, checked)) return;
   frontEnd_.ShowChecked(control, checked);
+  if (IsRadio(control) && checked) UntickOtherRadios(control);
   Raise(control, E::Click);
 }
 
@@ -336,7 +343,7 @@ int TAudioANC::Position(Control control) const { return Of(control).position; }
 void TAudioANC::SetPosition(Control control, int position) {
   if (!IsScrollBar(control)) return;
   Component& c = At(control);
-  position = std::clamp(position, 0, c.maximum);
+  position = std::clamp(position, 0, Maximum(control));
   if (c.position == position) return;
   c.position = position;
   frontEnd_.ShowPosition(control, position);

@@ -44,7 +44,6 @@ class TAudioANC final : public WindowControls {
     std::string text;  // edit text, caption of a menu item
     bool checked = false;
     int position = 0;
-    int maximum = 0;
     bool visible = true;
     int left = 0, top = 0;
   };
@@ -150,9 +149,12 @@ class TAudioANC final : public WindowControls {
   Component& At(Control control) { return components_[Index(control)]; }
   // Runs the handler the event table names for the event, if any.
   void Raise(Control control, WindowEvent event);
-  // The check state of a box or radio button; a radio button that becomes
-  // checked unchecks the others of its group. Returns whether it changed.
+  // Stores the check state of a box or radio button; returns whether it
+  // changed.
   bool StoreChecked(Control box, bool checked);
+  // A radio button that became checked unchecks the others of its group, in
+  // the window and on the front end.
+  void UntickOtherRadios(Control radio);
   void ShowTable(std::vector<std::string> lines, std::string csv);
 
   FrontEnd& frontEnd_;

@@ -1,6 +1,7 @@
 #include "app/WindowLayout.h"
 
 #include <array>
+#include <vector>
 
 #include "core/MeasurementState.h"
 
@@ -100,6 +101,32 @@ constexpr Control kTabOrder[] = {
 std::span<const ComponentLayout> WindowLayout() { return kLayout; }
 
 std::span<const Control> TabOrder() { return kTabOrder; }
+
+std::span<const Control> CreationOrder() {
+  static const std::vector<Control> order = [] {
+    auto isControl = [](ComponentKind kind) {
+      switch (kind) {
+        case K::MainMenu: case K::Menu: case K::MenuItem: case K::Timer:
+        case K::OpenDialog: case K::SaveDialog:
+          return false;
+        default:
+          return true;
+      }
+    };
+    std::vector<Control> made;
+    for (const ComponentLayout& c : kLayout) {
+      if (c.kind == K::Panel && c.parent == C::Form) made.push_back(c.id);
+    }
+    for (const ComponentLayout& c : kLayout) {
+      if (c.kind == K::Panel && c.parent != C::Form) made.push_back(c.id);
+    }
+    for (const ComponentLayout& c : kLayout) {
+      if (c.kind != K::Panel && isControl(c.kind)) made.push_back(c.id);
+    }
+    return made;
+  }();
+  return order;
+}
 
 std::span<const Control> MenuOrder() { return kMenuOrder; }
 

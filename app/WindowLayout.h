@@ -62,6 +62,12 @@ std::span<const Control> MenuOrder();
 // one has the focus when the window opens.
 std::span<const Control> TabOrder();
 
+// The controls (not the menus, the timer or the dialogs) in the order a front
+// end makes them: the panels on the client area, the panels inside them, then
+// every other control in declaration order, so that each parent comes before
+// its children.
+std::span<const Control> CreationOrder();
+
 // Whether a control is one of the kinds that hold a value the program writes
 // and reads (edit text, check state, scroll position).
 bool IsValueControl(ComponentKind kind);

@@ -142,7 +142,7 @@ void ScaleToMagnitudes() {
 }
 
 void MagnitudesToLevels() {
-  for (int k = 0; k <= kFftPoints / 2; ++k) {
+  for (int k = 0; k <= kLastLevelBin; ++k) {
     State.SpectrumIm[k] = SpectrumToDbSpl(State.SpectrumIm[k] * 1.414 * 1.5 / 4295000) + 6;
   }
 }

@@ -7,7 +7,6 @@
 
 #include "dsp/SpectrumKernels.h"
 
-
 // The vector kernels chosen for this processor (once, on first use).
 const SpectrumKernels& ActiveSpectrumKernels();
 // Replaces that choice (tests run every variant the processor supports).

@@ -147,7 +147,9 @@ TEST_F(WindowLayer, ARadioButtonTakesTheTickFromItsGroup) {
   EXPECT_TRUE(window->Checked(Control::RadioButton2));
   window->SetChecked(Control::RadioButton1, true);
   EXPECT_FALSE(window->Checked(Control::RadioButton2));
-  EXPECT_EQ(frontEnd.shown, (std::vector<std::string>{"RadioButton1 checked"}));
+  EXPECT_EQ(frontEnd.shown, (std::vector<std::string>{"RadioButton1 unchecked", "RadioButton1 checked",
+                                                      "RadioButton2 unchecked"}))
+      << "the window tells the front end about every radio button that changed";
   EXPECT_TRUE(TakeCalls().empty());
 }
 

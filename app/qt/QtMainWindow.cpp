@@ -222,22 +222,9 @@ T* QtMainWindow::Find(Control control) const {
 
 void QtMainWindow::BuildControls() {
   widgets_[Index(Control::Form)] = client_;
-  // Parents come before their children in the layout's declaration order
-  // except for the panels' children, so panels are made first.
-  for (const ComponentLayout& c : WindowLayout()) {
-    if (c.kind == ComponentKind::Panel && c.parent == Control::Form) {
-      widgets_[Index(c.id)] = MakeWidget(c, client_);
-    }
-  }
-  for (const ComponentLayout& c : WindowLayout()) {
-    if (c.kind == ComponentKind::Panel && c.parent != Control::Form) {
-      widgets_[Index(c.id)] = MakeWidget(c, widgets_[Index(c.parent)]);
-    }
-  }
-  for (const ComponentLayout& c : WindowLayout()) {
-    if (c.kind != ComponentKind::Panel && !widgets_[Index(c.id)]) {
-      if (QWidget* parent = widgets_[Index(c.parent)]) widgets_[Index(c.id)] = MakeWidget(c, parent);
-    }
+  for (Control id : CreationOrder()) {
+    const ComponentLayout& c = LayoutOf(id);
+    widgets_[Index(id)] = MakeWidget(c, widgets_[Index(c.parent)]);
   }
   const auto tabs = TabOrder();
   for (size_t i = 1; i < tabs.size(); ++i) {

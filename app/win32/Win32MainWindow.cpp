@@ -269,18 +269,9 @@ HWND Win32MainWindow::MakeControl(const ComponentLayout& c, HWND parent) {
 
 void Win32MainWindow::BuildControls() {
   controls_[Index(Control::Form)] = window_;
-  // Panels first (the layout declares some children before their panel).
-  for (const ComponentLayout& c : WindowLayout()) {
-    if (c.kind == ComponentKind::Panel && c.parent == Control::Form) controls_[Index(c.id)] = MakeControl(c, window_);
-  }
-  for (const ComponentLayout& c : WindowLayout()) {
-    if (c.kind == ComponentKind::Panel && c.parent != Control::Form) {
-      controls_[Index(c.id)] = MakeControl(c, controls_[Index(c.parent)]);
-    }
-  }
-  for (const ComponentLayout& c : WindowLayout()) {
-    if (c.kind == ComponentKind::Panel || controls_[Index(c.id)]) continue;
-    if (HWND parent = controls_[Index(c.parent)]) controls_[Index(c.id)] = MakeControl(c, parent);
+  for (Control id : CreationOrder()) {
+    const ComponentLayout& c = LayoutOf(id);
+    controls_[Index(id)] = MakeControl(c, controls_[Index(c.parent)]);
   }
   // The keyboard focus moves through siblings in their stacking order, and
   // into a panel where the panel lies in that order.
@@ -556,16 +547,8 @@ void Win32MainWindow::ShowText(Control control, std::string_view text) {
 void Win32MainWindow::ShowChecked(Control control, bool checked) {
   HWND hwnd = Hwnd(control);
   if (!hwnd) return;
+  // The window tells about every radio button of a group that changed.
   SendMessageA(hwnd, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
-  // A radio button that gains the tick takes it from the others of its group.
-  if (LayoutOf(control).kind == ComponentKind::RadioButton && checked) {
-    for (const ComponentLayout& other : WindowLayout()) {
-      if (other.kind == ComponentKind::RadioButton && other.parent == LayoutOf(control).parent &&
-          other.id != control) {
-        SendMessageA(Hwnd(other.id), BM_SETCHECK, BST_UNCHECKED, 0);
-      }
-    }
-  }
 }
 
 void Win32MainWindow::ShowPosition(Control control, int position) {
