@@ -17,6 +17,13 @@ constexpr Control kShownControls[] = {
     Control::Button8,  Control::Button9, Control::Button10, Control::Button11,
 };
 
+// Every spectrum drawing makes the scroll row and the zoom buttons visible.
+void ShowSpectrumControls() {
+  if (WindowControls* window = State.AudioANC) {
+    for (Control control : kShownControls) window->SetVisible(control, true);
+  }
+}
+
 // What the plots read from the window. The frequency texts are read only from
 // latched channels; the strings hold them while the plots draw.
 struct WindowPlotInputs {
@@ -25,9 +32,8 @@ struct WindowPlotInputs {
 
   WindowPlotInputs() {
     plot.view.zoom = State.SpectrumZoom;
-    WindowControls* window = State.AudioANC;
+    const WindowControls* window = State.AudioANC;
     if (!window) return;
-    for (Control control : kShownControls) window->SetVisible(control, true);
     const bool latched1 = window->Checked(Control::CheckBox1);
     const bool latched2 = window->Checked(Control::CheckBox2);
     if (latched1) edit1 = window->Text(Control::Edit1);
@@ -45,6 +51,7 @@ void Repaint() {
 }  // namespace
 
 void DrawPlots(Canvas& canvas) {
+  ShowSpectrumControls();
   WindowPlotInputs inputs;
   ::DrawPlots(canvas, inputs.plot);
 }
@@ -52,6 +59,7 @@ void DrawPlots(Canvas& canvas) {
 bool RecordAndDraw(Canvas& canvas) {
   const bool microphone1 = !State.AudioANC || State.AudioANC->Checked(Control::RadioButton1);
   if (RecordBlock(microphone1) != RecordOutcome::Recorded) return false;
+  ShowSpectrumControls();
   WindowPlotInputs inputs;
   DrawNewRecording(canvas, inputs.plot);
   return true;
