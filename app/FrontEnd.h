@@ -1,5 +1,6 @@
 // What the toolkit-free window asks of a front end: show a value the program
-// wrote, copy the canvas to the screen, close, stop the timer, ask for a path.
+// wrote, copy the canvas to the screen, close, stop the timer, ask for a path
+// to save to or a plan to run.
 // The window calls these only when a value really changed; a front end whose
 // control reports the change back (as toolkits do) reports a value the window
 // already holds, which runs nothing.
@@ -32,4 +33,7 @@ class FrontEnd {
   virtual void StopTimer() = 0;
   // The path a table is saved to, empty when the operator cancels.
   virtual std::string AskSavePath() = 0;
+  // The test plan to run ("Open Test Plan", *.plan), empty when the operator
+  // cancels. A front end without a dialog has nothing to choose from.
+  virtual std::string AskPlanPath() { return std::string(); }
 };

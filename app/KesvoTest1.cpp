@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/PlanRunner.h"
+#include "app/TestPlan.h"
 #include "app/WindowPlots.h"
 #include "core/DeviceConnection.h"
 #include "core/MeasurementState.h"
@@ -22,7 +24,7 @@ using E = WindowEvent;
 using A = TAudioANC;
 
 // Every event of the layout that runs a handler, in the handlers' order, then
-// the two commands of the sweep and the CSV export.
+// the commands of the sweep, the CSV export and test plans.
 constexpr EventRow kEvents[] = {
     {C::CheckBox1, E::Click, "CheckBox1Click", &A::CheckBox1Click, nullptr},
     {C::CheckBox2, E::Click, "CheckBox2Click", &A::CheckBox2Click, nullptr},
@@ -61,6 +63,7 @@ constexpr EventRow kEvents[] = {
     {C::Button12, E::Click, "Button12Click", &A::Button12Click, nullptr},
     {C::RunSweep1, E::Click, "RunSweep1Click", &A::RunSweep1Click, nullptr},
     {C::Button13, E::Click, "Button13Click", &A::Button13Click, nullptr},
+    {C::RunPlan1, E::Click, "RunPlan1Click", &A::RunPlan1Click, nullptr},
 };
 
 const EventRow* FindEvent(Control control, WindowEvent event) {
@@ -292,6 +295,25 @@ void TAudioANC::Button13Click() {
   if (listedTableCsv_.empty()) return;
   const std::string path = SavePathChooser ? SavePathChooser() : frontEnd_.AskSavePath();
   if (!path.empty()) SaveTableCsv(path, listedTableCsv_);
+}
+
+// "Run Test &Plan...": the chosen plan runs on this window's controls and
+// its checks are listed with the verdict last; "Save &Table..." saves them as
+// a report. A plan with an error runs nothing: one message names the line.
+void TAudioANC::RunPlan1Click() {
+  const std::string path = PlanPathChooser ? PlanPathChooser() : frontEnd_.AskPlanPath();
+  if (path.empty()) return;
+  TestPlan plan;
+  PlanError error;
+  if (!LoadTestPlan(path, plan, error)) {
+    CurrentPlatform().ShowMessage(PlanErrorText(path, error));
+    return;
+  }
+  const PlanOutcome outcome = RunTestPlan(plan, *this);
+  std::string csv = kPlanReportHeader;
+  csv += '\n';
+  csv += PlanReportRows(outcome, PlanReportTime(), "");
+  ShowTable(PlanResultLines(outcome), std::move(csv));
 }
 
 // ----------------------------------------------------- WindowControls

@@ -122,10 +122,14 @@ class TAudioANC final : public WindowControls {
   void ShowLastSpectra1Click();
   void RunSweep1Click();
   void Button13Click();
+  void RunPlan1Click();
 
   // Asks for the path "Save &Table..." writes to, empty for none; the front
   // end's save dialog unless replaced (tests replace it).
   std::function<std::string()> SavePathChooser;
+  // Asks for the plan "Run Test &Plan..." runs, empty for none; the front
+  // end's open dialog unless replaced.
+  std::function<std::string()> PlanPathChooser;
 
   // Shows what the handlers drew into the canvas, before returning.
   void FlushCanvas();

@@ -39,7 +39,7 @@ constexpr std::array<ComponentLayout, kComponentCount> kLayout = {{
     {C::ScrollBar2, "ScrollBar2", K::VerticalScrollBar, C::panel1, 208, 64, 17, 25, "", N, kBlackText, true, false, 100, false},
     {C::Button5, "Button5", K::PushButton, C::panel1, 120, 32, 17, 25, "fn", N, kBlackText, true, false, 0, false},
     {C::Button6, "Button6", K::PushButton, C::panel1, 120, 64, 17, 25, "fn", N, kBlackText, true, false, 0, false},
-    {C::OpenDialog1, "OpenDialog1", K::OpenDialog, C::Form, 0, 0, 0, 0, "", N, kBlackText, false, false, 0, false},
+    {C::OpenDialog1, "OpenDialog1", K::OpenDialog, C::Form, 0, 0, 0, 0, "Open Test Plan", N, kBlackText, false, false, 0, false},
     {C::SaveDialog1, "SaveDialog1", K::SaveDialog, C::Form, 0, 0, 0, 0, "Save Table", N, kBlackText, false, false, 0, false},
     {C::Results1, "Results1", K::Menu, C::MainMenu1, 0, 0, 0, 0, "&Results", N, kBlackText, true, false, 0, false},
     {C::ShowTable1, "ShowTable1", K::MenuItem, C::Results1, 0, 0, 0, 0, "Show Last &FFT Table", N, kBlackText, true, false, 0, false},
@@ -72,6 +72,7 @@ constexpr std::array<ComponentLayout, kComponentCount> kLayout = {{
     {C::RadioButton2, "RadioButton2", K::RadioButton, C::Panel2, 8, 17, 113, 17, "Plot Mic2", N, kBlackText, true, false, 0, false},
     {C::RunSweep1, "RunSweep1", K::MenuItem, C::Results1, 0, 0, 0, 0, "Run Multifrequency &Sweep", N, kBlackText, true, false, 0, false},
     {C::Button13, "Button13", K::PushButton, C::Panel3, 112, 344, 105, 25, "Save &Table...", N, kBlackText, true, false, 0, false},
+    {C::RunPlan1, "RunPlan1", K::MenuItem, C::Results1, 0, 0, 0, 0, "Run Test &Plan...", N, kBlackText, true, false, 0, false},
 }};
 
 constexpr bool InDeclarationOrder() {
@@ -85,7 +86,7 @@ static_assert(InDeclarationOrder(), "each row sits at the index of its Control v
 constexpr Control kMenuOrder[] = {
     C::System1,  C::StimulusSamplingRate1,  C::N6,        C::Microphone1, C::N7, C::Exit1,
     C::Display1, C::DistortionCalculation1, C::Harmonic1, C::All1,
-    C::Results1, C::RunSweep1,              C::ShowTable1, C::ShowLastSpectra1,
+    C::Results1, C::RunSweep1,              C::RunPlan1,   C::ShowTable1, C::ShowLastSpectra1,
 };
 
 constexpr Control kTabOrder[] = {

@@ -65,6 +65,11 @@ bool RecordAndDraw(Canvas& canvas) {
   return true;
 }
 
+void AnalyzeShownSpectrum(SpectrumAnalysis& result) {
+  WindowPlotInputs inputs;
+  AnalyzeSpectrum(inputs.plot.stimulusText, result);
+}
+
 void SpectrumZoomIn() {
   State.SpectrumZoom = ZoomIn(State.SpectrumZoom);
   Repaint();

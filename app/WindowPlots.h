@@ -5,6 +5,7 @@
 #pragma once
 
 class Canvas;
+struct SpectrumAnalysis;
 
 // The repaint: makes the spectrum's scroll row and zoom buttons visible and
 // draws both plots from the stored state; no device traffic.
@@ -15,6 +16,11 @@ void DrawPlots(Canvas& canvas);
 // time plot, the spectrum of the new samples and its analysis and drawing,
 // in that order. Returns whether it drew.
 bool RecordAndDraw(Canvas& canvas);
+
+// The analysis of the stored spectrum as the spectrum plot shows it: the
+// same routine on the same inputs (the latched channel's frequency text), no
+// drawing and no device traffic.
+void AnalyzeShownSpectrum(SpectrumAnalysis& result);
 
 // Zoom and cursor handlers: each ends in the window's immediate repaint.
 void SpectrumZoomIn();

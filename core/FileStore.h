@@ -26,3 +26,14 @@
 // a power cut.
 bool WriteFileAtomically(const std::string& path, std::string_view contents,
                          std::string& reason);
+
+// What reading a whole file gave.
+enum class FileRead { Ok, Missing, TooLarge, Failed };
+
+// Reads the whole file at `path` into `contents` as bytes, when it holds at
+// most `maxBytes` of them. Missing: there is no such file. TooLarge and
+// Failed come with `reason`; `contents` is then unspecified. The same code on
+// every platform (the C library's file functions, paths as narrow text like
+// the saving side's).
+FileRead ReadWholeFile(const std::string& path, size_t maxBytes, std::string& contents,
+                       std::string& reason);

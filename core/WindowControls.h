@@ -8,8 +8,9 @@
 #include <string>
 #include <string_view>
 
-// The window's components in their declaration order, then the two that the
-// multifrequency sweep and CSV export added, then the window itself.
+// The window's components in their declaration order, then the ones that the
+// multifrequency sweep, the CSV export and test plans added, then the window
+// itself.
 enum class Control {
   panel1, Edit1, Label1, Label2, Edit2, Label3, Edit3, Edit4, Button1, Button2, Label4,
   CheckBox1, CheckBox2, SpeedButton1, SpeedButton2, MainMenu1, System1, Exit1, Button3,
@@ -20,10 +21,11 @@ enum class Control {
   Button12, Panel2, RadioButton1, RadioButton2,
   RunSweep1,  // "Run Multifrequency &Sweep" in "&Results"
   Button13,   // "Save &Table..." on the result panel
+  RunPlan1,   // "Run Test &Plan..." in "&Results"
   Form,       // the window itself (its client area)
 };
 
-constexpr int kComponentCount = static_cast<int>(Control::Button13) + 1;
+constexpr int kComponentCount = static_cast<int>(Control::RunPlan1) + 1;
 
 class WindowControls {
  public:

@@ -1,11 +1,10 @@
 // The main program: binds the device library, creates the main window and
 // runs the message loop until the window has closed.
 #include <QApplication>
-#include <cstdio>
 
+#include "app/ProgramStart.h"
 #include "app/qt/QtMainWindow.h"
 #include "app/qt/QtPlatform.h"
-#include "device/DeviceLibrary.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
@@ -16,13 +15,7 @@ int main(int argc, char** argv) {
   // Without the library, or with one of its seven operations missing, the
   // program cannot work: say so and stop before anything calls through an
   // unbound entry.
-  std::string reason;
-  if (!BindDeviceLibrary(reason)) {
-    std::fprintf(stderr, "KesvoTest: cannot use the device library %s: %s\n",
-                 DeviceLibraryFileName(), reason.c_str());
-    platform.ShowMessage("Error Loading VTQInterface DLL Library");
-    return 1;
-  }
+  if (!BindDeviceLibraryForProgram("KesvoTest")) return 1;
 
   QtMainWindow window;
   window.show();

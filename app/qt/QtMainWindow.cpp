@@ -310,6 +310,7 @@ void QtMainWindow::BuildMenu() {
   ShowTable1 = Action(Control::ShowTable1);
   ShowLastSpectra1 = Action(Control::ShowLastSpectra1);
   RunSweep1 = Action(Control::RunSweep1);
+  RunPlan1 = Action(Control::RunPlan1);
 }
 
 // Each control reports what the operator did; the window decides whether it
@@ -417,7 +418,8 @@ void QtMainWindow::ShowList(Control control, const std::vector<std::string>& lin
   if (!list) return;
   QStringList items;
   items.reserve(static_cast<qsizetype>(lines.size()));
-  for (const std::string& line : lines) items.append(Latin1(line));
+  // Plan results hold the plan's step names, which are UTF-8.
+  for (const std::string& line : lines) items.append(Utf8(line));
   list->clear();
   list->addItems(items);
 }
@@ -446,5 +448,18 @@ std::string QtMainWindow::AskSavePath() {
   }
   if (SaveDialog1->exec() != QDialog::Accepted) return std::string();
   const QStringList files = SaveDialog1->selectedFiles();
+  return files.isEmpty() ? std::string() : QFile::encodeName(files.first()).toStdString();
+}
+
+// OpenDialog1, made on first use: the plan chosen, empty when cancelled.
+std::string QtMainWindow::AskPlanPath() {
+  if (!OpenDialog1) {
+    OpenDialog1 = new QFileDialog(this, Latin1(LayoutOf(Control::OpenDialog1).caption));
+    OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
+    OpenDialog1->setFileMode(QFileDialog::ExistingFile);
+    OpenDialog1->setNameFilters({QStringLiteral("Test plans (*.plan)"), QStringLiteral("All files (*)")});
+  }
+  if (OpenDialog1->exec() != QDialog::Accepted) return std::string();
+  const QStringList files = OpenDialog1->selectedFiles();
   return files.isEmpty() ? std::string() : QFile::encodeName(files.first()).toStdString();
 }

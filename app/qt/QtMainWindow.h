@@ -72,9 +72,10 @@ class QtMainWindow : public QMainWindow, public FrontEnd {
   QMenuBar* MainMenu1;
   QMenu *System1, *Display1, *DistortionCalculation1, *Results1;
   QAction *Exit1, *Microphone1, *StimulusSamplingRate1, *N6, *N7, *Harmonic1, *All1, *ShowTable1,
-      *ShowLastSpectra1, *RunSweep1;
+      *ShowLastSpectra1, *RunSweep1, *RunPlan1;
   QTimer* Timer1;
   QFileDialog* SaveDialog1 = nullptr;  // made when first needed
+  QFileDialog* OpenDialog1 = nullptr;  // made when first needed
 
   // FrontEnd
   void ShowText(Control control, std::string_view text) override;
@@ -87,6 +88,7 @@ class QtMainWindow : public QMainWindow, public FrontEnd {
   void CloseWindow() override;
   void StopTimer() override;
   std::string AskSavePath() override;
+  std::string AskPlanPath() override;
 
  protected:
   void showEvent(QShowEvent* event) override;

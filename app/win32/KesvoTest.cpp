@@ -2,11 +2,9 @@
 // window and runs the message loop until the window has closed.
 #include <windows.h>
 
-#include <cstdio>
-
+#include "app/ProgramStart.h"
 #include "app/win32/Win32MainWindow.h"
 #include "app/win32/Win32Platform.h"
-#include "device/DeviceLibrary.h"
 
 int main() {
   Win32Platform platform;
@@ -15,12 +13,7 @@ int main() {
   // Without the library, or with one of its seven operations missing, the
   // program cannot work: say so and stop before anything calls through an
   // unbound entry.
-  std::string reason;
-  if (!BindDeviceLibrary(reason)) {
-    std::fprintf(stderr, "KesvoTest: cannot use the device library %s: %s\n", DeviceLibraryFileName(),
-                 reason.c_str());
-    std::fflush(stderr);
-    platform.ShowMessage("Error Loading VTQInterface DLL Library");
+  if (!BindDeviceLibraryForProgram("KesvoTest")) {
     SetPlatform(nullptr);
     return 1;
   }

@@ -606,3 +606,18 @@ std::string Win32MainWindow::AskSavePath() {
   if (!GetSaveFileNameA(&dialog)) return std::string();
   return file;
 }
+
+// OpenDialog1: the plan chosen, empty when cancelled.
+std::string Win32MainWindow::AskPlanPath() {
+  char file[MAX_PATH] = "";
+  OPENFILENAMEA dialog{};
+  dialog.lStructSize = sizeof(dialog);
+  dialog.hwndOwner = window_;
+  dialog.lpstrFilter = "Test plans (*.plan)\0*.plan\0All files (*.*)\0*.*\0";
+  dialog.lpstrFile = file;
+  dialog.nMaxFile = sizeof(file);
+  dialog.lpstrTitle = LayoutOf(Control::OpenDialog1).caption;
+  dialog.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
+  if (!GetOpenFileNameA(&dialog)) return std::string();
+  return file;
+}

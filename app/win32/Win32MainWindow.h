@@ -52,6 +52,7 @@ class Win32MainWindow final : public FrontEnd {
   void CloseWindow() override;
   void StopTimer() override;
   std::string AskSavePath() override;
+  std::string AskPlanPath() override;
 
  private:
   static constexpr int kFirstId = 1000;

@@ -1,0 +1,479 @@
+#include "app/TestPlan.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "core/DeviceConnection.h"
+#include "core/FileStore.h"
+#include "core/TextRules.h"
+#include "stimulus/ChannelControls.h"
+#include "stimulus/Sweep.h"
+#include "views/CsvExport.h"
+
+namespace {
+
+bool Blank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && Blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && Blank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// Splits at blanks into at most kMaxWords words; false when there are more.
+constexpr size_t kMaxWords = 12;
+struct Words {
+  std::string_view word[kMaxWords];
+  size_t count = 0;
+};
+bool SplitWords(std::string_view s, Words& words) {
+  words.count = 0;
+  size_t i = 0;
+  while (i < s.size()) {
+    while (i < s.size() && Blank(s[i])) ++i;
+    if (i == s.size()) break;
+    size_t end = i;
+    while (end < s.size() && !Blank(s[end])) ++end;
+    if (words.count == kMaxWords) return false;
+    words.word[words.count++] = s.substr(i, end - i);
+    i = end;
+  }
+  return true;
+}
+
+// The words from `first` on, joined by single blanks.
+std::string JoinWords(const Words& words, size_t first) {
+  std::string out;
+  for (size_t i = first; i < words.count; ++i) {
+    if (!out.empty()) out += ' ';
+    out.append(words.word[i]);
+  }
+  return out;
+}
+
+// Length of the UTF-8 sequence starting at s[i], 0 when it is not a valid
+// one (overlong forms, surrogates and values above U+10FFFF included).
+size_t Utf8Length(std::string_view s, size_t i) {
+  const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+  const unsigned char b = byte(i);
+  if (b < 0x80) return 1;
+  size_t n;
+  uint32_t value;
+  if (b >= 0xC2 && b <= 0xDF) {
+    n = 2;
+    value = b & 0x1Fu;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    n = 3;
+    value = b & 0x0Fu;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    n = 4;
+    value = b & 0x07u;
+  } else {
+    return 0;
+  }
+  if (i + n > s.size()) return 0;
+  for (size_t k = 1; k < n; ++k) {
+    if ((byte(i + k) & 0xC0u) != 0x80u) return 0;
+    value = (value << 6) | (byte(i + k) & 0x3Fu);
+  }
+  if ((n == 3 && value < 0x800) || (n == 4 && value < 0x10000) || value > 0x10FFFF ||
+      (value >= 0xD800 && value <= 0xDFFF)) {
+    return 0;
+  }
+  return n;
+}
+
+// The shortest text that reads back as the number ("990", "-3", "0.5").
+std::string NumberText(double value) {
+  std::string out;
+  AppendCsvNumber(out, value);
+  return out;
+}
+
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+class Parser {
+ public:
+  Parser(TestPlan& plan, PlanError& error) : plan_(plan), error_(error) {}
+
+  bool Parse(std::string_view text) {
+    plan_ = TestPlan{};
+    // A byte order mark is not part of the first statement.
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    int line = 0;
+    size_t start = 0;
+    while (start < text.size()) {
+      ++line;
+      size_t end = text.find('\n', start);
+      if (end == std::string_view::npos) end = text.size();
+      std::string_view content = text.substr(start, end - start);
+      start = end + 1;
+      line_ = line;
+      if (content.size() > kMaxPlanLineBytes) {
+        return Fail("line longer than " + std::to_string(kMaxPlanLineBytes) + " bytes");
+      }
+      if (!content.empty() && content.back() == '\r') content.remove_suffix(1);
+      if (!CheckCharacters(content) || !Statement(Trim(content))) return false;
+    }
+    lastLine_ = line;
+    return Finish();
+  }
+
+ private:
+  bool Fail(std::string message) {
+    error_.line = line_;
+    error_.message = std::move(message);
+    return false;
+  }
+
+  bool CheckCharacters(std::string_view s) {
+    for (size_t i = 0; i < s.size();) {
+      const unsigned char c = static_cast<unsigned char>(s[i]);
+      if (c == 0) return Fail("NUL byte");
+      if ((c < 0x20 && c != '\t') || c == 0x7F) {
+        return Fail("control character " + std::to_string(c) + " in the line");
+      }
+      const size_t n = Utf8Length(s, i);
+      if (n == 0) return Fail("not UTF-8 text");
+      i += n;
+    }
+    return true;
+  }
+
+  bool Statement(std::string_view s) {
+    if (s.empty() || s.front() == '#') return true;
+    const size_t colon = s.find(':');
+    if (colon == std::string_view::npos) return Fail("unknown statement " + Quoted(s) + " (no \":\")");
+    const std::string_view head = Trim(s.substr(0, colon));
+    const std::string_view rest = Trim(s.substr(colon + 1));
+    if (head == "plan") return PlanName(rest);
+    if (head == "step") return Step(rest);
+    if (head == "chn1" || head == "chn2") return ChannelSetting(head == "chn1" ? 1 : 2, rest);
+    if (head == "record") return Record(rest);
+    if (head == "sweep") return Sweep(rest);
+    if (head.substr(0, 7) == "expect " || head.substr(0, 7) == "expect\t") {
+      return Expect(Trim(head.substr(7)), rest);
+    }
+    return Fail("unknown statement " + Quoted(head));
+  }
+
+  bool PlanName(std::string_view name) {
+    if (!plan_.name.empty() || !plan_.steps.empty()) {
+      return Fail("\"plan:\" must come once, before the first step");
+    }
+    if (name.empty()) return Fail("the plan needs a name after \"plan:\"");
+    plan_.name = name;
+    return true;
+  }
+
+  bool Step(std::string_view name) {
+    if (plan_.name.empty()) return Fail("\"plan:\" must come before the first step");
+    if (!EndStep()) return false;
+    if (name.empty()) return Fail("the step needs a name after \"step:\"");
+    PlanStep step;
+    step.line = line_;
+    step.name = name;
+    plan_.steps.push_back(std::move(step));
+    hasAction_ = false;
+    return true;
+  }
+
+  // The step before the next one (or the end) must have recorded or swept.
+  bool EndStep() {
+    if (plan_.steps.empty() || hasAction_) return true;
+    error_.line = plan_.steps.back().line;
+    error_.message = "step " + Quoted(plan_.steps.back().name) + " has no \"record:\" or \"sweep:\"";
+    return false;
+  }
+
+  bool Finish() {
+    if (plan_.steps.empty()) {
+      line_ = lastLine_ > 0 ? lastLine_ : 1;
+      return Fail("the plan has no steps");
+    }
+    return EndStep();
+  }
+
+  PlanStep* CurrentStep(const char* statement) {
+    if (plan_.steps.empty()) {
+      Fail(std::string("\"") + statement + "\" must be inside a step");
+      return nullptr;
+    }
+    return &plan_.steps.back();
+  }
+
+  bool ChannelSetting(int channel, std::string_view rest) {
+    PlanStep* step = CurrentStep(channel == 1 ? "chn1:" : "chn2:");
+    if (!step) return false;
+    if (hasAction_) return Fail("settings come before the step's \"record:\" or \"sweep:\"");
+    PlanChannelSetting setting;
+    setting.channel = channel;
+    if (rest.empty()) return Fail("nothing to set after \"chn" + std::to_string(channel) + ":\"");
+    size_t start = 0;
+    while (start <= rest.size()) {
+      size_t comma = rest.find(',', start);
+      if (comma == std::string_view::npos) comma = rest.size();
+      if (!ChannelPart(Trim(rest.substr(start, comma - start)), setting)) return false;
+      start = comma + 1;
+    }
+    step->settings.push_back(std::move(setting));
+    return true;
+  }
+
+  bool ChannelPart(std::string_view part, PlanChannelSetting& setting) {
+    if (part == "on" || part == "off") {
+      if (setting.setsLatch) return Fail("\"on\" or \"off\" stated twice");
+      setting.setsLatch = true;
+      setting.latched = part == "on";
+      return true;
+    }
+    Words words;
+    if (!SplitWords(part, words) || words.count != 2) {
+      if (words.count == 1) return Fail("missing unit after " + Quoted(part) + ": \"Hz\" or \"dB\"");
+      return Fail("expected \"<frequency> Hz\", \"<intensity> dB\", \"on\" or \"off\", not " +
+                  Quoted(part));
+    }
+    const std::string_view number = words.word[0], unit = words.word[1];
+    if (unit == "Hz") {
+      if (!setting.frequencyText.empty()) return Fail("frequency stated twice");
+      double value;
+      if (!Number(number, value)) return false;
+      uint32_t hertz;
+      if (value < kLowestFrequency) {
+        return Fail("frequency " + std::string(number) + " Hz is below " +
+                    NumberText(kLowestFrequency) + " Hz");
+      }
+      if (!FrequencyCommandValue(value, hertz)) {
+        return Fail("frequency " + std::string(number) + " Hz is too high");
+      }
+      setting.frequencyText = number;
+      return true;
+    }
+    if (unit == "dB") {
+      if (!setting.levelText.empty()) return Fail("intensity stated twice");
+      int level = 0;
+      for (char c : number) {
+        if (c < '0' || c > '9' || level > kIntensityCapDb) {
+          return Fail("intensity must be a whole number from 0 to " +
+                      std::to_string(kIntensityCapDb) + " dB, not " + Quoted(number));
+        }
+        level = level * 10 + (c - '0');
+      }
+      if (level > kIntensityCapDb) {
+        return Fail("intensity must be a whole number from 0 to " + std::to_string(kIntensityCapDb) +
+                    " dB, not " + Quoted(number));
+      }
+      setting.levelText = number;
+      return true;
+    }
+    return Fail("unit must be \"Hz\" or \"dB\", not " + Quoted(unit));
+  }
+
+  // "mic1" or "mic2".
+  bool Microphone(std::string_view text, int& microphone) {
+    if (text == "mic1" || text == "mic2") {
+      microphone = text == "mic1" ? 1 : 2;
+      return true;
+    }
+    return Fail("expected \"mic1\" or \"mic2\", not " + Quoted(text));
+  }
+
+  bool StartAction(const char* statement) {
+    if (!CurrentStep(statement)) return false;
+    if (hasAction_) return Fail("a step records or sweeps once");
+    hasAction_ = true;
+    return true;
+  }
+
+  bool Record(std::string_view rest) {
+    if (!StartAction("record:")) return false;
+    PlanStep& step = plan_.steps.back();
+    step.action = PlanStep::Action::Record;
+    return Microphone(rest, step.microphone);
+  }
+
+  bool Sweep(std::string_view rest) {
+    if (!StartAction("sweep:")) return false;
+    PlanStep& step = plan_.steps.back();
+    step.action = PlanStep::Action::Sweep;
+    const size_t comma = rest.find(',');
+    if (comma == std::string_view::npos) return Fail("expected \"sweep: chn1, mic1\" (channel, microphone)");
+    const std::string_view channel = Trim(rest.substr(0, comma));
+    if (channel != "chn1" && channel != "chn2") {
+      return Fail("expected \"chn1\" or \"chn2\", not " + Quoted(channel));
+    }
+    step.sweepChannel = channel == "chn1" ? 1 : 2;
+    return Microphone(Trim(rest.substr(comma + 1)), step.microphone);
+  }
+
+  // A number by the real text rule, finite.
+  bool Number(std::string_view text, double& value) {
+    const RealTextResult read = ReadRealText(text);
+    if (!read.ok || !std::isfinite(read.value)) return Fail(Quoted(text) + " is not a number");
+    value = read.value;
+    return true;
+  }
+
+  // "<number> <unit>" at words[first...], the unit all the remaining words.
+  bool UnitMatches(const Words& words, size_t first, const std::string& unit) {
+    if (first >= words.count) return Fail("missing unit: expected " + Quoted(unit));
+    const std::string written = JoinWords(words, first);
+    if (written != unit) return Fail("unit must be " + Quoted(unit) + ", not " + Quoted(written));
+    return true;
+  }
+
+  bool Expect(std::string_view what, std::string_view rest) {
+    PlanStep* step = CurrentStep("expect");
+    if (!step) return false;
+    if (!hasAction_) return Fail("expectations come after the step's \"record:\" or \"sweep:\"");
+    PlanExpectation e;
+    e.line = line_;
+    Words head;
+    SplitWords(what, head);
+    const std::string name = JoinWords(head, 0);
+    if (name == "peak frequency") {
+      e.quantity = PlanQuantity::PeakFrequency;
+      e.unit = "Hz";
+    } else if (name == "peak level") {
+      e.quantity = PlanQuantity::PeakLevel;
+      e.unit = "dB SPL";
+    } else if (name == "thd" || name == "tdc") {
+      e.quantity = name == "thd" ? PlanQuantity::Thd : PlanQuantity::Tdc;
+      e.unit = "%";
+    } else if (name == "time peak") {
+      e.quantity = PlanQuantity::TimePeak;
+      e.unit = "dB SPL";
+    } else if (name == "response") {
+      e.quantity = PlanQuantity::Response;
+      e.unit = "dB";
+    } else if (head.count == 4 && head.word[0] == "level" && head.word[1] == "at") {
+      e.quantity = PlanQuantity::LevelAt;
+      e.unit = "dB SPL";
+      if (head.word[3] != "Hz") return Fail("unit must be \"Hz\", not " + Quoted(head.word[3]));
+      if (!Number(head.word[2], e.frequency)) return false;
+      if (e.frequency < 0) return Fail("frequency " + std::string(head.word[2]) + " Hz is below 0 Hz");
+    } else if (head.count == 3 && head.word[0] == "level" && head.word[1] == "at") {
+      return Fail("missing unit: expected \"level at " + std::string(head.word[2]) + " Hz\"");
+    } else {
+      return Fail("unknown expectation " + Quoted(name));
+    }
+    e.check = name;
+
+    const bool sweeps = step->action == PlanStep::Action::Sweep;
+    if ((e.quantity == PlanQuantity::Response) != sweeps) {
+      return Fail(sweeps ? "a sweep step can only expect \"response\""
+                         : "\"response\" needs a \"sweep:\" step");
+    }
+    for (const PlanExpectation& other : step->expectations) {
+      if ((e.quantity == PlanQuantity::Thd && other.quantity == PlanQuantity::Tdc) ||
+          (e.quantity == PlanQuantity::Tdc && other.quantity == PlanQuantity::Thd)) {
+        return Fail("a step measures either thd or tdc, not both");
+      }
+    }
+    if (!Limits(rest, e)) return false;
+    step->expectations.push_back(std::move(e));
+    return true;
+  }
+
+  bool Limits(std::string_view rest, PlanExpectation& e) {
+    Words words;
+    if (!SplitWords(rest, words)) return Fail("too many words in the limits");
+    if (e.quantity == PlanQuantity::Response) {
+      // within <dB> dB of <frequency> Hz
+      if (words.count != 6 || words.word[0] != "within" || words.word[3] != "of" ||
+          words.word[5] != "Hz") {
+        if (words.count >= 3 && words.word[0] == "within" && words.word[2] != "dB") {
+          return Fail("unit must be \"dB\", not " + Quoted(words.word[2]));
+        }
+        return Fail("expected \"within <dB> dB of <frequency> Hz\"");
+      }
+      if (words.word[2] != "dB") return Fail("unit must be \"dB\", not " + Quoted(words.word[2]));
+      double within;
+      if (!Number(words.word[1], within)) return false;
+      if (within < 0) return Fail("the tolerance " + Quoted(words.word[1]) + " is below 0 dB");
+      if (!Number(words.word[4], e.frequency)) return false;
+      if (!IsSweepFrequency(e.frequency)) {
+        return Fail(std::string(words.word[4]) + " Hz is not a sweep frequency");
+      }
+      e.hasLow = e.hasHigh = true;
+      e.low = -within;
+      e.high = within;
+      e.limits = "within " + NumberText(within) + " dB of " + NumberText(e.frequency) + " Hz";
+      return true;
+    }
+    if (words.count >= 2 && words.word[0] == "at" && (words.word[1] == "most" || words.word[1] == "least")) {
+      const bool most = words.word[1] == "most";
+      if (words.count < 3) return Fail("expected a number after " + Quoted(JoinWords(words, 0)));
+      double value;
+      if (!Number(words.word[2], value) || !UnitMatches(words, 3, e.unit)) return false;
+      (most ? e.hasHigh : e.hasLow) = true;
+      (most ? e.high : e.low) = value;
+      e.limits = std::string(most ? "at most " : "at least ") + NumberText(value) + " " + e.unit;
+      return true;
+    }
+    if (words.count >= 3 && words.word[1] == "to") {
+      double low, high;
+      if (!Number(words.word[0], low) || !Number(words.word[2], high) ||
+          !UnitMatches(words, 3, e.unit)) {
+        return false;
+      }
+      if (low > high) {
+        return Fail("limits reversed: " + NumberText(low) + " is above " + NumberText(high));
+      }
+      e.hasLow = e.hasHigh = true;
+      e.low = low;
+      e.high = high;
+      e.limits = NumberText(low) + " to " + NumberText(high) + " " + e.unit;
+      return true;
+    }
+    return Fail("expected \"<low> to <high> " + e.unit + "\", \"at most <high> " + e.unit +
+                "\" or \"at least <low> " + e.unit + "\"");
+  }
+
+  static bool IsSweepFrequency(double frequency) {
+    for (int i = 1; i <= kPresetCount; ++i) {
+      int16_t index = static_cast<int16_t>(i);
+      if (ReadRealText(PresetFrequencyText(index)).value == frequency) return true;
+    }
+    return false;
+  }
+
+  TestPlan& plan_;
+  PlanError& error_;
+  int line_ = 0;
+  int lastLine_ = 0;
+  bool hasAction_ = false;
+};
+
+}  // namespace
+
+bool ParseTestPlan(std::string_view text, TestPlan& plan, PlanError& error) {
+  error = PlanError{};
+  if (text.size() > kMaxPlanBytes) {
+    error.message = "larger than " + std::to_string(kMaxPlanBytes) + " bytes";
+    return false;
+  }
+  return Parser(plan, error).Parse(text);
+}
+
+bool LoadTestPlan(const std::string& path, TestPlan& plan, PlanError& error) {
+  error = PlanError{};
+  std::string text, reason;
+  switch (ReadWholeFile(path, kMaxPlanBytes, text, reason)) {
+    case FileRead::Ok:
+      return ParseTestPlan(text, plan, error);
+    case FileRead::Missing:
+      error.message = "no such file";
+      return false;
+    case FileRead::TooLarge:
+    case FileRead::Failed:
+      error.message = reason;
+      return false;
+  }
+  return false;
+}
+
+std::string PlanErrorText(const std::string& path, const PlanError& error) {
+  if (error.line <= 0) return path + ": " + error.message;
+  return path + ":" + std::to_string(error.line) + ": " + error.message;
+}

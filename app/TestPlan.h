@@ -1,0 +1,80 @@
+// Test plans: an operator's fixed sequence of measurements with limits, read
+// from a plain text file (the format is described in the README). The plan
+// is outside text: the reader refuses a whole plan at its first error, with
+// the line and what is wrong, so nothing of a bad plan ever runs.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Largest plan file and longest line accepted, in bytes.
+constexpr size_t kMaxPlanBytes = 1024 * 1024;
+constexpr size_t kMaxPlanLineBytes = 1024;
+
+// What an expectation measures.
+enum class PlanQuantity {
+  PeakFrequency,  // the peak readout's frequency, Hz
+  PeakLevel,      // the peak readout's level, dB SPL
+  LevelAt,        // the level of the bin nearest a frequency, dB SPL
+  Thd,            // the distortion figure in THD mode, %
+  Tdc,            // the distortion figure in TDC mode, %
+  TimePeak,       // the time signal's peak level, dB SPL
+  Response,       // every sweep level against the level at a sweep frequency, dB
+};
+
+// One "expect" statement: the quantity and its limits. A missing limit is
+// open. For Response the limits are -within and +within.
+struct PlanExpectation {
+  int line = 0;
+  PlanQuantity quantity = PlanQuantity::PeakLevel;
+  double frequency = 0;  // LevelAt: the bin's frequency; Response: the reference
+  bool hasLow = false, hasHigh = false;
+  double low = 0, high = 0;
+  std::string check;   // "peak level", "level at 3000 Hz", ...
+  std::string limits;  // "80 to 100 dB SPL", "at most 60 dB SPL", ...
+  std::string unit;    // of the measured value: "Hz", "dB SPL", "%", "dB"
+};
+
+// One "chn1:" or "chn2:" statement: the parts it states, applied in this
+// order (frequency, intensity, latch) whatever their order in the line.
+struct PlanChannelSetting {
+  int channel = 1;
+  std::string frequencyText;  // as written, empty when not stated
+  std::string levelText;      // as written, empty when not stated
+  bool setsLatch = false;
+  bool latched = false;
+};
+
+struct PlanStep {
+  int line = 0;
+  std::string name;
+  std::vector<PlanChannelSetting> settings;  // in file order
+  enum class Action { Record, Sweep } action = Action::Record;
+  int microphone = 1;    // record and sweep
+  int sweepChannel = 1;  // sweep
+  std::vector<PlanExpectation> expectations;
+};
+
+struct TestPlan {
+  std::string name;
+  std::vector<PlanStep> steps;
+};
+
+// The first error of a plan: its line (0 for the file as a whole) and what is
+// wrong.
+struct PlanError {
+  int line = 0;
+  std::string message;
+};
+
+// Reads a plan from its text. On an error returns false with the error; the
+// plan is then incomplete and must not run.
+bool ParseTestPlan(std::string_view text, TestPlan& plan, PlanError& error);
+
+// Reads the file at `path` (at most kMaxPlanBytes) and parses it.
+bool LoadTestPlan(const std::string& path, TestPlan& plan, PlanError& error);
+
+// "FILE:LINE: message", or "FILE: message" for an error of the whole file.
+std::string PlanErrorText(const std::string& path, const PlanError& error);
