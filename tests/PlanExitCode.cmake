@@ -1,0 +1,69 @@
+# One end-to-end run of KesvoPlan as an operator's script starts it, checked
+# by its exit status and output (cmake -P). In a fresh directory DIR it puts
+# the sample calibration file CALIBRATION, with the line of the key in SETTING
+# ("key = value") replaced when given, and runs
+#   [EMULATOR...] PROGRAM PLAN --report DIR/report.csv --unit unit-1
+# there. EMULATOR is the cross-compiling emulator's command with its words
+# joined by "|"; with COPY_PROGRAM the program is first copied into DIR
+# alone, away from the device library. The run passes when the status is
+# EXPECT, the output matches STDOUT_MATCH and standard error ERROR_MATCH
+# (when given; each line of either ends in "~" there, whatever the line
+# ending), and the report exists exactly when REPORT is set.
+foreach(var PROGRAM PLAN CALIBRATION DIR EXPECT)
+  if(NOT DEFINED ${var})
+    message(FATAL_ERROR "PlanExitCode.cmake: ${var} is not set")
+  endif()
+endforeach()
+
+file(REMOVE_RECURSE "${DIR}")
+file(MAKE_DIRECTORY "${DIR}")
+file(READ "${CALIBRATION}" calibration)
+if(SETTING)
+  string(REGEX MATCH "^[a-z0-9_]+" key "${SETTING}")
+  string(REGEX REPLACE "\n${key} = [^\n]*" "\n${SETTING}" changed "${calibration}")
+  if(changed STREQUAL calibration)
+    message(FATAL_ERROR "the calibration file has no line for ${key}")
+  endif()
+  set(calibration "${changed}")
+endif()
+file(WRITE "${DIR}/Sample020_CalibrationModule.OUT" "${calibration}")
+
+set(program "${PROGRAM}")
+if(COPY_PROGRAM)
+  get_filename_component(name "${PROGRAM}" NAME)
+  file(COPY "${PROGRAM}" DESTINATION "${DIR}")
+  set(program "${DIR}/${name}")
+endif()
+set(command)
+if(EMULATOR)
+  string(REPLACE "|" ";" command "${EMULATOR}")
+endif()
+list(APPEND command "${program}" "${PLAN}" --report "${DIR}/report.csv" --unit unit-1)
+
+execute_process(COMMAND ${command} WORKING_DIRECTORY "${DIR}"
+  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+message("${out}${err}")
+foreach(stream out err)
+  string(REPLACE "\r" "" ${stream} "${${stream}}")
+  string(REPLACE "\n" "~" ${stream} "${${stream}}")
+endforeach()
+if(NOT status STREQUAL EXPECT)
+  message(FATAL_ERROR "exit status ${status}, expected ${EXPECT}")
+endif()
+if(NOT STDOUT_MATCH STREQUAL "" AND NOT out MATCHES "${STDOUT_MATCH}")
+  message(FATAL_ERROR "the output does not match: ${STDOUT_MATCH}")
+endif()
+if(NOT ERROR_MATCH STREQUAL "" AND NOT err MATCHES "${ERROR_MATCH}")
+  message(FATAL_ERROR "standard error does not match: ${ERROR_MATCH}")
+endif()
+if(REPORT)
+  if(NOT EXISTS "${DIR}/report.csv")
+    message(FATAL_ERROR "no report was written")
+  endif()
+  file(READ "${DIR}/report.csv" report)
+  if(NOT report MATCHES "^time,unit,plan,step,check,measured,low,high,verdict\n[^\n]*,unit-1,")
+    message(FATAL_ERROR "the report does not start with the header and a row:\n${report}")
+  endif()
+elseif(EXISTS "${DIR}/report.csv")
+  message(FATAL_ERROR "a report was written")
+endif()

@@ -1,0 +1,44 @@
+# Test plans: the reader, the runner against the traffic model, the report,
+# and the window's "Run Test Plan..." (toolkit free, so this suite runs on
+# every build, under Wine too).
+kesvo_add_test(plan_tests
+  SOURCES test_test_plans.cpp TrafficModel.cpp
+  LIBS kesvo_window)
+target_compile_definitions(plan_tests PRIVATE KESVO_PLANS_DIR="${PROJECT_SOURCE_DIR}/plans")
+
+# KesvoPlan end to end on the simulated module, as a line's script runs it:
+# the sample plan passes on the sample calibration file, fails on a quiet
+# microphone 1 (peak level) and on one that rolls off early (response); a
+# plan with an error and a missing device library end with status 2 and no
+# report. A cross build runs these through its emulator (Wine).
+if(NOT CMAKE_CROSSCOMPILING OR CMAKE_CROSSCOMPILING_EMULATOR)
+  string(REPLACE ";" "|" kesvo_plan_emulator "${CMAKE_CROSSCOMPILING_EMULATOR}")
+  set(kesvo_plan_bad "${CMAKE_CURRENT_BINARY_DIR}/bad.plan")
+  file(WRITE "${kesvo_plan_bad}" "plan: P\nstep: S\n  chn1: 200 Hz\n  record: mic1\n")
+  set(kesvo_plan_example "${PROJECT_SOURCE_DIR}/plans/end-of-line.plan")
+  # Output patterns: each line ends in "~".
+  function(kesvo_plan_case name expect plan setting report out_match err_match)
+    add_test(NAME kesvoplan_${name}
+      COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:KesvoPlan> -DPLAN=${plan}
+              -DCALIBRATION=${PROJECT_SOURCE_DIR}/module/Sample020_CalibrationModule.OUT
+              "-DSETTING=${setting}" -DREPORT=${report} -DEXPECT=${expect}
+              "-DSTDOUT_MATCH=${out_match}" "-DERROR_MATCH=${err_match}"
+              "-DEMULATOR=${kesvo_plan_emulator}" -DDIR=${CMAKE_CURRENT_BINARY_DIR}/kesvoplan_${name}
+              -P ${CMAKE_CURRENT_SOURCE_DIR}/PlanExitCode.cmake)
+  endfunction()
+  kesvo_plan_case(passes 0 ${kesvo_plan_example} "" 1 "^([^~]*\\| PASS~)+PASS~$" "")
+  kesvo_plan_case(quiet_microphone 1 ${kesvo_plan_example} "mic1_gain_db = -20" 1
+    "peak level \\| [0-9.]+ dB SPL \\| 80 to 100 dB SPL \\| FAIL~.*response \\|[^~]*\\| PASS~FAIL~$" "")
+  kesvo_plan_case(early_rolloff 1 ${kesvo_plan_example} "mic1_rolloff_hz = 2000" 1
+    "peak level [^~]*\\| PASS~.*response \\| -[0-9.]+ dB \\|[^~]*\\| FAIL~FAIL~$" "")
+  kesvo_plan_case(plan_error 2 ${kesvo_plan_bad} "" 0 "^$"
+    "bad.plan:3: frequency 200 Hz is below 250 Hz")
+  add_test(NAME kesvoplan_no_library
+    COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:KesvoPlan> -DPLAN=${kesvo_plan_example}
+            -DCALIBRATION=${PROJECT_SOURCE_DIR}/module/Sample020_CalibrationModule.OUT
+            -DCOPY_PROGRAM=1 -DREPORT=0 -DEXPECT=2
+            "-DERROR_MATCH=KesvoPlan: cannot use the device library.*Error Loading VTQInterface DLL Library"
+            "-DEMULATOR=${kesvo_plan_emulator}" -DDIR=${CMAKE_CURRENT_BINARY_DIR}/kesvoplan_no_library
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/PlanExitCode.cmake)
+  add_dependencies(plan_tests KesvoPlan KESVODLL)
+endif()
