@@ -108,6 +108,7 @@ const ExpectedMenu kMenus[] = {
     {"All1", "DistortionCalculation1", "&Total (all major peaks) (TDC)"},
     {"Results1", "menu bar", "&Results"},
     {"RunSweep1", "Results1", "Run Multifrequency &Sweep"},
+    {"RunPlan1", "Results1", "Run Test &Plan..."},
     {"ShowTable1", "Results1", "Show Last &FFT Table"},
     {"ShowLastSpectra1", "Results1", "Show Last &Multifrequency Table"},
 };
@@ -181,7 +182,8 @@ TEST_F(Layout, TheTableHoldsEveryComponentInDeclarationOrder) {
       "ShowLastSpectra1", "ListBox1", "Display1", "DistortionCalculation1", "Harmonic1", "All1",
       "N6", "N7", "SpeedButton3", "SpeedButton4", "StimulusSamplingRate1", "Timer1", "RecordCont",
       "StartBar", "BinBar", "Button8", "Button9", "Label13", "Label14", "Button10", "Button11",
-      "Button12", "Panel2", "RadioButton1", "RadioButton2", "RunSweep1", "Button13"};
+      "Button12", "Panel2", "RadioButton1", "RadioButton2", "RunSweep1", "Button13",
+      "RunPlan1"};
   ASSERT_EQ(WindowLayout().size(), std::size(kDeclared));
   for (size_t i = 0; i < std::size(kDeclared); ++i) {
     EXPECT_STREQ(WindowLayout()[i].name, kDeclared[i]);
