@@ -309,10 +309,11 @@ void TAudioANC::RunPlan1Click() {
     CurrentPlatform().ShowMessage(PlanErrorText(path, error));
     return;
   }
+  const std::string time = PlanReportTime();
   const PlanOutcome outcome = RunTestPlan(plan, *this);
   std::string csv = kPlanReportHeader;
   csv += '\n';
-  csv += PlanReportRows(outcome, PlanReportTime(), "");
+  csv += PlanReportRows(outcome, time, "");
   ShowTable(PlanResultLines(outcome), std::move(csv));
 }
 

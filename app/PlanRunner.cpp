@@ -19,6 +19,11 @@ const char* const kPlanReportHeader = "time,unit,plan,step,check,measured,low,hi
 
 namespace {
 
+// Columns of the result lines: the check's name padded to this width, then
+// the measured value right-aligned in this many characters.
+constexpr size_t kCheckColumn = 18;
+constexpr int kMeasuredWidth = 8;
+
 // Largest report file read back before appending.
 constexpr size_t kMaxReportBytes = size_t{1} << 30;
 
@@ -219,11 +224,19 @@ PlanOutcome RunTestPlan(const TestPlan& plan, TAudioANC& window) {
 
 std::vector<std::string> PlanResultLines(const PlanOutcome& outcome) {
   std::vector<std::string> lines;
-  lines.reserve(outcome.checks.size() + 1);
+  lines.reserve(outcome.checks.size() * 2 + 1);
+  const std::string* step = nullptr;
   for (const PlanCheck& c : outcome.checks) {
-    const std::string measured = c.measured ? FormatFixedText(c.value, 0, 2) + " " + c.unit : "none";
-    lines.push_back(c.step + " | " + c.check + " | " + measured + " | " + c.limits + " | " +
-                    (c.pass ? "PASS" : "FAIL"));
+    if (!step || *step != c.step) {
+      step = &c.step;
+      lines.push_back(c.step);
+    }
+    std::string line = "  " + c.check;
+    if (line.size() < kCheckColumn) line.resize(kCheckColumn, ' ');
+    line += c.measured ? FormatFixedText(c.value, kMeasuredWidth, 2)
+                       : std::string(kMeasuredWidth - 4, ' ') + "none";
+    line += "  " + c.limits + "  " + (c.pass ? "PASS" : "FAIL");
+    lines.push_back(std::move(line));
   }
   lines.push_back(outcome.pass ? "PASS" : "FAIL");
   return lines;

@@ -37,9 +37,13 @@ struct PlanOutcome {
 // check does not stop the plan.
 PlanOutcome RunTestPlan(const TestPlan& plan, TAudioANC& window);
 
-// One line per check ("step | check | measured | limits | PASS") and the
-// verdict, "PASS" or "FAIL", last: what the result panel lists and KesvoPlan
-// prints.
+// The step's name on a line of its own, then one line per check of the
+// step, indented: the check, the measured value (2 decimals, "none" without
+// a figure), the limits and "PASS" or "FAIL", in columns; the verdict,
+// "PASS" or "FAIL", is the last line. What the result panel lists (narrow
+// enough for it) and KesvoPlan prints:
+//   Mic1 at 1 kHz
+//     peak frequency     999.02  990 to 1010 Hz  PASS
 std::vector<std::string> PlanResultLines(const PlanOutcome& outcome);
 
 // The report: the header row, and the rows of one run (one per check, then

@@ -7,7 +7,6 @@
 #include "core/FileStore.h"
 #include "core/TextRules.h"
 #include "stimulus/ChannelControls.h"
-#include "stimulus/Sweep.h"
 #include "views/CsvExport.h"
 
 namespace {

@@ -16,7 +16,7 @@ if(NOT CMAKE_CROSSCOMPILING OR CMAKE_CROSSCOMPILING_EMULATOR)
   set(kesvo_plan_bad "${CMAKE_CURRENT_BINARY_DIR}/bad.plan")
   file(WRITE "${kesvo_plan_bad}" "plan: P\nstep: S\n  chn1: 200 Hz\n  record: mic1\n")
   set(kesvo_plan_example "${PROJECT_SOURCE_DIR}/plans/end-of-line.plan")
-  # Output patterns: each line ends in "~".
+  # Output patterns (CMake regular expressions): each line ends in "~".
   function(kesvo_plan_case name expect plan setting report out_match err_match)
     add_test(NAME kesvoplan_${name}
       COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:KesvoPlan> -DPLAN=${plan}
@@ -26,11 +26,12 @@ if(NOT CMAKE_CROSSCOMPILING OR CMAKE_CROSSCOMPILING_EMULATOR)
               "-DEMULATOR=${kesvo_plan_emulator}" -DDIR=${CMAKE_CURRENT_BINARY_DIR}/kesvoplan_${name}
               -P ${CMAKE_CURRENT_SOURCE_DIR}/PlanExitCode.cmake)
   endfunction()
-  kesvo_plan_case(passes 0 ${kesvo_plan_example} "" 1 "^([^~]*\\| PASS~)+PASS~$" "")
+  kesvo_plan_case(passes 0 ${kesvo_plan_example} "" 1
+    "^Mic1 at 1 kHz~(  [^~]* PASS~)+Mic1 response~  response [^~]* PASS~PASS~$" "")
   kesvo_plan_case(quiet_microphone 1 ${kesvo_plan_example} "mic1_gain_db = -20" 1
-    "peak level \\| [0-9.]+ dB SPL \\| 80 to 100 dB SPL \\| FAIL~.*response \\|[^~]*\\| PASS~FAIL~$" "")
+    "~  peak level +[0-9.]+  80 to 100 dB SPL  FAIL~.*~  response [^~]* PASS~FAIL~$" "")
   kesvo_plan_case(early_rolloff 1 ${kesvo_plan_example} "mic1_rolloff_hz = 2000" 1
-    "peak level [^~]*\\| PASS~.*response \\| -[0-9.]+ dB \\|[^~]*\\| FAIL~FAIL~$" "")
+    "~  peak level [^~]* PASS~.*~  response +-[0-9.]+  within 3 dB of 1000 Hz  FAIL~FAIL~$" "")
   kesvo_plan_case(plan_error 2 ${kesvo_plan_bad} "" 0 "^$"
     "bad.plan:3: frequency 200 Hz is below 250 Hz")
   add_test(NAME kesvoplan_no_library

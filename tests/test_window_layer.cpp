@@ -170,7 +170,8 @@ TEST_F(WindowLayer, TheEventTableNamesEachHandlerOnce) {
           << row.name << ": labels, panels, pictures, radio buttons and the list run nothing";
     }
   }
-  EXPECT_EQ(names.size(), 37u) << "the 35 handlers of the window and the sweep's and export's";
+  EXPECT_EQ(names.size(), 38u)
+      << "the 35 handlers of the window and the sweep's, export's and test plans'";
   EXPECT_FALSE(events.count({Control::RecordCont, WindowEvent::Click}));
 }
 
