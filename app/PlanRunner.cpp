@@ -21,8 +21,8 @@ namespace {
 
 // Columns of the result lines: the check's name padded to this width, then
 // the measured value right-aligned in this many characters.
-constexpr size_t kCheckColumn = 18;
-constexpr int kMeasuredWidth = 8;
+constexpr size_t kCheckColumn = 17;
+constexpr int kMeasuredWidth = 7;
 
 // Largest report file read back before appending.
 constexpr size_t kMaxReportBytes = size_t{1} << 30;
@@ -233,8 +233,12 @@ std::vector<std::string> PlanResultLines(const PlanOutcome& outcome) {
     }
     std::string line = "  " + c.check;
     if (line.size() < kCheckColumn) line.resize(kCheckColumn, ' ');
-    line += c.measured ? FormatFixedText(c.value, kMeasuredWidth, 2)
-                       : std::string(kMeasuredWidth - 4, ' ') + "none";
+    std::string measured = c.measured ? FormatFixedText(c.value, kMeasuredWidth, 2) : "none";
+    if (measured.size() < static_cast<size_t>(kMeasuredWidth)) {
+      measured.insert(0, static_cast<size_t>(kMeasuredWidth) - measured.size(), ' ');
+    }
+    if (measured.front() != ' ') line += ' ';
+    line += measured;
     line += "  " + c.limits + "  " + (c.pass ? "PASS" : "FAIL");
     lines.push_back(std::move(line));
   }

@@ -43,7 +43,7 @@ PlanOutcome RunTestPlan(const TestPlan& plan, TAudioANC& window);
 // "PASS" or "FAIL", is the last line. What the result panel lists (narrow
 // enough for it) and KesvoPlan prints:
 //   Mic1 at 1 kHz
-//     peak frequency     999.02  990 to 1010 Hz  PASS
+//     peak frequency  999.02  990 to 1010 Hz  PASS
 std::vector<std::string> PlanResultLines(const PlanOutcome& outcome);
 
 // The report: the header row, and the rows of one run (one per check, then

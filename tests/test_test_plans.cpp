@@ -378,7 +378,7 @@ TEST_F(PlanRun, ARecordingWithoutDataFailsItsChecks) {
   EXPECT_FALSE(outcome.pass);
   const std::vector<std::string> lines = PlanResultLines(outcome);
   ASSERT_EQ(lines.size(), 8u);
-  EXPECT_EQ(lines[1], "  peak frequency      none  990 to 1010 Hz  FAIL");
+  EXPECT_EQ(lines[1], "  peak frequency    none  990 to 1010 Hz  FAIL");
   EXPECT_EQ(lines.back(), "FAIL");
   // Each recording showed its message, as the window always does.
   EXPECT_EQ(platform.messages.size(), 2u);
@@ -428,9 +428,9 @@ TEST(PlanReport, RowsLinesAndAppending) {
             "2026-12-16T12:00:00Z,SN 7,\"Line 3, \"\"fast\"\"\",,verdict,,,,FAIL\n");
   EXPECT_EQ(PlanResultLines(outcome),
             (std::vector<std::string>{"Mic1",
-                                      "  level at 3000 Hz   60.00  at most 60 dB SPL  PASS",
+                                      "  level at 3000 Hz  60.00  at most 60 dB SPL  PASS",
                                       "Sweep",
-                                      "  response            none  within 2.5 dB of 1000 Hz  FAIL",
+                                      "  response          none  within 2.5 dB of 1000 Hz  FAIL",
                                       "FAIL"}));
 
   const std::string time = PlanReportTime();
@@ -471,7 +471,7 @@ TEST_F(PlanRun, TheWindowRunsTheChosenPlan) {
   const std::vector<std::string>& lines = window->ListLines();
   ASSERT_EQ(lines.size(), 8u);
   EXPECT_EQ(lines[0], "Mic1 at 1 kHz");
-  EXPECT_EQ(lines[6], "  response            0.00  within 3 dB of 1000 Hz  PASS");
+  EXPECT_EQ(lines[6], "  response          0.00  within 3 dB of 1000 Hz  PASS");
   // The fake module's blocks are silent: no peak, and a flat response.
   EXPECT_EQ(lines.back(), "FAIL");
 
