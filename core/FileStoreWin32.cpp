@@ -97,9 +97,24 @@ bool ReplaceTarget(const std::string& path, const std::string& temporary, std::s
   return false;
 }
 
+// The path in full. Replacing needs the file's directory, which a bare file
+// name does not show (Wine's ReplaceFile refuses one: "Directory name
+// invalid"); the current directory is the same for the whole save.
+std::string FullPath(const std::string& path) {
+  DWORD needed = GetFullPathNameA(path.c_str(), 0, nullptr, nullptr);
+  if (needed == 0) return path;
+  std::string full(needed, '\0');
+  DWORD length = GetFullPathNameA(path.c_str(), needed, full.data(), nullptr);
+  if (length == 0 || length >= needed) return path;
+  full.resize(length);
+  return full;
+}
+
 }  // namespace
 
-bool WriteFileAtomically(const std::string& path, std::string_view contents, std::string& reason) {
+bool WriteFileAtomically(const std::string& requestedPath, std::string_view contents,
+                         std::string& reason) {
+  const std::string path = FullPath(requestedPath);
   DWORD attributes = GetFileAttributesA(path.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
     reason = "cannot replace " + path + ": it is a directory";

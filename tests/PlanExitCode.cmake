@@ -2,7 +2,7 @@
 # by its exit status and output (cmake -P). In a fresh directory DIR it puts
 # the sample calibration file CALIBRATION, with the line of the key in SETTING
 # ("key = value") replaced when given, and runs
-#   [EMULATOR...] PROGRAM PLAN --report DIR/report.csv --unit unit-1
+#   [EMULATOR...] PROGRAM PLAN --report report.csv --unit unit-1
 # there. EMULATOR is the cross-compiling emulator's command with its words
 # joined by "|"; with COPY_PROGRAM the program is first copied into DIR
 # alone, away from the device library. The run passes when the status is
@@ -38,7 +38,14 @@ set(command)
 if(EMULATOR)
   string(REPLACE "|" ";" command "${EMULATOR}")
 endif()
-list(APPEND command "${program}" "${PLAN}" --report "${DIR}/report.csv" --unit unit-1)
+# The report is named relative to the current directory, as a script on the
+# line would; with REPORT it already holds an earlier unit's row, so the run
+# replaces a file that exists and must keep what it held.
+set(earlier "time,unit,plan,step,check,measured,low,high,verdict\nT,unit-0,P,,verdict,,,,PASS\n")
+if(REPORT)
+  file(WRITE "${DIR}/report.csv" "${earlier}")
+endif()
+list(APPEND command "${program}" "${PLAN}" --report report.csv --unit unit-1)
 
 execute_process(COMMAND ${command} WORKING_DIRECTORY "${DIR}"
   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -61,8 +68,11 @@ if(REPORT)
     message(FATAL_ERROR "no report was written")
   endif()
   file(READ "${DIR}/report.csv" report)
-  if(NOT report MATCHES "^time,unit,plan,step,check,measured,low,high,verdict\n[^\n]*,unit-1,")
-    message(FATAL_ERROR "the report does not start with the header and a row:\n${report}")
+  string(LENGTH "${earlier}" length)
+  string(SUBSTRING "${report}" 0 ${length} head)
+  string(SUBSTRING "${report}" ${length} -1 added)
+  if(NOT head STREQUAL earlier OR NOT added MATCHES "^[^\n]*,unit-1,End-of-line check,")
+    message(FATAL_ERROR "the report does not hold the earlier rows and then this run's:\n${report}")
   endif()
 elseif(EXISTS "${DIR}/report.csv")
   message(FATAL_ERROR "a report was written")
