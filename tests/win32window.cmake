@@ -1,11 +1,13 @@
-# The Windows front end driven by window messages. Its windows need an X
-# server under Wine: the test runs on an Xvfb of its own, with a Wine prefix
-# of its own, as one CTest entry (each Wine start costs seconds).
-add_executable(win32_window_tests test_win32_window.cpp)
+# The Windows front end: the shared window behaviour tables through the
+# Windows operator driver (real input to the real controls), and what only
+# this front end has. Its windows need an X server under Wine: the test runs
+# on an Xvfb of its own, with a Wine prefix of its own, as one CTest entry
+# (each Wine start costs seconds).
+add_executable(win32_window_tests test_win32_window.cpp test_window_behaviour.cpp Win32OperatorDriver.cpp)
 target_include_directories(win32_window_tests PRIVATE ${PROJECT_SOURCE_DIR})
-target_link_libraries(win32_window_tests PRIVATE kesvo_test_support kesvo_win32_window
-  GTest::gtest_main GTest::gmock)
-add_dependencies(win32_window_tests KESVODLL)
+target_link_libraries(win32_window_tests PRIVATE kesvo_test_support kesvo_win32_window kesvo_win32_resources
+  version GTest::gtest_main GTest::gmock)
+add_dependencies(win32_window_tests KESVODLL KesvoTest)
 if(COMMAND kesvo_add_binary_check)
   kesvo_add_binary_check(win32_window_tests)
 endif()
