@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,9 @@ struct TrafficRow {
 };
 
 void Nothing(D&) {}
+
+// GoogleTest names a failing row by its name.
+void PrintTo(const TrafficRow& row, std::ostream* out) { *out << row.name; }
 
 const TrafficRow kTrafficRows[] = {
     {"TickBox", Nothing, [](D& d) { d.Click(C::CheckBox1); }, Transfer(kLevel0, kOff),
