@@ -22,7 +22,7 @@
 enum class Mouse { Left, Right, Middle, X1, X2 };
 
 // Keys as the operator presses them; SelectAll is Ctrl+A, Paste is Ctrl+V.
-enum class Key { Tab, BackTab, Space, Return, Backspace, Delete, Up, Down, End, SelectAll, Paste };
+enum class Key { Tab, BackTab, Space, Return, Backspace, Delete, Up, Down, PageUp, PageDown, Home, End, SelectAll, Paste };
 
 // What a click on a scroll bar or a key on it asks for.
 enum class ScrollStep { LineUp, LineDown, PageDown, Bottom };
@@ -33,6 +33,8 @@ class OperatorDriver {
   // "Qt" or "Win32".
   virtual const char* Name() const = 0;
   virtual TAudioANC& Form() = 0;
+  // The front end itself, as the window sees it.
+  virtual FrontEnd& Front() = 0;
 
   // ---- What the operator does.
   // Shows the window (once) as the program does; OpenWindow shows it already
@@ -56,7 +58,15 @@ class OperatorDriver {
   // gets it.
   virtual void PressAt(int x, int y, Mouse button) = 0;
   virtual void ReleaseAt(int x, int y, Mouse button) = 0;
+  // A press or release delivered to the client area itself at a point,
+  // whatever lies above it there: what the system delivers where no control
+  // lies.
+  virtual void ClientPress(int x, int y, Mouse button) = 0;
+  virtual void ClientRelease(int x, int y, Mouse button) = 0;
   virtual void Scroll(Control bar, ScrollStep step) = 0;
+  // The thumb pressed, dragged through the positions (the track holds it
+  // within the range) and let go.
+  virtual void DragThumb(Control bar, const std::vector<int>& positions) = 0;
   virtual void ChooseMenu(Control item) = 0;
   // The text a paste (Key::Paste) inserts.
   virtual void SetClipboard(std::string_view text) = 0;
@@ -67,6 +77,8 @@ class OperatorDriver {
   virtual void Uncover(int kind) = 0;
   // The timer's tick, as the system delivers it.
   virtual void TimerTick() = 0;
+  // The event loop runs once: whatever is pending (paints) is delivered.
+  virtual void Idle() = 0;
 
   // ---- What the screen shows.
   // An edit's text, a menu item's caption ("&" marking its accelerator).

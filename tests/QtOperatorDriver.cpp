@@ -37,6 +37,7 @@ class QtOperatorDriver final : public OperatorDriver {
   QtMainWindow& Window() { return *window_; }
   const char* Name() const override { return "Qt"; }
   TAudioANC& Form() override { return window_->form(); }
+  FrontEnd& Front() override { return *window_; }
 
   void Show() override {
     window_->show();
@@ -60,6 +61,9 @@ class QtOperatorDriver final : public OperatorDriver {
       case Key::Delete: QTest::keyClick(Target(), Qt::Key_Delete); break;
       case Key::Up: QTest::keyClick(Target(), Qt::Key_Up); break;
       case Key::Down: QTest::keyClick(Target(), Qt::Key_Down); break;
+      case Key::PageUp: QTest::keyClick(Target(), Qt::Key_PageUp); break;
+      case Key::PageDown: QTest::keyClick(Target(), Qt::Key_PageDown); break;
+      case Key::Home: QTest::keyClick(Target(), Qt::Key_Home); break;
       case Key::End: QTest::keyClick(Target(), Qt::Key_End); break;
       case Key::SelectAll: QTest::keyClick(Target(), Qt::Key_A, Qt::ControlModifier); break;
       case Key::Paste: QTest::keyClick(Target(), Qt::Key_V, Qt::ControlModifier); break;
@@ -97,6 +101,12 @@ class QtOperatorDriver final : public OperatorDriver {
     pressed_ = nullptr;
     QTest::mouseRelease(target, QtButton(button), {}, target->mapFrom(client, QPoint(x, y)));
   }
+  void ClientPress(int x, int y, Mouse button) override {
+    QTest::mousePress(window_->client(), QtButton(button), {}, QPoint(x, y));
+  }
+  void ClientRelease(int x, int y, Mouse button) override {
+    QTest::mouseRelease(window_->client(), QtButton(button), {}, QPoint(x, y));
+  }
   void Scroll(Control bar, ScrollStep step) override {
     auto* scrollBar = qobject_cast<QScrollBar*>(Widget(bar));
     const bool vertical = scrollBar->orientation() == Qt::Vertical;
@@ -109,6 +119,14 @@ class QtOperatorDriver final : public OperatorDriver {
       case ScrollStep::PageDown: QTest::keyClick(scrollBar, Qt::Key_PageDown); break;
       case ScrollStep::Bottom: QTest::keyClick(scrollBar, Qt::Key_End); break;
     }
+  }
+  void DragThumb(Control bar, const std::vector<int>& positions) override {
+    // What a drag of the thumb does inside the scroll bar: the slider is
+    // down and each new position is reported while it moves.
+    auto* scrollBar = qobject_cast<QScrollBar*>(Widget(bar));
+    scrollBar->setSliderDown(true);
+    for (int p : positions) scrollBar->setSliderPosition(p);
+    scrollBar->setSliderDown(false);
   }
   void ChooseMenu(Control item) override { window_->Action(item)->trigger(); }
   void SetClipboard(std::string_view text) override {
@@ -126,6 +144,7 @@ class QtOperatorDriver final : public OperatorDriver {
     }
   }
   void TimerTick() override { window_->form().TimerTick(); }
+  void Idle() override { QApplication::processEvents(); }
 
   std::string Text(Control control) override {
     if (control == Control::DistortionCalculation1) return window_->DistortionCalculation1->title().toStdString();

@@ -64,6 +64,7 @@ class Win32OperatorDriver final : public OperatorDriver {
   Win32MainWindow& Window() { return *window_; }
   const char* Name() const override { return "Win32"; }
   TAudioANC& Form() override { return window_->form(); }
+  FrontEnd& Front() override { return *window_; }
 
   void Show() override {
     window_->Show();
@@ -97,6 +98,9 @@ class Win32OperatorDriver final : public OperatorDriver {
       case Key::Delete: SendKeys(Stroke(VK_DELETE, {}, true)); break;
       case Key::Up: SendKeys(Stroke(VK_UP, {}, true)); break;
       case Key::Down: SendKeys(Stroke(VK_DOWN, {}, true)); break;
+      case Key::PageUp: SendKeys(Stroke(VK_PRIOR, {}, true)); break;
+      case Key::PageDown: SendKeys(Stroke(VK_NEXT, {}, true)); break;
+      case Key::Home: SendKeys(Stroke(VK_HOME, {}, true)); break;
       case Key::End: SendKeys(Stroke(VK_END, {}, true)); break;
       case Key::SelectAll: SendKeys(Stroke('A', {VK_CONTROL})); break;
       case Key::Paste: SendKeys(Stroke('V', {VK_CONTROL})); break;
@@ -128,6 +132,14 @@ class Win32OperatorDriver final : public OperatorDriver {
     MoveTo(ClientPoint(x, y));
     SendMouse({MouseInput(FlagsOf(button).up, FlagsOf(button).data)});
   }
+  void ClientPress(int x, int y, Mouse button) override {
+    static const UINT kDown[] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN, WM_XBUTTONDOWN, WM_XBUTTONDOWN};
+    SendMessageA(window_->Handle(), kDown[static_cast<int>(button)], ButtonWParam(button, true), MAKELPARAM(x, y));
+  }
+  void ClientRelease(int x, int y, Mouse button) override {
+    static const UINT kUp[] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP, WM_XBUTTONUP, WM_XBUTTONUP};
+    SendMessageA(window_->Handle(), kUp[static_cast<int>(button)], ButtonWParam(button, false), MAKELPARAM(x, y));
+  }
   void Scroll(Control bar, ScrollStep step) override {
     HWND hwnd = Hwnd(bar);
     int request = SB_LINEDOWN;
@@ -140,6 +152,19 @@ class Win32OperatorDriver final : public OperatorDriver {
     const UINT message = (GetWindowLongA(hwnd, GWL_STYLE) & SBS_VERT) ? WM_VSCROLL : WM_HSCROLL;
     SendMessageA(GetParent(hwnd), message, MAKEWPARAM(request, 0), reinterpret_cast<LPARAM>(hwnd));
     SendMessageA(GetParent(hwnd), message, MAKEWPARAM(SB_ENDSCROLL, 0), reinterpret_cast<LPARAM>(hwnd));
+  }
+  void DragThumb(Control bar, const std::vector<int>& positions) override {
+    // What the bar sends its parent while its thumb is dragged; the track
+    // keeps the thumb within the range.
+    HWND hwnd = Hwnd(bar);
+    const UINT message = (GetWindowLongA(hwnd, GWL_STYLE) & SBS_VERT) ? WM_VSCROLL : WM_HSCROLL;
+    auto send = [&](int request, int position) {
+      const int held = std::clamp(position, 0, LayoutOf(bar).maximum);
+      SendMessageA(GetParent(hwnd), message, MAKEWPARAM(request, held), reinterpret_cast<LPARAM>(hwnd));
+    };
+    for (int p : positions) send(SB_THUMBTRACK, p);
+    if (!positions.empty()) send(SB_THUMBPOSITION, positions.back());
+    send(SB_ENDSCROLL, 0);
   }
   void ChooseMenu(Control item) override {
     // What the menu sends when the operator chooses the item.
@@ -173,6 +198,7 @@ class Win32OperatorDriver final : public OperatorDriver {
     Pump();
   }
   void TimerTick() override { SendMessageA(window_->Handle(), WM_TIMER, 1, 0); }
+  void Idle() override { Pump(); }
 
   std::string Text(Control control) override {
     if (const std::string caption = window_->MenuCaption(control); !caption.empty()) return caption;
@@ -272,6 +298,13 @@ class Win32OperatorDriver final : public OperatorDriver {
     const int y = (r.top + r.bottom) / 2;
     if (kind == ComponentKind::CheckBox || kind == ComponentKind::RadioButton) return {r.left + 8, y};
     return {(r.left + r.right) / 2, y};
+  }
+
+  // The wParam of a button message: the buttons held, and which side button.
+  static WPARAM ButtonWParam(Mouse button, bool held) {
+    static const WPARAM kHeld[] = {MK_LBUTTON, MK_RBUTTON, MK_MBUTTON, MK_XBUTTON1, MK_XBUTTON2};
+    const WORD side = button == Mouse::X1 ? XBUTTON1 : button == Mouse::X2 ? XBUTTON2 : 0;
+    return MAKEWPARAM(held ? kHeld[static_cast<int>(button)] : 0, side);
   }
 
   void MoveTo(POINT p) {

@@ -314,8 +314,8 @@ void Win32MainWindow::BuildControls() {
     controls_[Index(id)] = MakeControl(c, controls_[Index(c.parent)]);
   }
   // The keyboard focus follows the layout's tab order (Deliver), not the
-  // stacking order. A label whose caption is wider than its place lies under its neighbours,
-  // never over them; the result panel lies above everything.
+  // stacking order. A label whose caption is wider than its place lies under
+  // its neighbours, never over them; the result panel lies above everything.
   for (const ComponentLayout& c : WindowLayout()) {
     if (c.kind == ComponentKind::Label) {
       SetWindowPos(Hwnd(c.id), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -381,7 +381,7 @@ LRESULT Win32MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_HSCROLL:
     case WM_VSCROLL:
-      if (lParam) Scrolled(reinterpret_cast<HWND>(lParam), LOWORD(wParam));
+      if (lParam) Scrolled(reinterpret_cast<HWND>(lParam), LOWORD(wParam), HIWORD(wParam));
       return 0;
     case WM_CTLCOLORSTATIC:
       return reinterpret_cast<LRESULT>(ControlColour(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam)));
@@ -550,7 +550,7 @@ void Win32MainWindow::Command(WPARAM wParam, LPARAM lParam) {
   }
 }
 
-void Win32MainWindow::Scrolled(HWND bar, int request) {
+void Win32MainWindow::Scrolled(HWND bar, int request, int thumb) {
   const Control id = ControlOf(bar);
   if (id == Control::Form) return;
   SCROLLINFO info{};
@@ -564,7 +564,7 @@ void Win32MainWindow::Scrolled(HWND bar, int request) {
     case SB_LINEDOWN:
     case SB_PAGEDOWN: position += 1; break;
     case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: position = info.nTrackPos; break;
+    case SB_THUMBPOSITION: position = thumb; break;  // exact: the ranges stay below 65536
     case SB_TOP: position = info.nMin; break;
     case SB_BOTTOM: position = info.nMax; break;
     default: return;  // SB_ENDSCROLL

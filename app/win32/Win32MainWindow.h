@@ -79,7 +79,9 @@ class Win32MainWindow final : public FrontEnd {
   HWND MakeControl(const ComponentLayout& c, HWND parent);
   void Paint();
   void Command(WPARAM wParam, LPARAM lParam);
-  void Scrolled(HWND bar, int request);
+  // A scroll bar's request; `thumb` is the thumb's position while it is
+  // dragged.
+  void Scrolled(HWND bar, int request, int thumb);
   HBRUSH ControlColour(HDC dc, HWND control);
   Control ControlOf(HWND hwnd) const;
   void Centre();
