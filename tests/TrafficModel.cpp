@@ -28,8 +28,13 @@ const char* const kPresets[11] = {"250",  "500",  "750",  "1000", "1500", "2000"
 // The C library's reading of a decimal text in the "C" locale, whatever
 // locale the application object has switched to.
 double CLocaleValue(const std::string& text) {
+#if defined(_WIN32)
+  static _locale_t c = _create_locale(LC_ALL, "C");
+  return text.empty() ? 0.0 : _strtod_l(text.c_str(), nullptr, c);
+#else
   static locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
   return text.empty() ? 0.0 : strtod_l(text.c_str(), nullptr, c);
+#endif
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }

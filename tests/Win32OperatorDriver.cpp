@@ -291,13 +291,24 @@ class Win32OperatorDriver final : public OperatorDriver {
     return p;
   }
 
+  // Where the operator clicks a control: its middle (left of it on a check
+  // box or radio button, on the indicator), or where the control shows when
+  // something lies over its middle (the result panel over "DLL Version").
   POINT PointOn(Control control) const {
+    HWND hwnd = Hwnd(control);
     RECT r;
-    GetWindowRect(Hwnd(control), &r);
+    GetWindowRect(hwnd, &r);
     const ComponentKind kind = LayoutOf(control).kind;
     const int y = (r.top + r.bottom) / 2;
     if (kind == ComponentKind::CheckBox || kind == ComponentKind::RadioButton) return {r.left + 8, y};
-    return {(r.left + r.right) / 2, y};
+    const POINT middle = {(r.left + r.right) / 2, y};
+    if (WindowFromPoint(middle) == hwnd) return middle;
+    for (LONG py = r.top + 2; py < r.bottom - 1; py += 3) {
+      for (LONG px = r.left + 2; px < r.right - 1; px += 3) {
+        if (WindowFromPoint({px, py}) == hwnd) return {px, py};
+      }
+    }
+    return middle;
   }
 
   // The wParam of a button message: the buttons held, and which side button.
