@@ -212,6 +212,18 @@ const TrafficRow kOutputRows[] = {
      Join({kPressAndReleaseClear1, kPressAndReleaseClear1}), Nothing},
     {"DoubleClickWithASideButton", Nothing, [](D& d) { d.DoubleClickButton(C::Button2, Mouse::X1); },
      Join({kPressAndReleaseClear2, kPressAndReleaseClear2}), Nothing},
+    // The focus moves away while the left button holds "Output", another
+    // button goes down and up, then the left one: the mouse is free again,
+    // and a click on "fn" is a click on "fn".
+    {"MouseFreeAfterButtonsHeldAcrossAFocusChange",
+     [](D& d) {
+       d.PressButton(C::Button1, Mouse::Left);
+       d.Focus(C::Edit2);
+       PressAndRelease(d, C::Button1, Mouse::Middle);
+       d.ReleaseButton(C::Button1, Mouse::Left);
+     },
+     [](D& d) { d.Click(C::Button5); }, Join({Frequency(111, "FA 00 00 00"), Transfer(kOff, kOff)}),
+     [](D& d) { EXPECT_EQ(d.Text(C::Edit1), "250"); }},
     {"KeysOnAFocusedOutputButtonDoNothing", Nothing,
      [](D& d) {
        d.Focus(C::Button1);

@@ -457,11 +457,11 @@ LRESULT CALLBACK Win32MainWindow::OutputButtonProc(HWND hwnd, UINT message, WPAR
   }
   if (IsMouseButtonUp(message)) {
     LRESULT result = Handled(message);
-    if (IsLeftButton(message)) {
-      result = CallWindowProcA(self->buttonProc_, hwnd, message, wParam, lParam);
-    } else if (NoButtonHeld(wParam) && GetCapture() == hwnd) {
-      ReleaseCapture();
-    }
+    if (IsLeftButton(message)) result = CallWindowProcA(self->buttonProc_, hwnd, message, wParam, lParam);
+    // The mouse is let go with the last button released, also when the
+    // button's own tracking of the left one ended early (it lost the focus
+    // while held, and then keeps a capture another button took).
+    if (NoButtonHeld(wParam) && GetCapture() == hwnd) ReleaseCapture();
     self->form_.OperatorMouseUp(id);
     return result;
   }
