@@ -204,8 +204,8 @@ class Win32OperatorDriver final : public OperatorDriver {
     if (const std::string caption = window_->MenuCaption(control); !caption.empty()) return caption;
     HWND hwnd = Hwnd(control);
     if (!hwnd) return std::string();
-    char text[512] = "";
-    GetWindowTextA(hwnd, text, sizeof text);
+    std::string text(static_cast<size_t>(GetWindowTextLengthA(hwnd)) + 1, '\0');
+    text.resize(static_cast<size_t>(std::max(0, GetWindowTextA(hwnd, text.data(), static_cast<int>(text.size())))));
     return text;
   }
   bool Checked(Control control) override { return SendMessageA(Hwnd(control), BM_GETCHECK, 0, 0) == BST_CHECKED; }
