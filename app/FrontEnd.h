@@ -1,6 +1,6 @@
 // What the toolkit-free window asks of a front end: show a value the program
 // wrote, copy the canvas to the screen, close, stop the timer, ask for a path
-// to save to or a plan to run.
+// to save to or a plan to run, tell and move the keyboard focus.
 // The window calls these only when a value really changed; a front end whose
 // control reports the change back (as toolkits do) reports a value the window
 // already holds, which runs nothing.
@@ -22,6 +22,11 @@ class FrontEnd {
   virtual void ShowChecked(Control control, bool checked) = 0;
   virtual void ShowPosition(Control control, int position) = 0;
   virtual void ShowVisible(Control control, bool visible) = 0;
+  // The control holding the keyboard focus, Control::Form when none of the
+  // window's controls holds it.
+  virtual Control FocusedControl() const = 0;
+  // Gives a control the keyboard focus, as the Tab key does.
+  virtual void ShowFocus(Control control) = 0;
   virtual void ShowPlace(Control control, int left, int top) = 0;
   // Replaces the lines of a list box.
   virtual void ShowList(Control control, const std::vector<std::string>& lines) = 0;

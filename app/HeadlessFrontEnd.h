@@ -11,6 +11,9 @@ class HeadlessFrontEnd final : public FrontEnd {
   void ShowChecked(Control, bool) override {}
   void ShowPosition(Control, int) override {}
   void ShowVisible(Control, bool) override {}
+  // No screen, so no keyboard focus to keep or move.
+  Control FocusedControl() const override { return Control::Form; }
+  void ShowFocus(Control) override {}
   void ShowPlace(Control, int, int) override {}
   void ShowList(Control, const std::vector<std::string>&) override {}
   void ShowCanvas() override {}

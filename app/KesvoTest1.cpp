@@ -379,7 +379,40 @@ void TAudioANC::SetVisible(Control control, bool visible) {
   Component& c = At(control);
   if (c.visible == visible) return;
   c.visible = visible;
+  if (!visible) MoveFocusOffHidden(control);
   frontEnd_.ShowVisible(control, visible);
+}
+
+bool TAudioANC::Reachable(Control control) const {
+  for (Control c = control; c != C::Form; c = LayoutOf(c).parent) {
+    if (!Of(c).visible) return false;
+  }
+  return true;
+}
+
+Control TAudioANC::NextTabStop(Control from, bool forward) const {
+  const auto stops = TabOrder();
+  const int count = static_cast<int>(stops.size());
+  const auto at = std::find(stops.begin(), stops.end(), from);
+  // From outside the order, the search starts just before the first stop
+  // (or just after the last).
+  const int start = at != stops.end() ? static_cast<int>(at - stops.begin()) : (forward ? -1 : count);
+  for (int step = 1; step <= count; ++step) {
+    const int i = ((start + (forward ? step : -step)) % count + count) % count;
+    if (stops[static_cast<size_t>(i)] != from && Reachable(stops[static_cast<size_t>(i)])) {
+      return stops[static_cast<size_t>(i)];
+    }
+  }
+  return C::Form;
+}
+
+void TAudioANC::MoveFocusOffHidden(Control hidden) {
+  const Control focused = frontEnd_.FocusedControl();
+  if (focused == C::Form) return;
+  bool inside = false;
+  for (Control c = focused; c != C::Form; c = LayoutOf(c).parent) inside = inside || c == hidden;
+  if (!inside) return;
+  if (const Control next = NextTabStop(focused, true); next != C::Form) frontEnd_.ShowFocus(next);
 }
 
 void TAudioANC::SetPlace(Control control, int left, int top) {

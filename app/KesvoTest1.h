@@ -84,6 +84,15 @@ class TAudioANC final : public WindowControls {
   void ClientMouseUp(int x, int y);
   void TimerTick();
 
+  // The stop the keyboard focus moves to from `from` with Tab (forward) or
+  // Shift+Tab: the next control of the layout's tab order that is shown, in
+  // panels that are shown, wrapping round; Control::Form when there is none.
+  // From a control that is not a stop, the first (or last) one.
+  Control NextTabStop(Control from, bool forward) const;
+  // Whether the operator can reach a control: it and every panel it lies in
+  // are shown.
+  bool Reachable(Control control) const;
+
   // ---- Event handlers.
   void FormCreate();
   void FormShow();
@@ -160,6 +169,11 @@ class TAudioANC final : public WindowControls {
   // the window and on the front end.
   void UntickOtherRadios(Control radio);
   void ShowTable(std::vector<std::string> lines, std::string csv);
+  // Before a control is hidden: when it, or a control inside it, holds the
+  // keyboard focus, the focus moves on to the next reachable stop. A hidden
+  // control keeping the focus would take the keys typed next (and the
+  // Windows dialog manager searches for ever from it).
+  void MoveFocusOffHidden(Control hidden);
 
   FrontEnd& frontEnd_;
   Canvas canvas_;

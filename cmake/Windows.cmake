@@ -1,5 +1,8 @@
 # Settings of the cross-built Windows programs (MinGW-w64).
 
+# Resource scripts (icon, manifest, version) through windres.
+enable_language(RC)
+
 # The C and C++ runtimes and winpthreads are linked in, so the program, the
 # simulated module and the test programs need nothing but system DLLs.
 add_link_options(-static-libgcc -static-libstdc++ -static)

@@ -12,7 +12,11 @@ namespace traffic_model {
 
 namespace {
 
+#if defined(_WIN32)
+constexpr const char* kCalibrationName = "\\Sample020_CalibrationModule.OUT";
+#else
 constexpr const char* kCalibrationName = "/Sample020_CalibrationModule.OUT";
+#endif
 constexpr int kPathLimit = 255;
 constexpr int kVersionLimit = 255;
 constexpr int kReadbackCapacity = 10000;  // words the program's buffer holds

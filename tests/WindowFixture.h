@@ -1,5 +1,5 @@
-// A shown main window on a FakeDevice and a RecordingPlatform, from a fresh
-// measurement state, for tests that drive the real controls (offscreen).
+// The Qt window of the operator fixture, for the tests of what only the Qt
+// front end has: `window` is the shown QtMainWindow the driver works on.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,8 +9,8 @@
 
 #include "app/qt/QtMainWindow.h"
 #include "core/MeasurementState.h"
-#include "tests/FakeDevice.h"
-#include "tests/RecordingPlatform.h"
+#include "tests/OperatorDriver.h"
+#include "tests/QtOperatorDriver.h"
 
 // A fresh measurement state and a new main window, shown (so its start-up
 // sequence has run on whatever device table and platform are in force).
@@ -22,24 +22,12 @@ inline std::unique_ptr<QtMainWindow> ShowFreshWindow() {
   return window;
 }
 
-class WindowFixture : public ::testing::Test {
+class WindowFixture : public OperatorFixture {
  protected:
-  void SetUp() override { window = ShowFreshWindow(); }
-
-  void TearDown() override {
-    // Close without the close sequence's traffic mattering to the test.
-    window.reset();
-    ResetMeasurementState();
+  void SetUp() override {
+    OperatorFixture::SetUp();
+    window = &QtWindowOf(*driver);
   }
 
-  // Device calls since the last Clear, and clears them.
-  std::vector<std::string> TakeCalls() {
-    auto calls = device.calls;
-    device.Clear();
-    return calls;
-  }
-
-  FakeDevice device;
-  RecordingPlatform platform;
-  std::unique_ptr<QtMainWindow> window;
+  QtMainWindow* window = nullptr;
 };

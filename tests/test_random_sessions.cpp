@@ -1,7 +1,9 @@
-// Random operator sessions on the real window (offscreen) with a FakeDevice:
-// long seeded sequences of operator actions on the real controls, and after
-// every action the device calls, waits and message texts compared with the
-// independent traffic model, and the measurement state's invariants checked.
+// Random operator sessions on the real window with a FakeDevice, through the
+// operator driver of the front end the program is built with (Qt offscreen,
+// or the Windows front end under Wine): long seeded sequences of operator
+// actions on the real controls, and after every action the device calls,
+// waits and message texts compared with the independent traffic model, and
+// the measurement state's invariants checked.
 // A failing session is shrunk (whole actions dropped while it still fails)
 // and printed with its seed.
 //
@@ -14,20 +16,6 @@
 // gives the number of sessions instead.
 #include <gtest/gtest.h>
 
-#include <QAction>
-#include <QApplication>
-#include <QCheckBox>
-#include <QClipboard>
-#include <QFrame>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QMenu>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QScrollBar>
-#include <QTest>
-#include <QTimer>
-#include <QToolButton>
 #include <array>
 #include <chrono>
 #include <climits>
@@ -45,9 +33,9 @@
 #include <string>
 #include <vector>
 
-#include "app/qt/QtMainWindow.h"
 #include "core/MeasurementState.h"
 #include "tests/FakeDevice.h"
+#include "tests/OperatorDriver.h"
 #include "tests/RecordingPlatform.h"
 #include "tests/SpectrumOracle.h"
 #include "tests/TrafficModel.h"
@@ -121,9 +109,7 @@ bool SaveRefused(int target) { return target >= 2 && target <= 4; }
 const char* const kEditNames[] = {"Edit1", "Edit2", "Edit3", "Edit4"};
 const char* const kBarNames[] = {"ScrollBar1", "ScrollBar2", "StartBar", "BinBar"};
 
-Qt::MouseButton MouseButton(int b) {
-  return b == 1 ? Qt::LeftButton : b == 2 ? Qt::RightButton : Qt::MiddleButton;
-}
+Mouse MouseButton(int b) { return b == 1 ? Mouse::Left : b == 2 ? Mouse::Right : Mouse::Middle; }
 const char* ButtonName(int b) { return b == 1 ? "left" : b == 2 ? "right" : "middle"; }
 
 std::string Quoted(const std::string& text) {
@@ -131,13 +117,15 @@ std::string Quoted(const std::string& text) {
   return "\"" + text.substr(0, 40) + "...\" (" + std::to_string(text.size()) + " characters)";
 }
 
+constexpr int KeyCode(Key key) { return static_cast<int>(key); }
+
 const char* KeyName(int key) {
-  switch (key) {
-    case Qt::Key_Up: return "Up";
-    case Qt::Key_Down: return "Down";
-    case Qt::Key_PageUp: return "PageUp";
-    case Qt::Key_PageDown: return "PageDown";
-    case Qt::Key_Home: return "Home";
+  switch (static_cast<Key>(key)) {
+    case Key::Up: return "Up";
+    case Key::Down: return "Down";
+    case Key::PageUp: return "PageUp";
+    case Key::PageDown: return "PageDown";
+    case Key::Home: return "Home";
     default: return "End";
   }
 }
@@ -173,7 +161,7 @@ std::string Describe(const Action& a) {
       }
       break;
     case Kind::OutputDoubleClick: out << "double click (" << ButtonName(a.key) << ") on Output " << a.target; break;
-    case Kind::OutputKey: out << (a.key == Qt::Key_Space ? "Space" : "Return") << " on Output " << a.target; break;
+    case Kind::OutputKey: out << (a.key == KeyCode(Key::Space) ? "Space" : "Return") << " on Output " << a.target; break;
     case Kind::LatchClick: out << "click CheckBox" << a.target; break;
     case Kind::LatchSpace: out << "Space on CheckBox" << a.target; break;
     case Kind::LatchRightClick: out << "right click on CheckBox" << a.target; break;
@@ -425,8 +413,8 @@ Action RandomAction(Random& r) {
       a.key = r.Chance(50) ? -1 : 1;
       break;
     case Kind::BarKey: {
-      static const int kKeys[] = {Qt::Key_Up, Qt::Key_Down, Qt::Key_PageUp, Qt::Key_PageDown,
-                                  Qt::Key_Home, Qt::Key_End};
+      static const int kKeys[] = {KeyCode(Key::Up),       KeyCode(Key::Down), KeyCode(Key::PageUp),
+                                  KeyCode(Key::PageDown), KeyCode(Key::Home), KeyCode(Key::End)};
       a.target = RandomBar(r);
       a.key = r.Pick(kKeys);
       break;
@@ -472,7 +460,7 @@ Action RandomAction(Random& r) {
       break;
     case Kind::OutputKey:
       a.target = r.Between(1, 2);
-      a.key = r.Chance(50) ? Qt::Key_Space : Qt::Key_Return;
+      a.key = r.Chance(50) ? KeyCode(Key::Space) : KeyCode(Key::Return);
       break;
     case Kind::LatchClick:
     case Kind::LatchSpace:
@@ -517,7 +505,7 @@ Action RandomKeyboardAction(Random& r) {
     case 0: a.kind = Kind::TypeAtEnd; a.target = r.Below(4); a.text = RandomText(r, 24); break;
     case 1: a.kind = Kind::Backspace; a.target = r.Below(4); a.count = 1; break;
     case 2: a.kind = Kind::LatchSpace; a.target = r.Between(1, 2); break;
-    case 3: a.kind = Kind::BarKey; a.target = r.Below(2); a.key = Qt::Key_Down; break;
+    case 3: a.kind = Kind::BarKey; a.target = r.Below(2); a.key = KeyCode(Key::Down); break;
     default: a.kind = Kind::Tick; a.recordBytes = RandomRecordBytes(r); break;
   }
   return a;
@@ -602,8 +590,15 @@ class ReferenceLevels {
 class SaveDirectory {
  public:
   SaveDirectory() {
-    std::string pattern = (std::filesystem::path(::testing::TempDir()) / "session_XXXXXX").string();
-    if (::mkdtemp(pattern.data())) path = pattern;
+    // A name no other session of this or another test program uses.
+    static int made = 0;
+    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+    for (int attempt = 0; attempt < 100 && path.empty(); ++attempt) {
+      const std::filesystem::path candidate = std::filesystem::path(::testing::TempDir()) /
+          ("session_" + std::to_string(stamp) + "_" + std::to_string(++made));
+      std::error_code error;
+      if (std::filesystem::create_directory(candidate, error)) path = candidate.string();
+    }
   }
   ~SaveDirectory() {
     std::error_code ignored;
@@ -634,7 +629,7 @@ class Session {
     platform_.duringMessage = [this] {
       if (messageDepth_ > 0) return;
       ++messageDepth_;
-      for (int i = 0; i < ticksDuringMessage_; ++i) window_->form().Timer1Timer();
+      for (int i = 0; i < ticksDuringMessage_; ++i) window_->Form().Timer1Timer();
       --messageDepth_;
     };
   }
@@ -646,11 +641,11 @@ class Session {
 
   std::string Start() {
     Prepare(Action{});
-    window_ = std::make_unique<QtMainWindow>();
+    window_ = OpenWindow(false);
     // Ticks come only from the actions.
-    window_->Timer1->stop();
-    window_->show();
-    QApplication::processEvents();  // the first paint
+    window_->Front().StopTimer();
+    window_->Show();
+    window_->Idle();  // the first paint
     model_.Show(setup_.directory);
     return Check();
   }
@@ -678,10 +673,10 @@ class Session {
 
   std::string Finish() {
     Prepare(Action{});
-    window_->close();
+    window_->CloseBox();
     model_.Close();
     std::string failure = CheckEffects();
-    if (failure.empty() && State.AudioANC && !window_->isHidden()) failure = "the window stays open";
+    if (failure.empty() && State.AudioANC && window_->WindowShown()) failure = "the window stays open";
     return failure;
   }
 
@@ -706,106 +701,84 @@ class Session {
     ticksDuringMessage_ = a.ticksDuringMessage;
   }
 
-  QLineEdit* EditWidget(int e) const {
-    QLineEdit* edits[] = {window_->Edit1, window_->Edit2, window_->Edit3, window_->Edit4};
+  static Control EditOf(int e) {
+    static const Control edits[] = {Control::Edit1, Control::Edit2, Control::Edit3, Control::Edit4};
     return edits[e];
   }
-  QScrollBar* BarWidget(int b) const {
-    QScrollBar* bars[] = {window_->ScrollBar1, window_->ScrollBar2, window_->StartBar,
-                          window_->BinBar};
+  static Control BarOf(int b) {
+    static const Control bars[] = {Control::ScrollBar1, Control::ScrollBar2, Control::StartBar, Control::BinBar};
     return bars[b];
   }
-  QCheckBox* Latch(int channel) const {
-    return channel == 1 ? window_->CheckBox1 : window_->CheckBox2;
-  }
+  static Control Latch(int channel) { return channel == 1 ? Control::CheckBox1 : Control::CheckBox2; }
+  static Control OutputButton(int channel) { return channel == 1 ? Control::Button1 : Control::Button2; }
 
   void Perform(const Action& a) {
-    QtMainWindow& w = *window_;
+    OperatorDriver& w = *window_;
     const Edit edit = static_cast<Edit>(a.target);
     switch (a.kind) {
       case Kind::TypeAtEnd:
       case Kind::TypeOverAll: {
-        QLineEdit* e = EditWidget(a.target);
-        if (a.kind == Kind::TypeOverAll) {
-          e->selectAll();
-        } else {
-          e->end(false);
-        }
-        QTest::keyClicks(e, QString::fromLatin1(a.text.data(), static_cast<qsizetype>(a.text.size())));
+        w.Focus(EditOf(a.target));
+        w.Press(a.kind == Kind::TypeOverAll ? Key::SelectAll : Key::End);
+        w.Type(a.text);
         for (size_t i = 0; i < a.text.size(); ++i) {
           model_.TypeChar(edit, a.text[i], a.kind == Kind::TypeOverAll && i == 0);
         }
         break;
       }
       case Kind::Backspace: {
-        QLineEdit* e = EditWidget(a.target);
-        e->end(false);
+        w.Focus(EditOf(a.target));
+        w.Press(Key::End);
         for (int i = 0; i < a.count; ++i) {
-          QTest::keyClick(e, Qt::Key_Backspace);
+          w.Press(Key::Backspace);
           model_.Backspace(edit);
         }
         break;
       }
       case Kind::DeleteAll:
-        EditWidget(a.target)->selectAll();
-        QTest::keyClick(EditWidget(a.target), Qt::Key_Delete);
+        w.Focus(EditOf(a.target));
+        w.Press(Key::SelectAll);
+        w.Press(Key::Delete);
         model_.DeleteAll(edit);
         break;
       case Kind::PasteAtEnd:
       case Kind::PasteOverAll: {
-        QLineEdit* e = EditWidget(a.target);
-        QApplication::clipboard()->setText(
-            QString::fromLatin1(a.text.data(), static_cast<qsizetype>(a.text.size())));
-        if (a.kind == Kind::PasteOverAll) {
-          e->selectAll();
-        } else {
-          e->end(false);
-        }
-        QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+        w.SetClipboard(a.text);
+        w.Focus(EditOf(a.target));
+        w.Press(a.kind == Kind::PasteOverAll ? Key::SelectAll : Key::End);
+        w.Press(Key::Paste);
         model_.Paste(edit, a.text, a.kind == Kind::PasteOverAll);
         break;
       }
-      case Kind::BarArrow: {
-        QScrollBar* bar = BarWidget(a.target);
-        const bool vertical = bar->orientation() == Qt::Vertical;
-        QPoint at = vertical ? QPoint(bar->width() / 2, a.key < 0 ? 3 : bar->height() - 3)
-                             : QPoint(a.key < 0 ? 3 : bar->width() - 3, bar->height() / 2);
+      case Kind::BarArrow:
         for (int i = 0; i < a.count; ++i) {
-          QTest::mouseClick(bar, Qt::LeftButton, {}, at);
+          w.Scroll(BarOf(a.target), a.key < 0 ? ScrollStep::LineUp : ScrollStep::LineDown);
           model_.BarStep(static_cast<Bar>(a.target), a.key);
         }
         break;
-      }
       case Kind::BarKey: {
-        QTest::keyClick(BarWidget(a.target), static_cast<Qt::Key>(a.key));
+        w.Focus(BarOf(a.target));
+        const Key key = static_cast<Key>(a.key);
+        w.Press(key);
         const Bar bar = static_cast<Bar>(a.target);
-        if (a.key == Qt::Key_Up || a.key == Qt::Key_PageUp) model_.BarStep(bar, -1);
-        if (a.key == Qt::Key_Down || a.key == Qt::Key_PageDown) model_.BarStep(bar, 1);
-        if (a.key == Qt::Key_Home) model_.BarTo(bar, 0);
-        if (a.key == Qt::Key_End) model_.BarTo(bar, INT_MAX);
+        if (key == Key::Up || key == Key::PageUp) model_.BarStep(bar, -1);
+        if (key == Key::Down || key == Key::PageDown) model_.BarStep(bar, 1);
+        if (key == Key::Home) model_.BarTo(bar, 0);
+        if (key == Key::End) model_.BarTo(bar, INT_MAX);
         break;
       }
-      case Kind::BarDrag: {
-        // What a drag of the thumb does inside the scroll bar: the slider is
-        // down and each new position is reported while it moves.
-        QScrollBar* bar = BarWidget(a.target);
-        bar->setSliderDown(true);
-        for (int p : a.values) {
-          bar->setSliderPosition(p);
-          model_.BarTo(static_cast<Bar>(a.target), p);
-        }
-        bar->setSliderDown(false);
+      case Kind::BarDrag:
+        w.DragThumb(BarOf(a.target), a.values);
+        for (int p : a.values) model_.BarTo(static_cast<Bar>(a.target), p);
         break;
-      }
-      case Kind::OutputHold: {
-        QPushButton* button = a.target == 1 ? w.Button1 : w.Button2;
+      case Kind::OutputHold:
         for (size_t i = 0; i < a.values.size(); ++i) {
           const int v = a.values[i];
           if (v > 0) {
-            QTest::mousePress(button, MouseButton(v));
+            w.PressButton(OutputButton(a.target), MouseButton(v));
             model_.OutputDown(a.target);
           } else {
-            QTest::mouseRelease(button, MouseButton(-v));
+            w.ReleaseButton(OutputButton(a.target), MouseButton(-v));
             model_.OutputUp(a.target);
           }
           if (i == 0) {
@@ -813,60 +786,50 @@ class Session {
           }
         }
         break;
-      }
-      case Kind::OutputDoubleClick: {
-        QPushButton* button = a.target == 1 ? w.Button1 : w.Button2;
-        const Qt::MouseButton b = MouseButton(a.key);
-        QTest::mousePress(button, b);
-        QTest::mouseRelease(button, b);
-        QTest::mouseDClick(button, b);
-        QTest::mouseRelease(button, b);
+      case Kind::OutputDoubleClick:
+        w.DoubleClickButton(OutputButton(a.target), MouseButton(a.key));
         for (int i = 0; i < 2; ++i) {
           model_.OutputDown(a.target);
           model_.OutputUp(a.target);
         }
         break;
-      }
-      case Kind::OutputKey: {
-        QPushButton* button = a.target == 1 ? w.Button1 : w.Button2;
-        button->setFocus();
-        QTest::keyClick(button, static_cast<Qt::Key>(a.key));
+      case Kind::OutputKey:
+        w.Focus(OutputButton(a.target));
+        w.Press(static_cast<Key>(a.key));
         break;
-      }
       case Kind::LatchClick:
-        QTest::mouseClick(Latch(a.target), Qt::LeftButton);
+        w.Click(Latch(a.target));
         model_.ToggleLatch(a.target);
         break;
       case Kind::LatchSpace:
-        QTest::keyClick(Latch(a.target), Qt::Key_Space);
+        w.Focus(Latch(a.target));
+        w.Press(Key::Space);
         model_.ToggleLatch(a.target);
         break;
-      case Kind::LatchRightClick: QTest::mouseClick(Latch(a.target), Qt::RightButton); break;
+      case Kind::LatchRightClick: PressAndRelease(w, Latch(a.target), Mouse::Right); break;
       case Kind::Preset:
-        QTest::mouseClick(a.target == 1 ? w.Button5 : w.Button6, Qt::LeftButton);
+        w.Click(a.target == 1 ? Control::Button5 : Control::Button6);
         model_.Preset(a.target);
         break;
       case Kind::Record:
-        QTest::mouseClick(w.Button3, Qt::LeftButton);
+        w.Click(Control::Button3);
         model_.Record(a.ticksDuringMessage);
         break;
       case Kind::Tick:
-        w.form().Timer1Timer();
+        w.Form().Timer1Timer();
         model_.TimerTick(a.ticksDuringMessage);
         break;
       case Kind::RecordContClick:
-        QTest::mouseClick(w.RecordCont, Qt::LeftButton, {}, QPoint(8, w.RecordCont->height() / 2));
+        w.Click(Control::RecordCont);
         model_.SetRecordContinuously(!model_.RecordContinuously());
         break;
-      case Kind::MicClick: {
-        QRadioButton* radio = a.target == 1 ? w.RadioButton1 : w.RadioButton2;
-        QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(8, radio->height() / 2));
+      case Kind::MicClick:
+        w.Click(a.target == 1 ? Control::RadioButton1 : Control::RadioButton2);
         model_.ChooseMicrophone(a.target);
         break;
-      }
       case Kind::ZoomButton: {
-        QPushButton* buttons[] = {w.Button8, w.Button9, w.Button10, w.Button11};
-        QTest::mouseClick(buttons[a.target - 8], Qt::LeftButton);
+        static const Control buttons[] = {Control::Button8, Control::Button9, Control::Button10, Control::Button11};
+        w.Click(buttons[a.target - 8]);
         if (a.target == 8) model_.SpectrumZoomIn();
         if (a.target == 9) model_.SpectrumZoomOut();
         if (a.target == 10) model_.TimeZoomIn();
@@ -874,41 +837,39 @@ class Session {
         break;
       }
       case Kind::PlotDrag: {
-        const QPoint from(a.values[0], a.values[1]), to(a.values[2], a.values[3]);
-        const Qt::MouseButton b = MouseButton(a.values[4]);
-        QTest::mousePress(w.client(), b, {}, from);
-        model_.PlotDown(from.x(), from.y());
-        QTest::mouseMove(w.client(), (from + to) / 2);
-        QTest::mouseRelease(w.client(), b, {}, to);
-        model_.PlotUp(to.x(), to.y());
+        const Mouse b = MouseButton(a.values[4]);
+        w.ClientPress(a.values[0], a.values[1], b);
+        model_.PlotDown(a.values[0], a.values[1]);
+        w.ClientRelease(a.values[2], a.values[3], b);
+        model_.PlotUp(a.values[2], a.values[3]);
         break;
       }
       case Kind::FftTable:
-        w.ShowTable1->trigger();
+        w.ChooseMenu(Control::ShowTable1);
         model_.ShowFftTable();
         break;
       case Kind::SweepTable:
-        w.ShowLastSpectra1->trigger();
+        w.ChooseMenu(Control::ShowLastSpectra1);
         model_.ShowSweepTable();
         break;
       case Kind::Ok:
-        QTest::mouseClick(w.Button7, Qt::LeftButton);
+        w.Click(Control::Button7);
         model_.HidePanel();
         break;
       case Kind::Harmonic:
-        w.Harmonic1->trigger();
+        w.ChooseMenu(Control::Harmonic1);
         model_.DistortionMode(0);
         break;
       case Kind::Total:
-        w.All1->trigger();
+        w.ChooseMenu(Control::All1);
         model_.DistortionMode(1);
         break;
       case Kind::DllVersion:
-        QTest::mouseClick(w.Button12, Qt::LeftButton);
+        w.Click(Control::Button12);
         model_.DllVersion(a.ticksDuringMessage);
         break;
       case Kind::Sweep:
-        w.RunSweep1->trigger();
+        w.ChooseMenu(Control::RunSweep1);
         model_.Sweep(a.count, a.ticksDuringMessage);
         break;
       case Kind::SaveTable: {
@@ -916,13 +877,13 @@ class Session {
         if (!model_.PanelVisible()) break;
         const std::string path =
             kSavePaths[a.target] ? saveDirectory_.path + "/" + kSavePaths[a.target] : std::string();
-        w.form().SavePathChooser = [path] { return path; };
-        QTest::mouseClick(w.Button13, Qt::LeftButton);
+        w.Form().SavePathChooser = [path] { return path; };
+        w.Click(Control::Button13);
         model_.SaveTable(path, SaveRefused(a.target), a.ticksDuringMessage);
         if (!path.empty() && !SaveRefused(a.target)) CheckSavedFile(path);
         break;
       }
-      case Kind::Idle: QApplication::processEvents(); break;
+      case Kind::Idle: w.Idle(); break;
     }
   }
 
@@ -962,31 +923,32 @@ class Session {
   std::string Check() {
     std::string failure = CheckEffects();
     if (!failure.empty()) return failure;
-    const QtMainWindow& w = *window_;
+    OperatorDriver& w = *window_;
     const MeasurementState& s = State;
     for (int e = 0; e < 4; ++e) {
-      const std::string text = EditWidget(e)->text().toStdString();
+      const std::string text = w.Text(EditOf(e));
       if (text != model_.Text(static_cast<Edit>(e))) {
         return std::string(kEditNames[e]) + " reads " + Quoted(text) + ", model " +
                Quoted(model_.Text(static_cast<Edit>(e)));
       }
     }
     for (int b = 0; b < 4; ++b) {
-      if (BarWidget(b)->value() != model_.Position(static_cast<Bar>(b))) {
-        return Mismatch(kBarNames[b], BarWidget(b)->value(), model_.Position(static_cast<Bar>(b)));
+      if (w.Position(BarOf(b)) != model_.Position(static_cast<Bar>(b))) {
+        return Mismatch(kBarNames[b], w.Position(BarOf(b)), model_.Position(static_cast<Bar>(b)));
       }
     }
     for (int c = 1; c <= 2; ++c) {
       const bool out = c == 1 ? s.Out1On : s.Out2On;
-      if (Latch(c)->isChecked() != model_.Latched(c)) {
-        return Mismatch(c == 1 ? "CheckBox1" : "CheckBox2", Latch(c)->isChecked(), model_.Latched(c));
+      const bool latched = w.Checked(Latch(c));
+      if (latched != model_.Latched(c)) {
+        return Mismatch(c == 1 ? "CheckBox1" : "CheckBox2", latched, model_.Latched(c));
       }
-      if (out != Latch(c)->isChecked()) return Mismatch("output flag against its check box", out, Latch(c)->isChecked());
+      if (out != latched) return Mismatch("output flag against its check box", out, latched);
       if (out != model_.OutputOn(c)) return Mismatch("output flag", out, model_.OutputOn(c));
-      const QToolButton* off = c == 1 ? w.SpeedButton1 : w.SpeedButton2;
-      const QToolButton* on = c == 1 ? w.SpeedButton3 : w.SpeedButton4;
-      if (off->isHidden() != model_.IndicatorOn(c) || on->isHidden() == model_.IndicatorOn(c)) {
-        return Mismatch("output indicator on", on->isHidden() ? 0 : 1, model_.IndicatorOn(c) ? 1 : 0) +
+      const bool offShown = w.Shown(c == 1 ? Control::SpeedButton1 : Control::SpeedButton2);
+      const bool onShown = w.Shown(c == 1 ? Control::SpeedButton3 : Control::SpeedButton4);
+      if (offShown == model_.IndicatorOn(c) || onShown != model_.IndicatorOn(c)) {
+        return Mismatch("output indicator on", onShown ? 1 : 0, model_.IndicatorOn(c) ? 1 : 0) +
                " (channel " + std::to_string(c) + ")";
       }
       const int16_t level = c == 1 ? s.Level1 : s.Level2;
@@ -1008,15 +970,15 @@ class Session {
     if (s.SampleCount < INT16_MIN || s.SampleCount > INT16_MAX) return "SampleCount outside 16 bits";
     const double sensitivity = model_.Recorded() ? 2000.0 : 5.0;
     if (s.Sensitivity != sensitivity) return Mismatch("Sensitivity", s.Sensitivity, sensitivity);
-    if (w.Panel3->isHidden() == model_.PanelVisible()) return Mismatch("result panel shown", !w.Panel3->isHidden(), model_.PanelVisible());
+    if (w.Shown(Control::Panel3) != model_.PanelVisible()) return Mismatch("result panel shown", w.Shown(Control::Panel3), model_.PanelVisible());
     if (s.DistortionMode != model_.DistortionModeValue()) return Mismatch("DistortionMode", s.DistortionMode, static_cast<int16_t>(model_.DistortionModeValue()));
-    const std::string caption = w.DistortionCalculation1->title().toStdString();
+    const std::string caption = w.Text(Control::DistortionCalculation1);
     const std::string expectedCaption = model_.DistortionModeValue() == 0
                                             ? "&Distortion Calculation: Harmonic (THD)"
                                             : "&Distortion Calculation: Total (TDC)";
     if (caption != expectedCaption) return Mismatch("distortion caption", caption, expectedCaption);
-    if (w.RecordCont->isChecked() != model_.RecordContinuously()) return Mismatch("Record Continuously", w.RecordCont->isChecked(), model_.RecordContinuously());
-    if (w.RadioButton1->isChecked() != (model_.Microphone() == 1)) return Mismatch("Plot Mic1 ticked", w.RadioButton1->isChecked(), model_.Microphone() == 1);
+    if (w.Checked(Control::RecordCont) != model_.RecordContinuously()) return Mismatch("Record Continuously", w.Checked(Control::RecordCont), model_.RecordContinuously());
+    if (w.Checked(Control::RadioButton1) != (model_.Microphone() == 1)) return Mismatch("Plot Mic1 ticked", w.Checked(Control::RadioButton1), model_.Microphone() == 1);
     if (s.Updating) return "Updating is raised between events";
     if (s.BinWidth != 2.9296875 || s.SampleRate != 24000.0 || s.FftSize != 8192) return "the constants changed";
     if (!fileFailure_.empty()) return fileFailure_;
@@ -1045,7 +1007,7 @@ class Session {
   FakeDevice device_;
   RecordingPlatform platform_;
   Model model_;
-  std::unique_ptr<QtMainWindow> window_;
+  std::unique_ptr<OperatorDriver> window_;
   int ticksDuringMessage_ = 0;
   int messageDepth_ = 0;
 };

@@ -50,6 +50,13 @@ class RecordingFrontEnd final : public FrontEnd {
   void CloseWindow() override { ++closes; }
   void StopTimer() override { ++timerStops; }
   std::string AskSavePath() override { return savePath; }
+  Control FocusedControl() const override { return focused; }
+  void ShowFocus(Control c) override {
+    focused = c;
+    shown.push_back(Name(c) + " focused");
+  }
+
+  Control focused = Control::Form;
 
   static std::string Name(Control c) { return LayoutOf(c).name; }
 };
@@ -218,6 +225,63 @@ TEST_F(WindowLayer, ExitAsksTheFrontEndToCloseAndClosingRunsOnce) {
   EXPECT_EQ(TakeCalls(), Join({Transfer(kOff, kOff), {"Close"}}));
   EXPECT_EQ(frontEnd.timerStops, 1);
   EXPECT_EQ(platform.sleeps, (std::vector<int>{100, 100}));
+}
+
+}  // namespace
+
+namespace {
+
+// The keyboard focus never stays on a control that is hidden: it moves on to
+// the next reachable stop of the tab order first, wrapping round.
+TEST_F(WindowLayer, HidingTheFocusedControlMovesTheFocusOnFirst) {
+  struct Case {
+    const char* name;
+    Control focused;
+    std::function<void(TAudioANC&)> hide;
+    std::vector<std::string> shown;
+  };
+  const Case cases[] = {
+      {"OK on the result panel", Control::Button7, [](TAudioANC& w) { w.OperatorClicked(Control::Button7); },
+       {"Edit1 focused", "Panel3 hidden"}},
+      {"the list of the result panel", Control::ListBox1,
+       [](TAudioANC& w) { w.SetVisible(Control::Panel3, false); }, {"Edit1 focused", "Panel3 hidden"}},
+      {"a zoom button", Control::Button9, [](TAudioANC& w) { w.SetVisible(Control::Button9, false); },
+       {"Button10 focused", "Button9 hidden"}},
+      {"focus elsewhere stays", Control::Edit3, [](TAudioANC& w) { w.SetVisible(Control::Panel3, false); },
+       {"Panel3 hidden"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    window->OperatorClicked(Control::ShowTable1);
+    frontEnd.shown.clear();
+    frontEnd.focused = c.focused;
+    c.hide(*window);
+    ASSERT_GE(frontEnd.shown.size(), c.shown.size());
+    EXPECT_EQ(std::vector<std::string>(frontEnd.shown.begin(), frontEnd.shown.begin() + c.shown.size()), c.shown);
+  }
+}
+
+TEST_F(WindowLayer, TabStopsFollowTheLayoutSkippingWhatCannotBeReached) {
+  // Start-up after the first paint: the result panel is hidden, the zoom
+  // controls are shown.
+  std::vector<Control> forward{Control::Edit1};
+  for (Control c = window->NextTabStop(Control::Edit1, true); c != Control::Edit1;
+       c = window->NextTabStop(c, true)) {
+    forward.push_back(c);
+    ASSERT_LT(forward.size(), 100u);
+  }
+  std::vector<Control> expected;
+  for (Control c : TabOrder()) {
+    if (LayoutOf(c).parent != Control::Panel3) expected.push_back(c);
+  }
+  EXPECT_EQ(forward, expected);
+  EXPECT_EQ(window->NextTabStop(Control::Edit1, false), Control::Button11);
+  EXPECT_EQ(window->NextTabStop(Control::Form, true), Control::Edit1);
+  EXPECT_EQ(window->NextTabStop(Control::SpeedButton1, false), Control::Button11);
+  window->OperatorClicked(Control::ShowTable1);
+  EXPECT_EQ(window->NextTabStop(Control::Button11, true), Control::ListBox1);
+  EXPECT_EQ(window->NextTabStop(Control::Button13, true), Control::Edit1);
 }
 
 }  // namespace

@@ -259,17 +259,4 @@ TEST_F(Layout, TimerTicksEverySecondFromCreation) {
   EXPECT_EQ(window->Timer1->interval(), 1000);
 }
 
-TEST_F(Layout, TabOrderRunsThroughTheChannelPanelFirst) {
-  std::vector<std::string> order;
-  QWidget* w = window->Edit1;
-  for (int guard = 0; order.size() < 6 && guard < 200; ++guard, w = w->nextInFocusChain()) {
-    if (!(w->focusPolicy() & Qt::TabFocus)) continue;
-    for (const ComponentLayout& row : WindowLayout()) {
-      if (window->Widget(row.id) == w) order.push_back(row.name);
-    }
-  }
-  EXPECT_EQ(order, (std::vector<std::string>{"Edit1", "Edit3", "Button5", "Button6", "Edit2",
-                                             "Edit4"}));
-}
-
 }  // namespace

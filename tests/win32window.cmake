@@ -1,11 +1,13 @@
-# The Windows front end driven by window messages. Its windows need an X
-# server under Wine: the test runs on an Xvfb of its own, with a Wine prefix
-# of its own, as one CTest entry (each Wine start costs seconds).
-add_executable(win32_window_tests test_win32_window.cpp)
+# The Windows front end: the shared window behaviour tables through the
+# Windows operator driver (real input to the real controls), and what only
+# this front end has. Its windows need an X server under Wine: the test runs
+# on an Xvfb of its own, with a Wine prefix of its own, as one CTest entry
+# (each Wine start costs seconds).
+add_executable(win32_window_tests test_win32_window.cpp test_window_behaviour.cpp Win32OperatorDriver.cpp)
 target_include_directories(win32_window_tests PRIVATE ${PROJECT_SOURCE_DIR})
-target_link_libraries(win32_window_tests PRIVATE kesvo_test_support kesvo_win32_window
-  GTest::gtest_main GTest::gmock)
-add_dependencies(win32_window_tests KESVODLL)
+target_link_libraries(win32_window_tests PRIVATE kesvo_test_support kesvo_win32_window kesvo_win32_resources
+  version GTest::gtest_main GTest::gmock)
+add_dependencies(win32_window_tests KESVODLL KesvoTest)
 if(COMMAND kesvo_add_binary_check)
   kesvo_add_binary_check(win32_window_tests)
 endif()
@@ -14,4 +16,26 @@ if(CMAKE_CROSSCOMPILING_EMULATOR)
     COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/wine-window-run.sh ${CMAKE_BINARY_DIR}/wineprefix-window
             $<TARGET_FILE:win32_window_tests>
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+endif()
+
+# The random operator sessions on the Windows front end: a short run here
+# (seeds 1 to 4, 100 actions each); the long run by hand (README).
+add_executable(win32_random_session_tests test_random_sessions.cpp TrafficModel.cpp SpectrumOracle.cpp
+  Win32OperatorDriver.cpp)
+target_include_directories(win32_random_session_tests PRIVATE ${PROJECT_SOURCE_DIR})
+target_link_libraries(win32_random_session_tests PRIVATE kesvo_test_support kesvo_win32_window
+  kesvo_win32_resources GTest::gtest_main GTest::gmock)
+add_dependencies(win32_random_session_tests KESVODLL)
+if(COMMAND kesvo_add_binary_check)
+  kesvo_add_binary_check(win32_random_session_tests)
+endif()
+if(CMAKE_CROSSCOMPILING_EMULATOR)
+  add_test(NAME win32_random_sessions
+    COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/wine-window-run.sh ${CMAKE_BINARY_DIR}/wineprefix-window
+            $<TARGET_FILE:win32_random_session_tests> --gtest_filter=RandomSessions.*
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+  set_tests_properties(win32_random_sessions PROPERTIES
+    ENVIRONMENT "KESVO_RANDOM_SEED=1;KESVO_RANDOM_SESSIONS=4;KESVO_RANDOM_SESSION_LENGTH=100")
+  # Both window programs use one Wine prefix, which each run ends with.
+  set_tests_properties(win32_window_tests win32_random_sessions PROPERTIES RESOURCE_LOCK wineprefix-window)
 endif()

@@ -1,3 +1,10 @@
+# The window behaviour tables, shared with the Windows front end's tests,
+# through the Qt operator driver.
+kesvo_add_test(window_behaviour_tests QT
+  SOURCES test_window_behaviour.cpp
+  LIBS kesvo_qt_window Qt6::Test)
+add_dependencies(window_behaviour_tests KESVODLL)
+
 kesvo_add_test(window_tests QT
   SOURCES test_window_connection.cpp test_window_toolkit.cpp test_window_zoom.cpp test_canvas.cpp
           test_window_layout.cpp

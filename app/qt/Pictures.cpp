@@ -4,7 +4,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygon>
-#include <cmath>
 
 namespace {
 
@@ -47,38 +46,6 @@ QPixmap LoudspeakerPicture(bool sounding) {
   return pixmap;
 }
 
-QIcon ApplicationIcon() {
-  QImage image(32, 32, QImage::Format_ARGB32);
-  image.fill(Qt::transparent);
-  {
-    QPainter p(&image);
-    // A scope screen with a sine trace and a speaker in front.
-    p.setPen(QPen(Qt::black, 1));
-    p.setBrush(QColor(0, 0, 128));
-    p.drawRect(1, 1, 29, 21);
-    p.setPen(QPen(QColor(0, 255, 0), 1));
-    QPainterPath wave;
-    for (int x = 3; x <= 28; ++x) {
-      double y = 11.5 - 7.0 * std::sin((x - 3) * 0.5);
-      if (x == 3) wave.moveTo(x, y); else wave.lineTo(x, y);
-    }
-    p.drawPath(wave);
-    p.setPen(QPen(QColor(255, 0, 0), 1));
-    p.drawLine(3, 11, 28, 11);
-    p.translate(6, 14);
-    DrawSpeaker(p, 0.85);
-  }
-  // Reduce to the 16 colours of the classic icon palette.
-  QVector<QRgb> palette = {qRgb(0, 0, 0),       qRgb(128, 0, 0),     qRgb(0, 128, 0),
-                           qRgb(128, 128, 0),   qRgb(0, 0, 128),     qRgb(128, 0, 128),
-                           qRgb(0, 128, 128),   qRgb(192, 192, 192), qRgb(128, 128, 128),
-                           qRgb(255, 0, 0),     qRgb(0, 255, 0),     qRgb(255, 255, 0),
-                           qRgb(0, 0, 255),     qRgb(255, 0, 255),   qRgb(0, 255, 255),
-                           qRgb(255, 255, 255)};
-  QImage indexed = image.convertToFormat(QImage::Format_Indexed8, palette, Qt::ThresholdDither);
-  QImage withAlpha = indexed.convertToFormat(QImage::Format_ARGB32);
-  for (int y = 0; y < 32; ++y)
-    for (int x = 0; x < 32; ++x)
-      if (qAlpha(image.pixel(x, y)) == 0) withAlpha.setPixel(x, y, qRgba(0, 0, 0, 0));
-  return QIcon(QPixmap::fromImage(withAlpha));
-}
+// The program's picture, app/KesvoTest.ico, which the Windows program
+// carries as its icon resource too.
+QIcon ApplicationIcon() { return QIcon(QStringLiteral(":/KesvoTest.ico")); }

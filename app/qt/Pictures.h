@@ -1,4 +1,4 @@
-// The program's own drawings: the loudspeaker pictures of the output
+// The program's own pictures: the loudspeaker pictures of the output
 // indicators and the application icon.
 #pragma once
 
@@ -9,5 +9,6 @@
 // red mark.
 QPixmap LoudspeakerPicture(bool sounding);
 
-// The 32 x 32 application icon, in 16 colours.
+// The 32 x 32 application icon, in 16 colours: app/KesvoTest.ico, the file
+// the Windows program carries as its icon.
 QIcon ApplicationIcon();

@@ -126,6 +126,9 @@ QWidget* MakeWidget(const ComponentLayout& c, QWidget* parent) {
       // would make such clicks do nothing).
       bar->setPageStep(1);
       bar->setValue(0);
+      // A stop of the tab order, taking the focus on a click too, as the
+      // scroll bar controls of the Windows front end do.
+      bar->setFocusPolicy(Qt::StrongFocus);
       widget = bar;
       break;
     }
@@ -225,10 +228,6 @@ void QtMainWindow::BuildControls() {
   for (Control id : CreationOrder()) {
     const ComponentLayout& c = LayoutOf(id);
     widgets_[Index(id)] = MakeWidget(c, widgets_[Index(c.parent)]);
-  }
-  const auto tabs = TabOrder();
-  for (size_t i = 1; i < tabs.size(); ++i) {
-    QWidget::setTabOrder(widgets_[Index(tabs[i - 1])], widgets_[Index(tabs[i])]);
   }
   // A label whose caption is wider than its place lies under its neighbours,
   // never over them.
@@ -377,6 +376,8 @@ void QtMainWindow::showEvent(QShowEvent* event) {
     move(frame.topLeft());
   }
   if (QWindow* handle = windowHandle()) handle->installEventFilter(this);
+  // The first stop of the tab order has the focus when the window opens.
+  ShowFocus(TabOrder().front());
   form_.Shown();
 }
 
@@ -407,6 +408,26 @@ void QtMainWindow::ShowPosition(Control control, int position) {
 
 void QtMainWindow::ShowVisible(Control control, bool visible) {
   if (QWidget* widget = Widget(control)) widget->setVisible(visible);
+}
+
+Control QtMainWindow::FocusedControl() const {
+  // The window's focus widget, also while the window is not the active one.
+  const QWidget* focused = focusWidget();
+  for (const ComponentLayout& c : WindowLayout()) {
+    if (focused && widgets_[Index(c.id)] == focused) return c.id;
+  }
+  return Control::Form;
+}
+
+void QtMainWindow::ShowFocus(Control control) {
+  if (QWidget* widget = Widget(control)) widget->setFocus(Qt::OtherFocusReason);
+}
+
+bool QtMainWindow::focusNextPrevChild(bool next) {
+  const Control to = form_.NextTabStop(FocusedControl(), next);
+  if (to == Control::Form) return false;
+  Widget(to)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+  return true;
 }
 
 void QtMainWindow::ShowPlace(Control control, int left, int top) {

@@ -82,6 +82,8 @@ class QtMainWindow : public QMainWindow, public FrontEnd {
   void ShowChecked(Control control, bool checked) override;
   void ShowPosition(Control control, int position) override;
   void ShowVisible(Control control, bool visible) override;
+  Control FocusedControl() const override;
+  void ShowFocus(Control control) override;
   void ShowPlace(Control control, int left, int top) override;
   void ShowList(Control control, const std::vector<std::string>& lines) override;
   void ShowCanvas() override;
@@ -94,6 +96,8 @@ class QtMainWindow : public QMainWindow, public FrontEnd {
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // Tab and Shift+Tab follow the layout's tab order (TAudioANC::NextTabStop).
+  bool focusNextPrevChild(bool next) override;
 
  private:
   friend class ClientArea;

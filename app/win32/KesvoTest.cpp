@@ -30,10 +30,7 @@ int main() {
         status = 1;
         break;
       }
-      // Tab and the arrow keys move the focus between the controls.
-      if (IsDialogMessageA(window.Handle(), &message)) continue;
-      TranslateMessage(&message);
-      DispatchMessageA(&message);
+      window.Deliver(message);
     }
     if (got != -1) status = static_cast<int>(message.wParam);
   }

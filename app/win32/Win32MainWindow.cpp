@@ -1,5 +1,6 @@
 #include "app/win32/Win32MainWindow.h"
 
+#include <commctrl.h>
 #include <commdlg.h>
 #include <windowsx.h>
 
@@ -35,11 +36,15 @@ std::string WindowText(HWND hwnd) {
   return text;
 }
 
+// A press of any mouse button, the side buttons (X1, X2) included; a fast
+// second press on a control whose class asks for double-clicks arrives as a
+// double-click message.
 bool IsMouseButtonDown(UINT message) {
   switch (message) {
     case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDOWN: case WM_RBUTTONDBLCLK:
     case WM_MBUTTONDOWN: case WM_MBUTTONDBLCLK:
+    case WM_XBUTTONDOWN: case WM_XBUTTONDBLCLK:
       return true;
     default:
       return false;
@@ -47,8 +52,22 @@ bool IsMouseButtonDown(UINT message) {
 }
 
 bool IsMouseButtonUp(UINT message) {
-  return message == WM_LBUTTONUP || message == WM_RBUTTONUP || message == WM_MBUTTONUP;
+  return message == WM_LBUTTONUP || message == WM_RBUTTONUP || message == WM_MBUTTONUP ||
+         message == WM_XBUTTONUP;
 }
+
+bool IsSideButton(UINT message) {
+  return message == WM_XBUTTONDOWN || message == WM_XBUTTONDBLCLK || message == WM_XBUTTONUP;
+}
+
+// Whether a release leaves no mouse button held (the capture can go).
+bool NoButtonHeld(WPARAM wParam) {
+  return (GET_KEYSTATE_WPARAM(wParam) & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON | MK_XBUTTON1 | MK_XBUTTON2)) == 0;
+}
+
+// The answer to a mouse message that was handled: TRUE for the side
+// buttons, whose messages are answered so, 0 for the others.
+LRESULT Handled(UINT message) { return IsSideButton(message) ? TRUE : 0; }
 
 bool IsLeftButton(UINT message) {
   return message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK || message == WM_LBUTTONUP;
@@ -64,6 +83,12 @@ void Win32MainWindow::RegisterClasses() {
   static bool registered = false;
   if (registered) return;
   registered = true;
+  // The manifest asks for Common Controls 6; its versions of the standard
+  // controls are registered once the library is initialised.
+  INITCOMMONCONTROLSEX controls{};
+  controls.dwSize = sizeof(controls);
+  controls.dwICC = ICC_STANDARD_CLASSES;
+  InitCommonControlsEx(&controls);
   HINSTANCE instance = GetModuleHandleA(nullptr);
   WNDCLASSEXA window{};
   window.cbSize = sizeof(window);
@@ -72,7 +97,13 @@ void Win32MainWindow::RegisterClasses() {
   window.lpfnWndProc = WindowProc;
   window.hInstance = instance;
   window.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));  // IDC_ARROW
-  window.hIcon = LoadIconA(nullptr, MAKEINTRESOURCEA(32512));      // IDI_APPLICATION
+  // The program's own picture (resource 1, linked in from app/KesvoTest.ico);
+  // the system's generic one where a program lacks it.
+  window.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(1));
+  if (!window.hIcon) window.hIcon = LoadIconA(nullptr, MAKEINTRESOURCEA(32512));  // IDI_APPLICATION
+  window.hIconSm = static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(1), IMAGE_ICON,
+                                                 GetSystemMetrics(SM_CXSMICON),
+                                                 GetSystemMetrics(SM_CYSMICON), 0));
   window.hbrBackground = nullptr;  // the canvas covers the whole client area
   window.lpszClassName = kWindowClass;
   RegisterClassExA(&window);
@@ -258,10 +289,19 @@ HWND Win32MainWindow::MakeControl(const ComponentLayout& c, HWND parent) {
     default:
       break;
   }
-  if (IsOutputButton(c.id)) {
-    // The "Output" buttons answer every mouse button and no key.
-    buttonProc_ = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(OutputButtonProc)));
+  // The "Output" buttons answer every mouse button and no key; the pictures
+  // never take the focus; the edits select all their text on Ctrl+A.
+  WNDPROC subclass = nullptr;
+  WNDPROC* system = &buttonProc_;
+  if (IsOutputButton(c.id)) subclass = OutputButtonProc;
+  if (c.kind == ComponentKind::PictureButton) subclass = PictureButtonProc;
+  if (c.kind == ComponentKind::Edit) {
+    subclass = EditProc;
+    system = &editProc_;
+  }
+  if (subclass) {
+    *system = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(subclass)));
   }
   if (c.visible) ShowWindow(hwnd, SW_SHOWNA);
   return hwnd;
@@ -273,20 +313,9 @@ void Win32MainWindow::BuildControls() {
     const ComponentLayout& c = LayoutOf(id);
     controls_[Index(id)] = MakeControl(c, controls_[Index(c.parent)]);
   }
-  // The keyboard focus moves through siblings in their stacking order, and
-  // into a panel where the panel lies in that order.
-  std::array<bool, kComponentCount> placed{};
-  for (Control id : TabOrder()) {
-    for (Control p = LayoutOf(id).parent; p != Control::Form && LayoutOf(p).parent != Control::Form;
-         p = LayoutOf(p).parent) {
-      if (placed[Index(p)]) break;
-      placed[Index(p)] = true;
-      SetWindowPos(Hwnd(p), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    }
-    SetWindowPos(Hwnd(id), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  }
-  // A label whose caption is wider than its place lies under its neighbours,
-  // never over them; the result panel lies above everything.
+  // The keyboard focus follows the layout's tab order (Deliver), not the
+  // stacking order. A label whose caption is wider than its place lies under
+  // its neighbours, never over them; the result panel lies above everything.
   for (const ComponentLayout& c : WindowLayout()) {
     if (c.kind == ComponentKind::Label) {
       SetWindowPos(Hwnd(c.id), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -352,24 +381,26 @@ LRESULT Win32MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_HSCROLL:
     case WM_VSCROLL:
-      if (lParam) Scrolled(reinterpret_cast<HWND>(lParam), LOWORD(wParam));
+      if (lParam) Scrolled(reinterpret_cast<HWND>(lParam), LOWORD(wParam), HIWORD(wParam));
       return 0;
     case WM_CTLCOLORSTATIC:
       return reinterpret_cast<LRESULT>(ControlColour(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam)));
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
+    case WM_XBUTTONDOWN:
       // A press where no control lies; the release comes here even off the
       // window.
       SetCapture(window_);
       form_.ClientMouseDown(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-      return 0;
+      return Handled(message);
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
     case WM_MBUTTONUP:
-      if ((wParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) == 0 && GetCapture() == window_) ReleaseCapture();
+    case WM_XBUTTONUP:
+      if (NoButtonHeld(wParam) && GetCapture() == window_) ReleaseCapture();
       form_.ClientMouseUp(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-      return 0;
+      return Handled(message);
     default:
       break;
   }
@@ -422,19 +453,63 @@ LRESULT CALLBACK Win32MainWindow::OutputButtonProc(HWND hwnd, UINT message, WPAR
     self->form_.OperatorMouseDown(id);
     if (IsLeftButton(message)) return CallWindowProcA(self->buttonProc_, hwnd, message, wParam, lParam);
     SetCapture(hwnd);  // the release comes here even off the button
-    return 0;
+    return Handled(message);
   }
   if (IsMouseButtonUp(message)) {
-    LRESULT result = 0;
-    if (IsLeftButton(message)) {
-      result = CallWindowProcA(self->buttonProc_, hwnd, message, wParam, lParam);
-    } else if ((wParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) == 0 && GetCapture() == hwnd) {
-      ReleaseCapture();
-    }
+    LRESULT result = Handled(message);
+    if (IsLeftButton(message)) result = CallWindowProcA(self->buttonProc_, hwnd, message, wParam, lParam);
+    // The mouse is let go with the last button released, also when the
+    // button's own tracking of the left one ended early (it lost the focus
+    // while held, and then keeps a capture another button took).
+    if (NoButtonHeld(wParam) && GetCapture() == hwnd) ReleaseCapture();
     self->form_.OperatorMouseUp(id);
     return result;
   }
   return CallWindowProcA(self->buttonProc_, hwnd, message, wParam, lParam);
+}
+
+// The loudspeaker pictures show; they are no tab stops and a click on one
+// leaves the focus where it was (the button takes it on a press).
+LRESULT CALLBACK Win32MainWindow::PictureButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  Win32MainWindow* self = WindowOf(hwnd);
+  if (!self) return DefWindowProcA(hwnd, message, wParam, lParam);
+  if (message == WM_SETFOCUS) {
+    const HWND previous = reinterpret_cast<HWND>(wParam);
+    if (previous && IsWindow(previous) && previous != hwnd) SetFocus(previous);
+    return 0;
+  }
+  return CallWindowProcA(self->buttonProc_, hwnd, message, wParam, lParam);
+}
+
+// Ctrl+A selects the whole text, as in the edits of current Windows programs
+// (the system's edit control of older versions only beeps).
+LRESULT CALLBACK Win32MainWindow::EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  Win32MainWindow* self = WindowOf(hwnd);
+  if (!self) return DefWindowProcA(hwnd, message, wParam, lParam);
+  constexpr WPARAM kControlA = 1;  // the character TranslateMessage makes of Ctrl+A
+  if (message == WM_CHAR && wParam == kControlA) {
+    SendMessageA(hwnd, EM_SETSEL, 0, -1);
+    return 0;
+  }
+  return CallWindowProcA(self->editProc_, hwnd, message, wParam, lParam);
+}
+
+void Win32MainWindow::Deliver(MSG& message) {
+  if (message.message == WM_KEYDOWN && message.wParam == VK_TAB &&
+      (message.hwnd == window_ || IsChild(window_, message.hwnd)) &&
+      (GetKeyState(VK_CONTROL) & 0x8000) == 0 && (GetKeyState(VK_MENU) & 0x8000) == 0) {
+    const bool forward = (GetKeyState(VK_SHIFT) & 0x8000) == 0;
+    const Control next = form_.NextTabStop(FocusedControl(), forward);
+    if (next != Control::Form) {
+      ShowFocus(next);
+      // As in a dialog: an edit reached with Tab has its whole text selected.
+      if (LayoutOf(next).kind == ComponentKind::Edit) SendMessageA(Hwnd(next), EM_SETSEL, 0, -1);
+    }
+    return;
+  }
+  if (IsDialogMessageA(window_, &message)) return;
+  TranslateMessage(&message);
+  DispatchMessageA(&message);
 }
 
 Control Win32MainWindow::ControlOf(HWND hwnd) const {
@@ -475,7 +550,7 @@ void Win32MainWindow::Command(WPARAM wParam, LPARAM lParam) {
   }
 }
 
-void Win32MainWindow::Scrolled(HWND bar, int request) {
+void Win32MainWindow::Scrolled(HWND bar, int request, int thumb) {
   const Control id = ControlOf(bar);
   if (id == Control::Form) return;
   SCROLLINFO info{};
@@ -489,7 +564,7 @@ void Win32MainWindow::Scrolled(HWND bar, int request) {
     case SB_LINEDOWN:
     case SB_PAGEDOWN: position += 1; break;
     case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: position = info.nTrackPos; break;
+    case SB_THUMBPOSITION: position = thumb; break;  // exact: the ranges stay below 65536
     case SB_TOP: position = info.nMin; break;
     case SB_BOTTOM: position = info.nMax; break;
     default: return;  // SB_ENDSCROLL
@@ -558,6 +633,20 @@ void Win32MainWindow::ShowPosition(Control control, int position) {
 
 void Win32MainWindow::ShowVisible(Control control, bool visible) {
   if (HWND hwnd = Hwnd(control)) ShowWindow(hwnd, visible ? SW_SHOWNA : SW_HIDE);
+}
+
+std::string Win32MainWindow::MenuCaption(Control control) const {
+  HMENU owner = menuOwner_[Index(control)];
+  if (!owner) return std::string();
+  char caption[256] = "";
+  GetMenuStringA(owner, menuPosition_[Index(control)], caption, sizeof caption, MF_BYPOSITION);
+  return caption;
+}
+
+Control Win32MainWindow::FocusedControl() const { return ControlOf(GetFocus()); }
+
+void Win32MainWindow::ShowFocus(Control control) {
+  if (HWND hwnd = Hwnd(control)) SetFocus(hwnd);
 }
 
 void Win32MainWindow::ShowPlace(Control control, int left, int top) {

@@ -29,6 +29,11 @@ class Win32MainWindow final : public FrontEnd {
   bool Closed() const { return closed_; }
   // Ask for the end of the message loop when the window closes.
   void QuitOnClose(bool quit) { quitOnClose_ = quit; }
+  // Delivers one message of the thread's queue as the program's message
+  // loop does: Tab and Shift+Tab move the focus through the layout's tab
+  // order, the dialog manager handles the other dialog keys (mnemonics,
+  // arrows in a radio group), everything else is translated and dispatched.
+  void Deliver(MSG& message);
 
   TAudioANC& form() { return form_; }
   Canvas& canvas() { return form_.canvas(); }
@@ -37,6 +42,8 @@ class Win32MainWindow final : public FrontEnd {
   // the timer, the dialogs).
   HWND Hwnd(Control control) const { return controls_[Index(control)]; }
   HMENU Menu() const { return menuBar_; }
+  // The caption a menu or menu item shows, empty for other components.
+  std::string MenuCaption(Control control) const;
   // The command identifier of a menu item (WM_COMMAND) or a control.
   static int CommandId(Control control) { return kFirstId + static_cast<int>(control); }
   bool TimerRunning() const { return timerRunning_; }
@@ -46,6 +53,8 @@ class Win32MainWindow final : public FrontEnd {
   void ShowChecked(Control control, bool checked) override;
   void ShowPosition(Control control, int position) override;
   void ShowVisible(Control control, bool visible) override;
+  Control FocusedControl() const override;
+  void ShowFocus(Control control) override;
   void ShowPlace(Control control, int left, int top) override;
   void ShowList(Control control, const std::vector<std::string>& lines) override;
   void ShowCanvas() override;
@@ -61,6 +70,8 @@ class Win32MainWindow final : public FrontEnd {
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK PanelProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK OutputButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK PictureButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   static void RegisterClasses();
 
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
@@ -69,7 +80,9 @@ class Win32MainWindow final : public FrontEnd {
   HWND MakeControl(const ComponentLayout& c, HWND parent);
   void Paint();
   void Command(WPARAM wParam, LPARAM lParam);
-  void Scrolled(HWND bar, int request);
+  // A scroll bar's request; `thumb` is the thumb's position while it is
+  // dragged.
+  void Scrolled(HWND bar, int request, int thumb);
   HBRUSH ControlColour(HDC dc, HWND control);
   Control ControlOf(HWND hwnd) const;
   void Centre();
@@ -84,7 +97,10 @@ class Win32MainWindow final : public FrontEnd {
   HFONT font_ = nullptr, boldFont_ = nullptr, listFont_ = nullptr;
   HBITMAP silentPicture_ = nullptr, soundingPicture_ = nullptr;
   HBRUSH faceBrush_ = nullptr;
-  WNDPROC buttonProc_ = nullptr;  // the system's procedure of the "Output" buttons
+  // The system's procedures of the subclassed controls: the buttons
+  // ("Output", the pictures) and the edits.
+  WNDPROC buttonProc_ = nullptr;
+  WNDPROC editProc_ = nullptr;
   bool flushing_ = false;
   bool shownOnce_ = false;
   bool closed_ = false;

@@ -1,0 +1,146 @@
+// The operator at a front end: what a person does to the window's controls
+// (types, presses keys, clicks, presses and releases a mouse button, scrolls,
+// tabs, chooses menu commands, closes) and what the screen shows, all named
+// by Control. Each front end has an implementation (Qt: QtOperatorDriver,
+// Windows: Win32OperatorDriver), so that one set of window behaviour tables
+// runs on every front end that is built.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/KesvoTest1.h"
+#include "core/MeasurementState.h"
+#include "tests/FakeDevice.h"
+#include "tests/RecordingPlatform.h"
+
+enum class Mouse { Left, Right, Middle, X1, X2 };
+
+// Keys as the operator presses them; SelectAll is Ctrl+A, Paste is Ctrl+V.
+enum class Key { Tab, BackTab, Space, Return, Backspace, Delete, Up, Down, PageUp, PageDown, Home, End, SelectAll, Paste };
+
+// What a click on a scroll bar or a key on it asks for.
+enum class ScrollStep { LineUp, LineDown, PageDown, Bottom };
+
+class OperatorDriver {
+ public:
+  virtual ~OperatorDriver() = default;
+  // "Qt" or "Win32".
+  virtual const char* Name() const = 0;
+  virtual TAudioANC& Form() = 0;
+  // The front end itself, as the window sees it.
+  virtual FrontEnd& Front() = 0;
+
+  // ---- What the operator does.
+  // Shows the window (once) as the program does; OpenWindow shows it already
+  // unless asked not to.
+  virtual void Show() = 0;
+  // Puts the keyboard focus on a control, as a click into it would, without
+  // anything else a click does (an edit keeps its caret where it was).
+  virtual void Focus(Control control) = 0;
+  // Characters typed on the keyboard, to whatever holds the focus.
+  virtual void Type(std::string_view text) = 0;
+  virtual void Press(Key key) = 0;
+  // A click of the left button on a control (its middle, or a point left of
+  // the middle for check boxes and radio buttons, on their indicator).
+  virtual void Click(Control control) = 0;
+  virtual void PressButton(Control control, Mouse button) = 0;
+  virtual void ReleaseButton(Control control, Mouse button) = 0;
+  // Two quick presses and releases: the system reports the second press as
+  // a double-click.
+  virtual void DoubleClickButton(Control control, Mouse button) = 0;
+  // A press or release at a point of the client area: whatever lies there
+  // gets it.
+  virtual void PressAt(int x, int y, Mouse button) = 0;
+  virtual void ReleaseAt(int x, int y, Mouse button) = 0;
+  // A press or release delivered to the client area itself at a point,
+  // whatever lies above it there: what the system delivers where no control
+  // lies.
+  virtual void ClientPress(int x, int y, Mouse button) = 0;
+  virtual void ClientRelease(int x, int y, Mouse button) = 0;
+  virtual void Scroll(Control bar, ScrollStep step) = 0;
+  // The thumb pressed, dragged through the positions (the track holds it
+  // within the range) and let go.
+  virtual void DragThumb(Control bar, const std::vector<int>& positions) = 0;
+  virtual void ChooseMenu(Control item) = 0;
+  // The text a paste (Key::Paste) inserts.
+  virtual void SetClipboard(std::string_view text) = 0;
+  // The window's close box.
+  virtual void CloseBox() = 0;
+  // The system asks for the whole picture again: the window was covered and
+  // is uncovered (kind 0), or hidden and shown again (kind 1).
+  virtual void Uncover(int kind) = 0;
+  // The timer's tick, as the system delivers it.
+  virtual void TimerTick() = 0;
+  // The event loop runs once: whatever is pending (paints) is delivered.
+  virtual void Idle() = 0;
+
+  // ---- What the screen shows.
+  // An edit's text, a menu item's caption ("&" marking its accelerator).
+  virtual std::string Text(Control control) = 0;
+  virtual bool Checked(Control control) = 0;
+  virtual int Position(Control control) = 0;
+  // Whether the control itself is shown (its panel may still be hidden).
+  virtual bool Shown(Control control) = 0;
+  // The control that holds the keyboard focus, Control::Form for none.
+  virtual Control Focused() = 0;
+  virtual std::string Caption() = 0;
+  virtual int ClientWidth() = 0;
+  virtual int ClientHeight() = 0;
+  virtual bool Resizable() = 0;
+  virtual bool WindowShown() = 0;
+  virtual bool TimerRunning() = 0;
+  // The captions of the menu bar, left to right.
+  virtual std::vector<std::string> MenuBarCaptions() = 0;
+  // Pixels of the client area where no control lies that differ between the
+  // screen and the window's canvas.
+  virtual int PixelsDifferingFromTheCanvas() = 0;
+  // The window's icon at 32 x 32, 0xAARRGGBB, rows from the top.
+  virtual std::vector<uint32_t> IconPixels() = 0;
+};
+
+// A fresh measurement state and a new main window of the front end built
+// into the test program, shown unless `show` is false.
+std::unique_ptr<OperatorDriver> OpenWindow(bool show = true);
+
+// ---- What an operator does in several steps.
+inline void TypeInto(OperatorDriver& d, Control edit, std::string_view text) {
+  d.Focus(edit);
+  d.Press(Key::End);
+  d.Type(text);
+}
+// Ctrl+A, then Backspace.
+inline void Empty(OperatorDriver& d, Control edit) {
+  d.Focus(edit);
+  d.Press(Key::SelectAll);
+  d.Press(Key::Backspace);
+}
+inline void PressAndRelease(OperatorDriver& d, Control control, Mouse button) {
+  d.PressButton(control, button);
+  d.ReleaseButton(control, button);
+}
+
+// A shown window on a FakeDevice and a RecordingPlatform.
+class OperatorFixture : public ::testing::Test {
+ protected:
+  void SetUp() override { driver = OpenWindow(); }
+  void TearDown() override {
+    driver.reset();
+    ResetMeasurementState();
+  }
+  // Device calls since the last Clear, and clears them.
+  std::vector<std::string> TakeCalls() {
+    auto calls = device.calls;
+    device.Clear();
+    return calls;
+  }
+
+  FakeDevice device;
+  RecordingPlatform platform;
+  std::unique_ptr<OperatorDriver> driver;
+};

@@ -1,0 +1,226 @@
+#include "tests/QtOperatorDriver.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+namespace {
+
+Qt::MouseButton QtButton(Mouse button) {
+  switch (button) {
+    case Mouse::Left: return Qt::LeftButton;
+    case Mouse::Right: return Qt::RightButton;
+    case Mouse::Middle: return Qt::MiddleButton;
+    case Mouse::X1: return Qt::XButton1;
+    case Mouse::X2: return Qt::XButton2;
+  }
+  return Qt::LeftButton;
+}
+
+class QtOperatorDriver final : public OperatorDriver {
+ public:
+  explicit QtOperatorDriver(bool show) {
+    ResetMeasurementState();
+    window_ = std::make_unique<QtMainWindow>();
+    if (show) Show();
+  }
+
+  QtMainWindow& Window() { return *window_; }
+  const char* Name() const override { return "Qt"; }
+  TAudioANC& Form() override { return window_->form(); }
+  FrontEnd& Front() override { return *window_; }
+
+  void Show() override {
+    window_->show();
+    // The active window, as the program's window is when the operator works
+    // in it: keys and mnemonics go to it.
+    window_->activateWindow();
+    QApplication::setActiveWindow(window_.get());
+    QApplication::processEvents();
+  }
+  void Focus(Control control) override { Widget(control)->setFocus(Qt::MouseFocusReason); }
+  void Type(std::string_view text) override {
+    QTest::keyClicks(Target(), QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+  }
+  void Press(Key key) override {
+    switch (key) {
+      case Key::Tab: QTest::keyClick(Target(), Qt::Key_Tab); break;
+      case Key::BackTab: QTest::keyClick(Target(), Qt::Key_Backtab, Qt::ShiftModifier); break;
+      case Key::Space: QTest::keyClick(Target(), Qt::Key_Space); break;
+      case Key::Return: QTest::keyClick(Target(), Qt::Key_Return); break;
+      case Key::Backspace: QTest::keyClick(Target(), Qt::Key_Backspace); break;
+      case Key::Delete: QTest::keyClick(Target(), Qt::Key_Delete); break;
+      case Key::Up: QTest::keyClick(Target(), Qt::Key_Up); break;
+      case Key::Down: QTest::keyClick(Target(), Qt::Key_Down); break;
+      case Key::PageUp: QTest::keyClick(Target(), Qt::Key_PageUp); break;
+      case Key::PageDown: QTest::keyClick(Target(), Qt::Key_PageDown); break;
+      case Key::Home: QTest::keyClick(Target(), Qt::Key_Home); break;
+      case Key::End: QTest::keyClick(Target(), Qt::Key_End); break;
+      case Key::SelectAll: QTest::keyClick(Target(), Qt::Key_A, Qt::ControlModifier); break;
+      case Key::Paste: QTest::keyClick(Target(), Qt::Key_V, Qt::ControlModifier); break;
+    }
+  }
+  void Click(Control control) override {
+    QWidget* w = Widget(control);
+    QTest::mouseClick(w, Qt::LeftButton, {}, PointOn(control));
+  }
+  void PressButton(Control control, Mouse button) override {
+    QTest::mousePress(Widget(control), QtButton(button), {}, PointOn(control));
+  }
+  void ReleaseButton(Control control, Mouse button) override {
+    QTest::mouseRelease(Widget(control), QtButton(button), {}, PointOn(control));
+  }
+  void DoubleClickButton(Control control, Mouse button) override {
+    QWidget* w = Widget(control);
+    QTest::mousePress(w, QtButton(button), {}, PointOn(control));
+    QTest::mouseRelease(w, QtButton(button), {}, PointOn(control));
+    // Qt reports a second press in quick succession as a double-click.
+    QTest::mouseDClick(w, QtButton(button), {}, PointOn(control));
+    QTest::mouseRelease(w, QtButton(button), {}, PointOn(control));
+  }
+  void PressAt(int x, int y, Mouse button) override {
+    // The deepest widget at the point gets the press and, until the
+    // release, the mouse.
+    QWidget* client = window_->client();
+    pressed_ = client->childAt(x, y);
+    if (!pressed_) pressed_ = client;
+    QTest::mousePress(pressed_, QtButton(button), {}, pressed_->mapFrom(client, QPoint(x, y)));
+  }
+  void ReleaseAt(int x, int y, Mouse button) override {
+    QWidget* client = window_->client();
+    QWidget* target = pressed_ ? pressed_ : client;
+    pressed_ = nullptr;
+    QTest::mouseRelease(target, QtButton(button), {}, target->mapFrom(client, QPoint(x, y)));
+  }
+  void ClientPress(int x, int y, Mouse button) override {
+    QTest::mousePress(window_->client(), QtButton(button), {}, QPoint(x, y));
+  }
+  void ClientRelease(int x, int y, Mouse button) override {
+    QTest::mouseRelease(window_->client(), QtButton(button), {}, QPoint(x, y));
+  }
+  void Scroll(Control bar, ScrollStep step) override {
+    auto* scrollBar = qobject_cast<QScrollBar*>(Widget(bar));
+    const bool vertical = scrollBar->orientation() == Qt::Vertical;
+    const QPoint first = vertical ? QPoint(scrollBar->width() / 2, 3) : QPoint(3, scrollBar->height() / 2);
+    const QPoint last = vertical ? QPoint(scrollBar->width() / 2, scrollBar->height() - 3)
+                                 : QPoint(scrollBar->width() - 3, scrollBar->height() / 2);
+    switch (step) {
+      case ScrollStep::LineUp: QTest::mouseClick(scrollBar, Qt::LeftButton, {}, first); break;
+      case ScrollStep::LineDown: QTest::mouseClick(scrollBar, Qt::LeftButton, {}, last); break;
+      case ScrollStep::PageDown: QTest::keyClick(scrollBar, Qt::Key_PageDown); break;
+      case ScrollStep::Bottom: QTest::keyClick(scrollBar, Qt::Key_End); break;
+    }
+  }
+  void DragThumb(Control bar, const std::vector<int>& positions) override {
+    // What a drag of the thumb does inside the scroll bar: the slider is
+    // down and each new position is reported while it moves.
+    auto* scrollBar = qobject_cast<QScrollBar*>(Widget(bar));
+    scrollBar->setSliderDown(true);
+    for (int p : positions) scrollBar->setSliderPosition(p);
+    scrollBar->setSliderDown(false);
+  }
+  void ChooseMenu(Control item) override { window_->Action(item)->trigger(); }
+  void SetClipboard(std::string_view text) override {
+    QApplication::clipboard()->setText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+  }
+  void CloseBox() override { window_->close(); }
+  void Uncover(int kind) override {
+    if (kind == 0) {
+      // What the toolkit does for an expose: the client area paints.
+      window_->client()->repaint();
+    } else {
+      window_->hide();
+      window_->show();
+      QApplication::processEvents();
+    }
+  }
+  void TimerTick() override { window_->form().TimerTick(); }
+  void Idle() override { QApplication::processEvents(); }
+
+  std::string Text(Control control) override {
+    if (control == Control::DistortionCalculation1) return window_->DistortionCalculation1->title().toStdString();
+    if (QAction* action = window_->Action(control)) return action->text().toStdString();
+    if (auto* edit = qobject_cast<QLineEdit*>(Widget(control))) return edit->text().toStdString();
+    return std::string();
+  }
+  bool Checked(Control control) override {
+    auto* button = qobject_cast<QAbstractButton*>(Widget(control));
+    return button && button->isChecked();
+  }
+  int Position(Control control) override {
+    auto* bar = qobject_cast<QScrollBar*>(Widget(control));
+    return bar ? bar->value() : 0;
+  }
+  bool Shown(Control control) override { return !Widget(control)->isHidden(); }
+  Control Focused() override { return window_->FocusedControl(); }
+  std::string Caption() override { return window_->windowTitle().toStdString(); }
+  int ClientWidth() override { return window_->client()->width(); }
+  int ClientHeight() override { return window_->client()->height(); }
+  bool Resizable() override { return window_->minimumSize() != window_->maximumSize(); }
+  bool WindowShown() override { return window_->isVisible(); }
+  bool TimerRunning() override { return window_->Timer1->isActive(); }
+  std::vector<std::string> MenuBarCaptions() override {
+    std::vector<std::string> captions;
+    for (QAction* action : window_->MainMenu1->actions()) captions.push_back(action->text().toStdString());
+    return captions;
+  }
+  int PixelsDifferingFromTheCanvas() override {
+    // What the screen shows: the offscreen platform's copy of the window,
+    // taken without painting anew.
+    QWidget* client = window_->client();
+    const QPoint origin = client->mapTo(window_.get(), QPoint(0, 0));
+    const QImage screen = window_->screen()
+                              ->grabWindow(window_->winId(), origin.x(), origin.y(), kClientWidth, kClientHeight)
+                              .toImage()
+                              .convertToFormat(QImage::Format_RGB32);
+    if (screen.width() != kClientWidth || screen.height() != kClientHeight) return -1;
+    const Canvas& canvas = window_->canvas();
+    int differing = 0;
+    for (int y = 0; y < kClientHeight; ++y) {
+      for (int x = 0; x < kClientWidth; ++x) {
+        if (client->childAt(x, y)) continue;
+        differing += (screen.pixel(x, y) | 0xff000000u) != (canvas.Pixel(x, y) | 0xff000000u);
+      }
+    }
+    return differing;
+  }
+  std::vector<uint32_t> IconPixels() override {
+    const QImage icon = window_->windowIcon().pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < icon.height(); ++y)
+      for (int x = 0; x < icon.width(); ++x) pixels.push_back(icon.pixel(x, y));
+    return pixels;
+  }
+
+ private:
+  QWidget* Widget(Control control) const { return window_->Widget(control); }
+  // Keys go to the window's focus widget.
+  QWidget* Target() const {
+    QWidget* focused = window_->focusWidget();
+    return focused ? focused : window_.get();
+  }
+  QPoint PointOn(Control control) const {
+    QWidget* w = Widget(control);
+    const ComponentKind kind = LayoutOf(control).kind;
+    if (kind == ComponentKind::CheckBox || kind == ComponentKind::RadioButton) return QPoint(8, w->height() / 2);
+    return w->rect().center();
+  }
+
+  std::unique_ptr<QtMainWindow> window_;
+  QWidget* pressed_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<OperatorDriver> OpenWindow(bool show) { return std::make_unique<QtOperatorDriver>(show); }
+
+QtMainWindow& QtWindowOf(OperatorDriver& driver) { return static_cast<QtOperatorDriver&>(driver).Window(); }

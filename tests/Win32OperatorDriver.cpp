@@ -1,0 +1,395 @@
+// The operator at the Windows front end: real keyboard and mouse input
+// (SendInput) to the window in the foreground, delivered through the
+// program's own message routine (Win32MainWindow::Deliver), so that the
+// system decides which control a key or a press goes to. Scroll bar arrows
+// are what the bar sends its parent: a real click on one enters the bar's
+// own tracking loop.
+#include "tests/Win32OperatorDriver.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+struct MouseFlags {
+  DWORD down, up, data;
+};
+
+MouseFlags FlagsOf(Mouse button) {
+  switch (button) {
+    case Mouse::Left: return {MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, 0};
+    case Mouse::Right: return {MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP, 0};
+    case Mouse::Middle: return {MOUSEEVENTF_MIDDLEDOWN, MOUSEEVENTF_MIDDLEUP, 0};
+    case Mouse::X1: return {MOUSEEVENTF_XDOWN, MOUSEEVENTF_XUP, XBUTTON1};
+    case Mouse::X2: return {MOUSEEVENTF_XDOWN, MOUSEEVENTF_XUP, XBUTTON2};
+  }
+  return {MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, 0};
+}
+
+INPUT MouseInput(DWORD flags, DWORD data) {
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dwFlags = flags;
+  input.mi.mouseData = data;
+  return input;
+}
+
+INPUT KeyInput(WORD key, bool up, bool extended = false) {
+  INPUT input{};
+  input.type = INPUT_KEYBOARD;
+  input.ki.wVk = key;
+  input.ki.wScan = static_cast<WORD>(MapVirtualKeyA(key, 0 /* MAPVK_VK_TO_VSC */));
+  input.ki.dwFlags = (up ? KEYEVENTF_KEYUP : 0) | (extended ? KEYEVENTF_EXTENDEDKEY : 0);
+  return input;
+}
+
+// A key pressed and released, with modifiers held around it.
+std::vector<INPUT> Stroke(WORD key, std::initializer_list<WORD> modifiers = {}, bool extended = false) {
+  std::vector<INPUT> inputs;
+  for (WORD m : modifiers) inputs.push_back(KeyInput(m, false));
+  inputs.push_back(KeyInput(key, false, extended));
+  inputs.push_back(KeyInput(key, true, extended));
+  for (auto m = std::rbegin(modifiers); m != std::rend(modifiers); ++m) inputs.push_back(KeyInput(*m, true));
+  return inputs;
+}
+
+class Win32OperatorDriver final : public OperatorDriver {
+ public:
+  explicit Win32OperatorDriver(bool show) {
+    ResetMeasurementState();
+    window_ = std::make_unique<Win32MainWindow>();
+    if (show) Show();
+  }
+
+  Win32MainWindow& Window() { return *window_; }
+  const char* Name() const override { return "Win32"; }
+  TAudioANC& Form() override { return window_->form(); }
+  FrontEnd& Front() override { return *window_; }
+
+  void Show() override {
+    window_->Show();
+    SetForegroundWindow(window_->Handle());
+    Pump();
+  }
+  void Focus(Control control) override {
+    SetFocus(Hwnd(control));
+    Pump();
+  }
+  void Type(std::string_view text) override {
+    std::vector<INPUT> inputs;
+    for (char c : text) {
+      for (bool up : {false, true}) {
+        INPUT input{};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wScan = static_cast<unsigned char>(c);
+        input.ki.dwFlags = KEYEVENTF_UNICODE | (up ? KEYEVENTF_KEYUP : 0);
+        inputs.push_back(input);
+      }
+    }
+    SendKeys(inputs);
+  }
+  void Press(Key key) override {
+    switch (key) {
+      case Key::Tab: SendKeys(Stroke(VK_TAB)); break;
+      case Key::BackTab: SendKeys(Stroke(VK_TAB, {VK_SHIFT})); break;
+      case Key::Space: SendKeys(Stroke(VK_SPACE)); break;
+      case Key::Return: SendKeys(Stroke(VK_RETURN)); break;
+      case Key::Backspace: SendKeys(Stroke(VK_BACK)); break;
+      case Key::Delete: SendKeys(Stroke(VK_DELETE, {}, true)); break;
+      case Key::Up: SendKeys(Stroke(VK_UP, {}, true)); break;
+      case Key::Down: SendKeys(Stroke(VK_DOWN, {}, true)); break;
+      case Key::PageUp: SendKeys(Stroke(VK_PRIOR, {}, true)); break;
+      case Key::PageDown: SendKeys(Stroke(VK_NEXT, {}, true)); break;
+      case Key::Home: SendKeys(Stroke(VK_HOME, {}, true)); break;
+      case Key::End: SendKeys(Stroke(VK_END, {}, true)); break;
+      case Key::SelectAll: SendKeys(Stroke('A', {VK_CONTROL})); break;
+      case Key::Paste: SendKeys(Stroke('V', {VK_CONTROL})); break;
+    }
+  }
+  void Click(Control control) override {
+    PressButton(control, Mouse::Left);
+    ReleaseButton(control, Mouse::Left);
+  }
+  void PressButton(Control control, Mouse button) override {
+    MoveTo(PointOn(control));
+    SendMouse({MouseInput(FlagsOf(button).down, FlagsOf(button).data)});
+  }
+  void ReleaseButton(Control control, Mouse button) override {
+    MoveTo(PointOn(control));
+    SendMouse({MouseInput(FlagsOf(button).up, FlagsOf(button).data)});
+  }
+  void DoubleClickButton(Control control, Mouse button) override {
+    MoveTo(PointOn(control));
+    const MouseFlags f = FlagsOf(button);
+    SendMouse({MouseInput(f.down, f.data), MouseInput(f.up, f.data), MouseInput(f.down, f.data),
+               MouseInput(f.up, f.data)});
+  }
+  void PressAt(int x, int y, Mouse button) override {
+    MoveTo(ClientPoint(x, y));
+    SendMouse({MouseInput(FlagsOf(button).down, FlagsOf(button).data)});
+  }
+  void ReleaseAt(int x, int y, Mouse button) override {
+    MoveTo(ClientPoint(x, y));
+    SendMouse({MouseInput(FlagsOf(button).up, FlagsOf(button).data)});
+  }
+  void ClientPress(int x, int y, Mouse button) override {
+    static const UINT kDown[] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN, WM_XBUTTONDOWN, WM_XBUTTONDOWN};
+    SendMessageA(window_->Handle(), kDown[static_cast<int>(button)], ButtonWParam(button, true), MAKELPARAM(x, y));
+  }
+  void ClientRelease(int x, int y, Mouse button) override {
+    static const UINT kUp[] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP, WM_XBUTTONUP, WM_XBUTTONUP};
+    SendMessageA(window_->Handle(), kUp[static_cast<int>(button)], ButtonWParam(button, false), MAKELPARAM(x, y));
+  }
+  void Scroll(Control bar, ScrollStep step) override {
+    HWND hwnd = Hwnd(bar);
+    int request = SB_LINEDOWN;
+    switch (step) {
+      case ScrollStep::LineUp: request = SB_LINEUP; break;
+      case ScrollStep::LineDown: request = SB_LINEDOWN; break;
+      case ScrollStep::PageDown: request = SB_PAGEDOWN; break;
+      case ScrollStep::Bottom: request = SB_BOTTOM; break;
+    }
+    const UINT message = (GetWindowLongA(hwnd, GWL_STYLE) & SBS_VERT) ? WM_VSCROLL : WM_HSCROLL;
+    SendMessageA(GetParent(hwnd), message, MAKEWPARAM(request, 0), reinterpret_cast<LPARAM>(hwnd));
+    SendMessageA(GetParent(hwnd), message, MAKEWPARAM(SB_ENDSCROLL, 0), reinterpret_cast<LPARAM>(hwnd));
+  }
+  void DragThumb(Control bar, const std::vector<int>& positions) override {
+    // What the bar sends its parent while its thumb is dragged; the track
+    // keeps the thumb within the range.
+    HWND hwnd = Hwnd(bar);
+    const UINT message = (GetWindowLongA(hwnd, GWL_STYLE) & SBS_VERT) ? WM_VSCROLL : WM_HSCROLL;
+    auto send = [&](int request, int position) {
+      const int held = std::clamp(position, 0, LayoutOf(bar).maximum);
+      SendMessageA(GetParent(hwnd), message, MAKEWPARAM(request, held), reinterpret_cast<LPARAM>(hwnd));
+    };
+    for (int p : positions) send(SB_THUMBTRACK, p);
+    if (!positions.empty()) send(SB_THUMBPOSITION, positions.back());
+    send(SB_ENDSCROLL, 0);
+  }
+  void ChooseMenu(Control item) override {
+    // What the menu sends when the operator chooses the item.
+    SendMessageA(window_->Handle(), WM_COMMAND, MAKEWPARAM(Win32MainWindow::CommandId(item), 0), 0);
+    Pump();
+  }
+  void SetClipboard(std::string_view text) override {
+    if (!OpenClipboard(window_->Handle())) return;
+    EmptyClipboard();
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+    char* bytes = static_cast<char*>(GlobalLock(memory));
+    std::memcpy(bytes, text.data(), text.size());
+    bytes[text.size()] = '\0';
+    GlobalUnlock(memory);
+    SetClipboardData(CF_TEXT, memory);
+    CloseClipboard();
+  }
+  void CloseBox() override {
+    SendMessageA(window_->Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    Pump();
+  }
+  void Uncover(int kind) override {
+    if (kind == 0) {
+      InvalidateRect(window_->Handle(), nullptr, FALSE);
+      UpdateWindow(window_->Handle());
+    } else {
+      ShowWindow(window_->Handle(), SW_HIDE);
+      ShowWindow(window_->Handle(), SW_SHOW);
+      UpdateWindow(window_->Handle());
+    }
+    Pump();
+  }
+  void TimerTick() override { SendMessageA(window_->Handle(), WM_TIMER, 1, 0); }
+  void Idle() override { Pump(); }
+
+  std::string Text(Control control) override {
+    if (const std::string caption = window_->MenuCaption(control); !caption.empty()) return caption;
+    HWND hwnd = Hwnd(control);
+    if (!hwnd) return std::string();
+    std::string text(static_cast<size_t>(GetWindowTextLengthA(hwnd)) + 1, '\0');
+    text.resize(static_cast<size_t>(std::max(0, GetWindowTextA(hwnd, text.data(), static_cast<int>(text.size())))));
+    return text;
+  }
+  bool Checked(Control control) override { return SendMessageA(Hwnd(control), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+  int Position(Control control) override { return GetScrollPos(Hwnd(control), SB_CTL); }
+  bool Shown(Control control) override { return (GetWindowLongA(Hwnd(control), GWL_STYLE) & WS_VISIBLE) != 0; }
+  Control Focused() override { return window_->FocusedControl(); }
+  std::string Caption() override {
+    char text[256] = "";
+    GetWindowTextA(window_->Handle(), text, sizeof text);
+    return text;
+  }
+  int ClientWidth() override { return ClientRect().right; }
+  int ClientHeight() override { return ClientRect().bottom; }
+  bool Resizable() override {
+    return (GetWindowLongA(window_->Handle(), GWL_STYLE) & (WS_THICKFRAME | WS_MAXIMIZEBOX)) != 0;
+  }
+  bool WindowShown() override { return IsWindowVisible(window_->Handle()) != 0; }
+  bool TimerRunning() override { return window_->TimerRunning(); }
+  std::vector<std::string> MenuBarCaptions() override {
+    std::vector<std::string> captions;
+    for (int i = 0; i < GetMenuItemCount(window_->Menu()); ++i) {
+      char caption[128] = "";
+      GetMenuStringA(window_->Menu(), static_cast<UINT>(i), caption, sizeof caption, MF_BYPOSITION);
+      captions.push_back(caption);
+    }
+    return captions;
+  }
+  int PixelsDifferingFromTheCanvas() override {
+    const std::vector<Rgb> screen = ScreenPixels();
+    std::vector<bool> covered(screen.size(), false);
+    for (HWND child = GetWindow(window_->Handle(), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+      if (!IsWindowVisible(child)) continue;
+      RECT r;
+      GetWindowRect(child, &r);
+      MapWindowPoints(nullptr, window_->Handle(), reinterpret_cast<POINT*>(&r), 2);
+      for (LONG y = std::max(0L, r.top); y < std::min<LONG>(kClientHeight, r.bottom); ++y)
+        for (LONG x = std::max(0L, r.left); x < std::min<LONG>(kClientWidth, r.right); ++x)
+          covered[static_cast<size_t>(y) * kClientWidth + static_cast<size_t>(x)] = true;
+    }
+    const Canvas& canvas = window_->canvas();
+    int differing = 0;
+    for (int y = 0; y < kClientHeight; ++y) {
+      for (int x = 0; x < kClientWidth; ++x) {
+        const size_t i = static_cast<size_t>(y) * kClientWidth + static_cast<size_t>(x);
+        differing += !covered[i] && screen[i] != canvas.Pixel(x, y);
+      }
+    }
+    return differing;
+  }
+  std::vector<uint32_t> IconPixels() override {
+    HICON icon = reinterpret_cast<HICON>(GetClassLongPtrA(window_->Handle(), GCLP_HICON));
+    ICONINFO info{};
+    if (!icon || !GetIconInfo(icon, &info)) return {};
+    std::vector<uint32_t> pixels(32 * 32);
+    BITMAPINFO format{};
+    format.bmiHeader.biSize = sizeof(format.bmiHeader);
+    format.bmiHeader.biWidth = 32;
+    format.bmiHeader.biHeight = -32;  // top row first
+    format.bmiHeader.biPlanes = 1;
+    format.bmiHeader.biBitCount = 32;
+    format.bmiHeader.biCompression = BI_RGB;
+    HDC dc = GetDC(nullptr);
+    const int rows = info.hbmColor ? GetDIBits(dc, info.hbmColor, 0, 32, pixels.data(), &format, DIB_RGB_COLORS) : 0;
+    ReleaseDC(nullptr, dc);
+    if (info.hbmColor) DeleteObject(info.hbmColor);
+    if (info.hbmMask) DeleteObject(info.hbmMask);
+    if (rows != 32) return {};
+    return pixels;
+  }
+
+ private:
+  HWND Hwnd(Control control) const { return window_->Hwnd(control); }
+
+  RECT ClientRect() const {
+    RECT r;
+    GetClientRect(window_->Handle(), &r);
+    return r;
+  }
+
+  POINT ClientPoint(int x, int y) const {
+    POINT p = {x, y};
+    ClientToScreen(window_->Handle(), &p);
+    return p;
+  }
+
+  // Where the operator clicks a control: its middle (left of it on a check
+  // box or radio button, on the indicator), or where the control shows when
+  // something lies over its middle (the result panel over "DLL Version").
+  POINT PointOn(Control control) const {
+    HWND hwnd = Hwnd(control);
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    const ComponentKind kind = LayoutOf(control).kind;
+    const int y = (r.top + r.bottom) / 2;
+    if (kind == ComponentKind::CheckBox || kind == ComponentKind::RadioButton) return {r.left + 8, y};
+    const POINT middle = {(r.left + r.right) / 2, y};
+    if (WindowFromPoint(middle) == hwnd) return middle;
+    for (LONG py = r.top + 2; py < r.bottom - 1; py += 3) {
+      for (LONG px = r.left + 2; px < r.right - 1; px += 3) {
+        if (WindowFromPoint({px, py}) == hwnd) return {px, py};
+      }
+    }
+    return middle;
+  }
+
+  // The wParam of a button message: the buttons held, and which side button.
+  static WPARAM ButtonWParam(Mouse button, bool held) {
+    static const WPARAM kHeld[] = {MK_LBUTTON, MK_RBUTTON, MK_MBUTTON, MK_XBUTTON1, MK_XBUTTON2};
+    const WORD side = button == Mouse::X1 ? XBUTTON1 : button == Mouse::X2 ? XBUTTON2 : 0;
+    return MAKEWPARAM(held ? kHeld[static_cast<int>(button)] : 0, side);
+  }
+
+  void MoveTo(POINT p) {
+    SetCursorPos(p.x, p.y);
+    Pump();
+  }
+
+  // Keys go to the focus of the window in the foreground. A focus left on a
+  // hidden control would make the dialog manager search for ever (under
+  // Wine at once, on Windows with nested control parents): that is a
+  // failure here, not a hang.
+  void SendKeys(const std::vector<INPUT>& inputs) {
+    HWND focus = GetFocus();
+    if (focus && !IsWindowVisible(focus)) {
+      ADD_FAILURE() << "the keyboard focus is on a hidden control (" << LayoutOf(window_->FocusedControl()).name
+                    << "): the dialog manager would search for the next control for ever";
+      return;
+    }
+    SetForegroundWindow(window_->Handle());
+    SendInput(static_cast<UINT>(inputs.size()), const_cast<INPUT*>(inputs.data()), sizeof(INPUT));
+    Pump();
+  }
+
+  void SendMouse(std::vector<INPUT> inputs) {
+    SetForegroundWindow(window_->Handle());
+    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+    Pump();
+  }
+
+  // Delivers what is queued, input included, the way the program's loop does.
+  void Pump() {
+    for (int i = 0; i < 200; ++i) {
+      MSG message;
+      bool any = false;
+      while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        any = true;
+        window_->Deliver(message);
+      }
+      if (!any && GetQueueStatus(QS_INPUT | QS_POSTMESSAGE) == 0) break;
+    }
+  }
+
+  std::vector<Rgb> ScreenPixels() const {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = kClientWidth;
+    info.bmiHeader.biHeight = -kClientHeight;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HDC screen = GetDC(window_->Handle());
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, kClientWidth, kClientHeight, screen, 0, 0, SRCCOPY);
+    GdiFlush();
+    std::vector<Rgb> pixels(static_cast<const Rgb*>(bits),
+                            static_cast<const Rgb*>(bits) + kClientWidth * kClientHeight);
+    for (Rgb& p : pixels) p |= 0xff000000u;
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(window_->Handle(), screen);
+    return pixels;
+  }
+
+  std::unique_ptr<Win32MainWindow> window_;
+};
+
+}  // namespace
+
+std::unique_ptr<OperatorDriver> OpenWindow(bool show) { return std::make_unique<Win32OperatorDriver>(show); }
+
+Win32MainWindow& Win32WindowOf(OperatorDriver& driver) {
+  return static_cast<Win32OperatorDriver&>(driver).Window();
+}

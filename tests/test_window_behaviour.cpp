@@ -1,0 +1,677 @@
+// The window's behaviour as an operator meets it, written once and run on
+// every front end that is built (the driver of OpenWindow is the front
+// end's): the channel controls' device traffic, the "Output" buttons with
+// every mouse button, the scroll bars, presses that labels and panels keep,
+// menus, the result panel shown and closed and the keys typed
+// after it, a whole Tab walk against the layout's table, exposes, the timer,
+// start-up and closing, and the window's icon.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "dsp/Analysis.h"
+#include "tests/OperatorDriver.h"
+#include "tests/PlotSupport.h"
+#include "tests/SimulatedModuleBinding.h"
+#include "tests/TrafficText.h"
+
+namespace {
+
+using namespace traffic;
+using D = OperatorDriver;
+using C = Control;
+
+// ---- The channel controls' traffic: each row an operator action on the
+// real controls from a stated start, and the exact device calls it causes.
+
+struct TrafficRow {
+  const char* name;
+  std::function<void(D&)> arrange;
+  std::function<void(D&)> act;
+  Calls calls;
+  std::function<void(D&)> check;
+};
+
+void Nothing(D&) {}
+
+// GoogleTest names a failing row by its name.
+void PrintTo(const TrafficRow& row, std::ostream* out) { *out << row.name; }
+
+const TrafficRow kTrafficRows[] = {
+    {"TickBox", Nothing, [](D& d) { d.Click(C::CheckBox1); }, Transfer(kLevel0, kOff),
+     [](D& d) {
+       EXPECT_TRUE(State.Out1On);
+       EXPECT_FALSE(d.Shown(C::SpeedButton1));
+       EXPECT_TRUE(d.Shown(C::SpeedButton3));
+     }},
+    {"SpaceOnFocusedBox", Nothing,
+     [](D& d) {
+       d.Focus(C::CheckBox2);
+       d.Press(Key::Space);
+     },
+     Transfer(kOff, kLevel0), [](D&) { EXPECT_TRUE(State.Out2On); }},
+    {"TypeFrequencyIntoEmptiedEdit", [](D& d) { Empty(d, C::Edit1); }, [](D& d) { TypeInto(d, C::Edit1, "1500"); },
+     Join({Frequency(111, "DC 05 00 00"), Transfer(kOff, kOff)}),
+     [](D& d) {
+       EXPECT_EQ(d.Text(C::Edit1), "1500");
+       EXPECT_EQ(State.Freq1, 1500.0);
+     }},
+    {"TypeFrequencyChannel2", [](D& d) { Empty(d, C::Edit3); }, [](D& d) { TypeInto(d, C::Edit3, "1500"); },
+     Join({Frequency(112, "DC 05 00 00"), Transfer(kOff, kOff)}), Nothing},
+    // Ctrl+A selects the whole text: what is typed next replaces it.
+    {"SelectAllThenTypeReplacesTheFrequency", Nothing,
+     [](D& d) {
+       d.Focus(C::Edit1);
+       d.Press(Key::SelectAll);
+       d.Type("1015");
+     },
+     // "1" and "10" are refused (below 250), "101" too, "1015" is sent.
+     Join({Frequency(111, "F7 03 00 00"), Transfer(kOff, kOff)}),
+     [](D& d) { EXPECT_EQ(d.Text(C::Edit1), "1015"); }},
+    {"TypeRefusedFrequencies", Nothing,
+     [](D& d) {
+       TypeInto(d, C::Edit1, " ");  // "1000 ": trailing space
+       Empty(d, C::Edit1);
+       TypeInto(d, C::Edit1, "249.9");  // below 250 all the way
+       Empty(d, C::Edit1);
+       TypeInto(d, C::Edit1, "250,0");  // accepted at "250", refused after the comma
+     },
+     Join({Frequency(111, "FA 00 00 00"), Transfer(kOff, kOff)}),
+     [](D& d) { EXPECT_EQ(d.Text(C::Edit1), "250,0"); }},
+    {"TypeIntensityIntoEmptiedEdit",
+     [](D& d) {
+       d.Click(C::CheckBox1);
+       Empty(d, C::Edit2);
+     },
+     [](D& d) { TypeInto(d, C::Edit2, "85"); }, Join({Transfer(kLevel8, kOff), Transfer(kLevel85, kOff)}),
+     [](D& d) {
+       EXPECT_EQ(State.Level1, 85);
+       EXPECT_EQ(d.Position(C::ScrollBar1), 15);
+     }},
+    {"TypeIntensityOutOfRangeStaysAsTyped", [](D& d) { Empty(d, C::Edit2); },
+     [](D& d) { TypeInto(d, C::Edit2, "-20"); },
+     // "-" reads 0 (the bar is already at the bottom), then "-2", "-20"
+     Join({Transfer(kOff, kOff), Transfer(kOff, kOff), Transfer(kOff, kOff)}),
+     [](D& d) {
+       EXPECT_EQ(State.Level1, -20);
+       EXPECT_EQ(d.Position(C::ScrollBar1), 100);
+       EXPECT_EQ(d.Text(C::Edit2), "-20");
+     }},
+    {"ThreeArrowClicksFromPosition10",
+     [](D& d) {
+       d.Click(C::CheckBox1);
+       d.Form().SetPosition(C::ScrollBar1, 10);
+     },
+     [](D& d) {
+       for (int i = 0; i < 3; ++i) d.Scroll(C::ScrollBar1, ScrollStep::LineDown);
+     },
+     Join({Transfer(kLevel89, kOff), Transfer(kLevel88, kOff), Transfer(kLevel87, kOff)}),
+     [](D& d) {
+       EXPECT_EQ(d.Text(C::Edit2), "87");
+       EXPECT_EQ(d.Position(C::ScrollBar1), 13);
+     }},
+    {"BarMoveToTheTextAlreadyInTheEdit", Nothing, [](D& d) { d.Scroll(C::ScrollBar1, ScrollStep::Bottom); }, {},
+     [](D& d) {
+       EXPECT_EQ(d.Position(C::ScrollBar1), 100);
+       EXPECT_EQ(d.Text(C::Edit2), "0");
+     }},
+    {"FirstArrowClickAfterStartUp", [](D& d) { d.Click(C::CheckBox1); },
+     [](D& d) { d.Scroll(C::ScrollBar1, ScrollStep::LineDown); }, Transfer(kFull, kOff),
+     [](D& d) {
+       EXPECT_EQ(State.Level1, 99);
+       EXPECT_EQ(d.Text(C::Edit2), "99");
+     }},
+    // The scroll bars are stops of the tab order: Tab from channel 2's
+    // intensity edit reaches channel 1's bar, and Down lowers the level.
+    {"TabToTheBarThenDown", [](D& d) { d.Click(C::CheckBox1); },
+     [](D& d) {
+       d.Focus(C::Edit4);
+       d.Press(Key::Tab);
+       d.Press(Key::Down);
+     },
+     Transfer(kFull, kOff),
+     [](D& d) {
+       EXPECT_EQ(d.Focused(), C::ScrollBar1);
+       EXPECT_EQ(d.Position(C::ScrollBar1), 1);
+       EXPECT_EQ(d.Text(C::Edit2), "99");
+     }},
+    {"PresetButtonFirstPress", Nothing, [](D& d) { d.Click(C::Button5); },
+     Join({Frequency(111, "FA 00 00 00"), Transfer(kOff, kOff)}),
+     [](D& d) {
+       EXPECT_EQ(d.Text(C::Edit1), "250");
+       EXPECT_EQ(d.Text(C::Edit3), "1000");
+     }},
+    {"PresetButtonChannel2", [](D& d) { d.Click(C::Button5); }, [](D& d) { d.Click(C::Button6); },
+     Join({Frequency(112, "FA 00 00 00"), Transfer(kOff, kOff)}),
+     [](D& d) {
+       EXPECT_EQ(d.Text(C::Edit3), "250");
+       EXPECT_EQ(State.Preset1, 1);
+       EXPECT_EQ(State.Preset2, 1);
+     }},
+    // Both toolkits report a replacement of the selection by the same text
+    // as a change; it is none, and nothing may be sent.
+    {"RetypingTheSameTextSendsNothing", Nothing,
+     [](D& d) {
+       d.Focus(C::Edit2);
+       d.Press(Key::SelectAll);
+       d.Type("0");  // "0" over "0"
+       d.SetClipboard("1000");
+       d.Focus(C::Edit1);
+       d.Press(Key::SelectAll);
+       d.Press(Key::Paste);  // "1000" over "1000"
+     },
+     {},
+     [](D& d) {
+       EXPECT_EQ(d.Text(C::Edit2), "0");
+       EXPECT_EQ(d.Text(C::Edit1), "1000");
+     }},
+};
+
+// ---- "Output": a press and a release of any mouse button, never a key.
+
+const Calls kPressAndReleaseClear1 =
+    Join({Transfer(kLevel0, kOff), Transfer(kLevel0, kOff), Transfer(kOff, kOff), Transfer(kOff, kOff)});
+const Calls kPressAndReleaseClear2 =
+    Join({Transfer(kOff, kLevel0), Transfer(kOff, kLevel0), Transfer(kOff, kOff), Transfer(kOff, kOff)});
+
+const TrafficRow kOutputRows[] = {
+    {"PressAndReleaseBoxClear", Nothing, [](D& d) { PressAndRelease(d, C::Button1, Mouse::Left); },
+     kPressAndReleaseClear1,
+     [](D& d) {
+       EXPECT_FALSE(d.Checked(C::CheckBox1));
+       EXPECT_TRUE(d.Shown(C::SpeedButton1));
+       EXPECT_FALSE(d.Shown(C::SpeedButton3));
+     }},
+    {"PressAndReleaseBoxTicked", [](D& d) { d.Click(C::CheckBox1); },
+     [](D& d) { PressAndRelease(d, C::Button1, Mouse::Left); },
+     Join({Transfer(kLevel0, kOff), Transfer(kOff, kOff), Transfer(kOff, kOff)}),
+     [](D& d) { EXPECT_FALSE(d.Checked(C::CheckBox1)) << "the latch is gone"; }},
+    {"PressHeldShowsOutputOn", Nothing, [](D& d) { d.PressButton(C::Button1, Mouse::Left); },
+     Join({Transfer(kLevel0, kOff), Transfer(kLevel0, kOff)}),
+     [](D& d) {
+       EXPECT_TRUE(d.Checked(C::CheckBox1));
+       EXPECT_FALSE(d.Shown(C::SpeedButton1));
+       EXPECT_TRUE(d.Shown(C::SpeedButton3));
+       d.ReleaseButton(C::Button1, Mouse::Left);
+     }},
+    {"RightButton", Nothing, [](D& d) { PressAndRelease(d, C::Button2, Mouse::Right); }, kPressAndReleaseClear2,
+     Nothing},
+    {"MiddleButton", Nothing, [](D& d) { PressAndRelease(d, C::Button1, Mouse::Middle); }, kPressAndReleaseClear1,
+     Nothing},
+    {"SideButtonX1", Nothing, [](D& d) { PressAndRelease(d, C::Button1, Mouse::X1); }, kPressAndReleaseClear1,
+     Nothing},
+    {"SideButtonX2", Nothing, [](D& d) { PressAndRelease(d, C::Button2, Mouse::X2); }, kPressAndReleaseClear2,
+     Nothing},
+    // The second of two quick presses arrives as a double-click: it is a
+    // press all the same.
+    {"DoubleClickIsTwoPresses", Nothing, [](D& d) { d.DoubleClickButton(C::Button1, Mouse::Left); },
+     Join({kPressAndReleaseClear1, kPressAndReleaseClear1}), Nothing},
+    {"DoubleClickWithASideButton", Nothing, [](D& d) { d.DoubleClickButton(C::Button2, Mouse::X1); },
+     Join({kPressAndReleaseClear2, kPressAndReleaseClear2}), Nothing},
+    // The focus moves away while the left button holds "Output", another
+    // button goes down and up, then the left one: the mouse is free again,
+    // and a click on "fn" is a click on "fn".
+    {"MouseFreeAfterButtonsHeldAcrossAFocusChange",
+     [](D& d) {
+       d.PressButton(C::Button1, Mouse::Left);
+       d.Focus(C::Edit2);
+       PressAndRelease(d, C::Button1, Mouse::Middle);
+       d.ReleaseButton(C::Button1, Mouse::Left);
+     },
+     [](D& d) { d.Click(C::Button5); }, Join({Frequency(111, "FA 00 00 00"), Transfer(kOff, kOff)}),
+     [](D& d) { EXPECT_EQ(d.Text(C::Edit1), "250"); }},
+    {"KeysOnAFocusedOutputButtonDoNothing", Nothing,
+     [](D& d) {
+       d.Focus(C::Button1);
+       d.Press(Key::Space);
+       d.Press(Key::Return);
+       d.Focus(C::Button2);
+       d.Press(Key::Space);
+     },
+     {},
+     [](D& d) {
+       EXPECT_FALSE(State.Out1On);
+       EXPECT_FALSE(d.Checked(C::CheckBox1));
+     }},
+};
+
+class ChannelTraffic : public OperatorFixture, public ::testing::WithParamInterface<TrafficRow> {};
+
+TEST_P(ChannelTraffic, ExactDeviceCalls) {
+  const TrafficRow& row = GetParam();
+  row.arrange(*driver);
+  TakeCalls();
+  row.act(*driver);
+  EXPECT_EQ(TakeCalls(), row.calls);
+  row.check(*driver);
+  // The output flags follow the boxes whenever no handler runs.
+  EXPECT_EQ(State.Out1On, driver->Checked(C::CheckBox1));
+  EXPECT_EQ(State.Out2On, driver->Checked(C::CheckBox2));
+}
+
+std::string RowName(const ::testing::TestParamInfo<TrafficRow>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(OperatorActions, ChannelTraffic, ::testing::ValuesIn(kTrafficRows), RowName);
+INSTANTIATE_TEST_SUITE_P(OutputButtons, ChannelTraffic, ::testing::ValuesIn(kOutputRows), RowName);
+
+// ---- The controls' own rules.
+
+class Controls : public OperatorFixture {};
+
+TEST_F(Controls, ScrollBarsClampToTheirRangeAndStepByOne) {
+  for (Control bar : {C::ScrollBar1, C::ScrollBar2, C::StartBar, C::BinBar}) {
+    SCOPED_TRACE(LayoutOf(bar).name);
+    const int maximum = LayoutOf(bar).maximum;
+    driver->Form().SetPosition(bar, 0);
+    driver->Scroll(bar, ScrollStep::LineUp);
+    EXPECT_EQ(driver->Position(bar), 0);
+    EXPECT_EQ(driver->Form().Position(bar), 0);
+    driver->Scroll(bar, ScrollStep::PageDown);  // a page is one step
+    EXPECT_EQ(driver->Position(bar), 1);
+    driver->Scroll(bar, ScrollStep::LineDown);
+    EXPECT_EQ(driver->Position(bar), 2);
+    driver->Scroll(bar, ScrollStep::Bottom);
+    EXPECT_EQ(driver->Position(bar), maximum);
+    driver->Scroll(bar, ScrollStep::LineDown);
+    EXPECT_EQ(driver->Position(bar), maximum);
+    EXPECT_EQ(driver->Form().Position(bar), maximum);
+  }
+}
+
+TEST_F(Controls, RadioButtonsOfThePanelTakeTheTickFromEachOther) {
+  driver->Click(C::RadioButton2);
+  EXPECT_TRUE(driver->Form().Checked(C::RadioButton2));
+  EXPECT_FALSE(driver->Form().Checked(C::RadioButton1));
+  EXPECT_FALSE(driver->Checked(C::RadioButton1));
+  driver->Form().SetChecked(C::RadioButton1, true);
+  EXPECT_TRUE(driver->Checked(C::RadioButton1));
+  EXPECT_FALSE(driver->Checked(C::RadioButton2));
+}
+
+TEST_F(Controls, CaptionFixedClientAreaAndMenuBar) {
+  EXPECT_EQ(driver->Caption(), "Kestrova Test Module 2.00");
+  EXPECT_EQ(driver->ClientWidth(), 565);
+  EXPECT_EQ(driver->ClientHeight(), 507);
+  EXPECT_FALSE(driver->Resizable());
+  EXPECT_EQ(driver->MenuBarCaptions(), (std::vector<std::string>{"&Settings", "&Display", "&Results"}));
+}
+
+TEST_F(Controls, TimerTickRecordsOnlyWithRecordContinuouslyTicked) {
+  device.rxResult = [](int function) { return function == 201 || function == 202 ? 32000 : 0; };
+  EXPECT_TRUE(driver->TimerRunning());
+  TakeCalls();
+  driver->TimerTick();
+  EXPECT_TRUE(TakeCalls().empty()) << "Record Continuously is clear";
+  driver->Click(C::RecordCont);
+  driver->TimerTick();
+  EXPECT_EQ(TakeCalls(), (Calls{"Tx 201 0", "Rx 201", "Get 8000"}));
+}
+
+// ---- Menus and mnemonics.
+
+class Menus : public OperatorFixture {};
+
+TEST_F(Menus, CommandsRunTheirHandlersAndRewriteCaptions) {
+  struct Row {
+    Control item;
+    std::function<void(D&)> check;
+  };
+  const Row rows[] = {
+      {C::All1,
+       [](D& d) {
+         EXPECT_EQ(State.DistortionMode, 1);
+         EXPECT_EQ(d.Text(C::DistortionCalculation1), "&Distortion Calculation: Total (TDC)");
+       }},
+      {C::Harmonic1,
+       [](D& d) {
+         EXPECT_EQ(State.DistortionMode, 0);
+         EXPECT_EQ(d.Text(C::DistortionCalculation1), "&Distortion Calculation: Harmonic (THD)");
+         EXPECT_EQ(d.Text(C::StimulusSamplingRate1), "Sampling Rate:    24000 Hz");
+       }},
+      {C::ShowTable1,
+       [](D& d) {
+         EXPECT_TRUE(d.Shown(C::Panel3));
+         EXPECT_EQ(d.Form().Of(C::Panel3).left, 20);
+       }},
+      {C::ShowLastSpectra1, [](D& d) { EXPECT_TRUE(d.Shown(C::Panel3)); }},
+      {C::Exit1, [](D& d) { EXPECT_FALSE(d.WindowShown()); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(LayoutOf(row.item).name);
+    TakeCalls();
+    driver->ChooseMenu(row.item);
+    row.check(*driver);
+  }
+}
+
+TEST_F(Menus, EveryMenuCaptionAsTheLayoutHasIt) {
+  // Captions the program rewrites at start-up are left out.
+  for (Control item : MenuOrder()) {
+    if (item == C::StimulusSamplingRate1 || item == C::Microphone1 || item == C::DistortionCalculation1) continue;
+    const char* caption = LayoutOf(item).caption;
+    if (std::string_view(caption) == "-") continue;
+    EXPECT_EQ(driver->Text(item), caption) << LayoutOf(item).name;
+  }
+}
+
+// ---- The result panel: shown, closed with "OK", and the keys typed next.
+
+class ResultPanel : public OperatorFixture {};
+
+TEST_F(ResultPanel, OkMovesTheFocusOnAndKeysStillWork) {
+  struct Row {
+    const char* name;
+    std::function<void(D&)> close;
+  };
+  const Row rows[] = {
+      {"OK clicked", [](D& d) { d.Click(C::Button7); }},
+      {"OK pressed with Space", [](D& d) {
+         d.Focus(C::Button7);
+         d.Press(Key::Space);
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TearDown();
+    SetUp();
+    driver->ChooseMenu(C::ShowTable1);
+    ASSERT_TRUE(driver->Shown(C::Panel3));
+    row.close(*driver);
+    EXPECT_FALSE(driver->Shown(C::Panel3));
+    // The focus is on a control the operator can reach: the stop after the
+    // result panel's, round to the first.
+    ASSERT_EQ(driver->Focused(), C::Edit1);
+    TakeCalls();
+    // Keys typed now reach it, and the window still answers.
+    driver->Press(Key::SelectAll);
+    driver->Type("2000");
+    EXPECT_EQ(driver->Text(C::Edit1), "2000");
+    EXPECT_EQ(TakeCalls(), Join({Frequency(111, "D0 07 00 00"), Transfer(kOff, kOff)}));
+    driver->CloseBox();
+    EXPECT_FALSE(driver->WindowShown());
+  }
+}
+
+TEST_F(ResultPanel, AFocusedZoomButtonHiddenHandsTheFocusOn) {
+  driver->Focus(C::Button9);
+  driver->Form().SetVisible(C::Button9, false);
+  EXPECT_EQ(driver->Focused(), C::Button10);
+  EXPECT_FALSE(driver->Shown(C::Button9));
+}
+
+// ---- The tab order: the layout's table, exactly.
+
+class TabOrderWalk : public OperatorFixture {};
+
+TEST_F(TabOrderWalk, TabAndShiftTabFollowTheLayoutsTable) {
+  driver->ChooseMenu(C::ShowTable1);  // every stop is shown now
+  const auto stops = TabOrder();
+  driver->Focus(stops.front());
+  std::vector<std::string> forward{LayoutOf(driver->Focused()).name};
+  for (size_t i = 0; i < stops.size(); ++i) {
+    driver->Press(Key::Tab);
+    forward.push_back(LayoutOf(driver->Focused()).name);
+  }
+  std::vector<std::string> expected;
+  for (Control c : stops) expected.push_back(LayoutOf(c).name);
+  expected.push_back(LayoutOf(stops.front()).name);  // round to the first
+  EXPECT_EQ(forward, expected);
+
+  std::vector<std::string> backward;
+  for (size_t i = 0; i < stops.size(); ++i) {
+    driver->Press(Key::BackTab);
+    backward.push_back(LayoutOf(driver->Focused()).name);
+  }
+  std::vector<std::string> reversed(expected.rbegin() + 1, expected.rend());
+  EXPECT_EQ(backward, reversed);
+}
+
+TEST_F(TabOrderWalk, HiddenStopsAreSkippedAndPicturesTakeNoFocus) {
+  // The result panel is hidden: from the last zoom button Tab goes round.
+  driver->Focus(C::Button11);
+  driver->Press(Key::Tab);
+  EXPECT_EQ(driver->Focused(), C::Edit1);
+  driver->Press(Key::BackTab);
+  EXPECT_EQ(driver->Focused(), C::Button11);
+  // A click on a loudspeaker picture leaves the focus where it was.
+  driver->Focus(C::Edit3);
+  driver->Click(C::SpeedButton1);
+  EXPECT_EQ(driver->Focused(), C::Edit3);
+}
+
+// ---- Presses that labels and panels keep; the rest reach the client area.
+
+class Presses : public OperatorFixture {
+ protected:
+  void ClickAt(int x, int y) {
+    driver->PressAt(x, y, Mouse::Left);
+    driver->ReleaseAt(x, y, Mouse::Left);
+  }
+};
+
+TEST_F(Presses, LabelsAndPanelsKeepTheirPressesAndTheClientAreaGetsTheRest) {
+  // The zoom controls show once the spectrum is drawn; "Meas.Bin:" lies at
+  // (224, 168), its top rows inside the spectrum's mouse area (y < 170).
+  ASSERT_TRUE(driver->Shown(C::Label13));
+  const int x = 244, labelTop = LayoutOf(C::Label13).top;
+  ClickAt(x, labelTop + 1);
+  EXPECT_EQ(driver->Form().Position(C::BinBar), 0) << "the press stayed on the label";
+  // The same column just above the label is the client area: the press
+  // places the measuring bin there.
+  ClickAt(x, labelTop - 10);
+  EXPECT_EQ(driver->Form().Position(C::BinBar), (x - 15) * 10);
+  // A press on the channel panel, and on a channel label, reaches nothing.
+  driver->Form().SetPosition(C::BinBar, 0);
+  TakeCalls();
+  ClickAt(LayoutOf(C::panel1).left + 520, LayoutOf(C::panel1).top + 140);
+  ClickAt(LayoutOf(C::panel1).left + 10, LayoutOf(C::panel1).top + 45);
+  EXPECT_EQ(driver->Form().Position(C::BinBar), 0);
+  EXPECT_TRUE(TakeCalls().empty());
+}
+
+// ---- Start-up and closing.
+
+TEST(StartUp, TrafficCaptionsAndControls) {
+  ResetMeasurementState();
+  FakeDevice device;
+  RecordingPlatform platform;
+#ifdef _WIN32
+  platform.currentDirectory = "C:\\lab\\bench";
+  const std::string path = "C:\\lab\\bench\\Sample020_CalibrationModule.OUT";
+#else
+  platform.currentDirectory = "/home/lab/bench";
+  const std::string path = "/home/lab/bench/Sample020_CalibrationModule.OUT";
+#endif
+  auto driver = OpenWindow(false);
+  EXPECT_TRUE(device.calls.empty()) << "nothing is sent before the window is shown";
+  driver->Show();
+
+  EXPECT_EQ(device.calls, (Calls{"Initialize " + std::to_string(path.size()) + " " + path,
+                                 "Put 00 00 00 00 00 00 00 00", "Tx 101 8", "Rx 101"}));
+  EXPECT_EQ(platform.sleeps, (std::vector<int>{100}));
+  EXPECT_TRUE(platform.messages.empty());
+  for (Control edit : {C::Edit1, C::Edit3}) EXPECT_EQ(driver->Text(edit), "1000");
+  for (Control edit : {C::Edit2, C::Edit4}) EXPECT_EQ(driver->Text(edit), "0");
+  for (Control bar : {C::ScrollBar1, C::ScrollBar2}) EXPECT_EQ(driver->Position(bar), 0);
+  EXPECT_TRUE(driver->Shown(C::SpeedButton1));
+  EXPECT_FALSE(driver->Shown(C::SpeedButton3));
+  EXPECT_TRUE(driver->Shown(C::SpeedButton2));
+  EXPECT_FALSE(driver->Shown(C::SpeedButton4));
+  EXPECT_FALSE(driver->Shown(C::Panel3));
+  EXPECT_TRUE(driver->TimerRunning());
+  EXPECT_EQ(driver->Focused(), TabOrder().front());
+  EXPECT_EQ(driver->Text(C::StimulusSamplingRate1), "Sampling Rate:    24000 Hz");
+  EXPECT_EQ(driver->Text(C::Microphone1), "&Microphone Sensitivity: 5.0000 V/Pa");
+  EXPECT_EQ(driver->Text(C::DistortionCalculation1), "&Distortion Calculation: Harmonic (THD)");
+  driver.reset();
+  ResetMeasurementState();
+}
+
+class Closing : public OperatorFixture {};
+
+TEST_F(Closing, SilencesOutputsWaitsStopsTheTimerAndCloses) {
+  struct Case {
+    bool tick1, tick2;
+    Calls traffic;
+  };
+  const Case cases[] = {
+      {false, false, {"Close"}},
+      {true, false, Join({Transfer(kOff, kOff), {"Close"}})},
+      {false, true, Join({Transfer(kOff, kOff), {"Close"}})},
+      {true, true, Join({Transfer(kOff, kLevel0), Transfer(kOff, kOff), {"Close"}})},
+  };
+  for (const Case& c : cases) {
+    for (bool viaExit : {false, true}) {
+      SCOPED_TRACE(std::to_string(c.tick1) + std::to_string(c.tick2) + (viaExit ? " Exit" : " close box"));
+      TearDown();
+      SetUp();
+      if (c.tick1) driver->Click(C::CheckBox1);
+      if (c.tick2) driver->Click(C::CheckBox2);
+      TakeCalls();
+      platform.sleeps.clear();
+      if (viaExit) {
+        driver->ChooseMenu(C::Exit1);
+      } else {
+        driver->CloseBox();
+      }
+      EXPECT_EQ(TakeCalls(), c.traffic);
+      EXPECT_EQ(platform.sleeps, (std::vector<int>{100}));
+      EXPECT_FALSE(driver->TimerRunning());
+      EXPECT_FALSE(driver->WindowShown());
+      EXPECT_FALSE(State.Out1On);
+      EXPECT_FALSE(State.Out2On);
+    }
+  }
+}
+
+// ---- A recording drawn and shown; every expose draws anew.
+
+using plot_test::ColumnsWith;
+using plot_test::ShowsText;
+
+// The program on the simulated module, found beside the test program.
+class ModuleRecording : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(module.Bound()) << module.Reason();
+    platform.currentDirectory = SystemCurrentDirectory();
+    driver = OpenWindow();
+  }
+  void TearDown() override {
+    driver.reset();
+    ResetMeasurementState();
+  }
+
+  // Channel 1 latched at 1000 Hz, 90 dB, then "Record" clicked.
+  SpectrumAnalysis RecordTone(Control microphone) {
+    Empty(*driver, C::Edit1);
+    TypeInto(*driver, C::Edit1, "1000");
+    Empty(*driver, C::Edit2);
+    TypeInto(*driver, C::Edit2, "90");
+    if (!State.Out1On) driver->Click(C::CheckBox1);
+    driver->Click(microphone);
+    driver->Click(C::Button3);
+    SpectrumAnalysis analysis;
+    AnalyzeSpectrum("1000", analysis);
+    return analysis;
+  }
+
+  SimulatedModuleBinding module;
+  RecordingPlatform platform;
+  std::unique_ptr<OperatorDriver> driver;
+};
+
+TEST_F(ModuleRecording, ToneIsDrawnAndCopiedToTheScreen) {
+  SpectrumAnalysis mic1 = RecordTone(C::RadioButton1);
+  ASSERT_TRUE(platform.messages.empty());
+  EXPECT_EQ(mic1.peakBin, 341);
+  EXPECT_NEAR(mic1.peakLevel, 90.0, 1.0);
+  const Canvas& canvas = driver->Form().canvas();
+  EXPECT_TRUE(ShowsText(canvas, 15, 25, mic1.peakLine.View()));
+  ASSERT_TRUE(mic1.hasDistortionLine);
+  EXPECT_TRUE(ShowsText(canvas, 15, 5, mic1.distortionLine.View()));
+  // The tick of each harmonic (bins 682, 1023, ..., 4092 at x 15 + round(bin / 10)).
+  EXPECT_EQ(ColumnsWith(canvas, 41, kWhite),
+            (std::vector<int>{83, 117, 151, 185, 220, 254, 288, 322, 356, 390, 424}));
+  EXPECT_EQ(driver->PixelsDifferingFromTheCanvas(), 0) << "the screen shows the canvas";
+
+  // Microphone 2 is 6 dB less sensitive.
+  SpectrumAnalysis mic2 = RecordTone(C::RadioButton2);
+  EXPECT_EQ(mic2.peakBin, 341);
+  EXPECT_NEAR(mic1.peakLevel - mic2.peakLevel, 6.0, 1.0);
+  EXPECT_TRUE(ShowsText(canvas, 15, 25, mic2.peakLine.View()));
+  EXPECT_EQ(driver->PixelsDifferingFromTheCanvas(), 0);
+}
+
+TEST_F(ModuleRecording, EveryExposeRunsFormPaintWithoutTheDevice) {
+  RecordTone(C::RadioButton1);
+  Canvas& canvas = driver->Form().canvas();
+  const Canvas recorded = canvas;
+  FakeDevice spy;  // any call from here on is recorded instead of sent
+  for (int kind : {0, 1}) {
+    SCOPED_TRACE(kind == 0 ? "uncovered" : "shown again");
+    // A mark in the plot that FormPaint does not draw: it survives a copy of
+    // the canvas, and is gone after the window was drawn anew.
+    canvas.SetBrushColor(MakeRgb(1, 2, 3));
+    canvas.FillRect(100, 100, 110, 110);
+    driver->Form().FlushCanvas();
+    EXPECT_EQ(canvas.Pixel(105, 105), MakeRgb(1, 2, 3)) << "a flush only copies";
+    driver->Uncover(kind);
+    EXPECT_TRUE(canvas == recorded);
+    EXPECT_EQ(driver->PixelsDifferingFromTheCanvas(), 0);
+  }
+  EXPECT_TRUE(spy.calls.empty());
+}
+
+// ---- The program's picture: app/KesvoTest.ico (copied beside the tests).
+
+// The 32 x 32 picture of an icon file with one 32-bit entry, 0xAARRGGBB,
+// rows from the top; empty when the file is not of that form.
+std::vector<uint32_t> IconFilePixels(const char* path) {
+  std::vector<unsigned char> bytes;
+  if (FILE* file = std::fopen(path, "rb")) {
+    int c;
+    while ((c = std::fgetc(file)) != EOF) bytes.push_back(static_cast<unsigned char>(c));
+    std::fclose(file);
+  }
+  auto u32 = [&bytes](size_t at) {
+    return static_cast<uint32_t>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16) |
+           static_cast<uint32_t>(bytes[at + 3]) << 24;
+  };
+  if (bytes.size() < 22 || bytes[6] != 32 || bytes[7] != 32) return {};
+  const size_t image = u32(18);
+  const size_t pixels = image + u32(image);  // after the bitmap header
+  if (bytes.size() < pixels + 32 * 32 * 4 || (bytes[image + 14] | bytes[image + 15] << 8) != 32) return {};
+  std::vector<uint32_t> picture(32 * 32);
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 0; x < 32; ++x) picture[static_cast<size_t>((31 - y) * 32 + x)] = u32(pixels + (y * 32 + x) * 4);
+  }
+  return picture;
+}
+
+// Fully transparent pixels compare equal whatever colour they carry.
+std::vector<uint32_t> Visible(std::vector<uint32_t> pixels) {
+  for (uint32_t& p : pixels) {
+    if ((p >> 24) == 0) p = 0;
+  }
+  return pixels;
+}
+
+class Icon : public OperatorFixture {};
+
+TEST_F(Icon, TheWindowShowsTheProgramsPicture) {
+  const std::vector<uint32_t> picture = IconFilePixels("KesvoTest.ico");
+  ASSERT_EQ(picture.size(), 32u * 32u) << "KesvoTest.ico beside the test program";
+  const std::vector<uint32_t> shown = driver->IconPixels();
+  ASSERT_EQ(shown.size(), picture.size());
+  int differing = 0;
+  const std::vector<uint32_t> a = Visible(shown), b = Visible(picture);
+  for (size_t i = 0; i < a.size(); ++i) differing += a[i] != b[i];
+  EXPECT_EQ(differing, 0);
+}
+
+}  // namespace
