@@ -11,7 +11,7 @@ if(COMMAND kesvo_add_binary_check)
 endif()
 if(CMAKE_CROSSCOMPILING_EMULATOR)
   add_test(NAME win32_window_tests
-    COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/wine-window-run.sh ${CMAKE_BINARY_DIR}/wineprefix-window
-            $<TARGET_FILE:win32_window_tests>
+    COMMAND ${KESVO_WINDOW_EMULATOR} $<TARGET_FILE:win32_window_tests>
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+  set_tests_properties(win32_window_tests PROPERTIES RESOURCE_LOCK ${KESVO_WINDOW_EMULATOR_LOCK})
 endif()
