@@ -72,22 +72,26 @@ if [ -d /tmp/.X11-unix ]; then
   mkdir -p "$root/tmp/.X11-unix"
   mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix"
 fi
-# The host directories the program works in, at the same paths inside.
+# The host directories the program works in, at the same paths inside (not
+# / nor /tmp itself, whose place in the chroot holds Wine's server sockets).
 mkdir -p "$(dirname "$prefix")"
 programdir=
 case "$program" in /*) programdir="$(dirname "$program")" ;; esac
 for dir in "$(dirname "$prefix")" "$PWD" $programdir; do
-  [ -d "$dir" ] && [ "$dir" != / ] || continue
+  case "$dir" in / | /tmp) continue ;; esac
+  [ -d "$dir" ] || continue
   mkdir -p "$root$dir"
   mount --bind "$dir" "$root$dir"
 done
 
 # Runs a command in the chroot with a clean environment: Wine's settings, the
 # display, a UTF-8 locale (file names outside ASCII need it), and the
-# program's own KESVO_* and GTEST_* settings (values without blanks).
+# program's own KESVO_* and GTEST_* settings (those whose values have no
+# blanks: the environment goes through the shell's word splitting).
+chroot="$(command -v chroot)"
 in_chroot() {
-  env -i $(env | grep -E '^(KESVO|GTEST)_[A-Za-z0-9_]*=' | grep -v '^KESVO_X86_' | tr '\n' ' ') \
-    chroot "$root" /usr/bin/env PATH=/usr/bin:/bin HOME=/root LANG=C.UTF-8 \
+  env -i $(env | grep -E '^(KESVO|GTEST)_[A-Za-z0-9_]*=[^[:space:]]*$' | grep -v '^KESVO_X86_' | tr '\n' ' ') \
+    "$chroot" "$root" /usr/bin/env PATH=/usr/bin:/bin HOME=/root LANG=C.UTF-8 \
     WINEPREFIX="$prefix" WINEDEBUG="${WINEDEBUG:--all}" \
     WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}" ${DISPLAY:+DISPLAY="$DISPLAY"} \
     sh -c 'cd "$1" && shift && exec "$@"' sh "$PWD" "$@"

@@ -85,6 +85,23 @@ class ReleaseProgram(driver.Program):
             self.stop(keep_files=True)
             raise
 
+    # Without a window manager Wine draws the window's frame itself, in the
+    # same X window: the client area lies inside a border as wide at the
+    # sides as at the bottom.
+    def _border(self, width):
+        return (width - driver.CLIENT_WIDTH) // 2
+
+    def client_origin(self):
+        x, y, width, height = self.server.geometry(self.window)
+        border = self._border(width)
+        return x + border, y + height - border - driver.CLIENT_HEIGHT
+
+    def client_picture(self):
+        picture = self.server.capture(self.window)
+        height, width, _ = picture.shape
+        border = self._border(width)
+        return picture[height - border - driver.CLIENT_HEIGHT:height - border, border:border + driver.CLIENT_WIDTH]
+
     def _main_window(self):
         # Wine's window belongs to a process of the emulator, not to ours.
         if self.process.poll() is not None:
@@ -103,7 +120,7 @@ class ReleaseFolder(unittest.TestCase):
         # none, and Wine would wait for one).
         prefix = shlex.split(environment("KESVO_E2E_WINE"))[-1]
         if not os.path.exists(os.path.join(prefix, ".unmanaged-windows")):
-            done = run_windows_program(cls.server, tempfile.gettempdir(), "reg", "add",
+            done = run_windows_program(cls.server, os.path.dirname(prefix), "reg", "add",
                                        "HKCU\\Software\\Wine\\X11 Driver", "/v", "Managed", "/d", "N", "/f")
             if done.returncode != 0:
                 raise driver.DriverError("cannot set up the Wine prefix: " + done.stderr.decode(errors="replace"))
@@ -143,7 +160,8 @@ class ReleaseFolder(unittest.TestCase):
             self.assertEqual(program.process.wait(driver.PATIENCE), 0, program.stderr())
         except subprocess.TimeoutExpired:
             raise driver.DriverError("the program did not end after Alt+F4")
-        self.assertEqual(program.calls(mark), output_push() + ["KV_Close"])
+        # Both outputs are off: closing only closes the module.
+        self.assertEqual(program.calls(mark), ["KV_Close"])
         session = program.calls()
 
         # The same session in-process: the canvas, and where controls cover it.
