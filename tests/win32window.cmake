@@ -13,5 +13,5 @@ if(CMAKE_CROSSCOMPILING_EMULATOR)
   add_test(NAME win32_window_tests
     COMMAND ${KESVO_WINDOW_EMULATOR} $<TARGET_FILE:win32_window_tests>
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
-  set_tests_properties(win32_window_tests PROPERTIES RESOURCE_LOCK ${KESVO_WINDOW_EMULATOR_LOCK})
+  set_tests_properties(win32_window_tests PROPERTIES RESOURCE_LOCK ${KESVO_WINDOW_EMULATOR_LOCK} COST 1000)
 endif()
