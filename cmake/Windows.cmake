@@ -7,12 +7,29 @@ enable_language(RC)
 # simulated module and the test programs need nothing but system DLLs.
 add_link_options(-static-libgcc -static-libstdc++ -static)
 
-# Wine runs the cross-built test programs. The wrapper makes the Wine prefix
-# in the build directory on first use.
+# Wine runs the cross-built test programs: 64-bit ones under the host's Wine
+# (wine-run.sh), 32-bit ones under 32-bit Wine in the i386 chroot that
+# scripts/setup makes (wine32-run.sh). The wrapper makes the Wine prefix in
+# the build directory on first use. Every test program registered with
+# add_test(COMMAND <target>) runs through CMAKE_CROSSCOMPILING_EMULATOR;
+# programs that open windows run through KESVO_WINDOW_EMULATOR instead, on an
+# Xvfb server and a Wine prefix of their own (one window program at a time:
+# tests using it take the RESOURCE_LOCK KESVO_WINDOW_EMULATOR_LOCK).
 option(KESVO_RUN_TESTS_UNDER_WINE "Run the cross-built test programs under Wine" OFF)
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  set(KESVO_WINE_RUNNER wine32-run.sh)
+else()
+  set(KESVO_WINE_RUNNER wine-run.sh)
+endif()
 if(KESVO_RUN_TESTS_UNDER_WINE AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
   set(CMAKE_CROSSCOMPILING_EMULATOR
-      sh ${PROJECT_SOURCE_DIR}/cmake/wine-run.sh ${CMAKE_BINARY_DIR}/wineprefix)
+      sh ${PROJECT_SOURCE_DIR}/cmake/${KESVO_WINE_RUNNER} ${CMAKE_BINARY_DIR}/wineprefix)
+endif()
+if(CMAKE_CROSSCOMPILING_EMULATOR)
+  set(KESVO_WINDOW_EMULATOR
+      sh ${PROJECT_SOURCE_DIR}/cmake/wine-window-run.sh ${KESVO_WINE_RUNNER}
+      ${CMAKE_BINARY_DIR}/wineprefix-window)
+  set(KESVO_WINDOW_EMULATOR_LOCK wineprefix-window)
 endif()
 
 # Static checks of the built Windows binaries, run by CTest on the host with

@@ -4,7 +4,9 @@
 # prefix PREFIX, which is made (wineboot -i, some seconds) the first time it
 # is used. Test programs started in parallel wait for one another here.
 # Wine's own messages are off (WINEDEBUG=-all), and the .NET and HTML
-# engines are not installed into the prefix (nothing here uses them).
+# engines are not installed into the prefix (nothing here uses them). With
+# KESVO_WINE_END=kill the prefix's Wine processes are ended after the program
+# (the window runs, whose X server goes away).
 set -eu
 prefix="$1"
 shift
@@ -15,4 +17,11 @@ flock "$prefix.lock" sh -c '
     wineboot -i >/dev/null 2>&1
     wineserver -w
   fi'
-exec wine "$@"
+if [ "${KESVO_WINE_END:-}" != kill ]; then
+  exec wine "$@"
+fi
+status=0
+wine "$@" || status=$?
+wineserver -k 2>/dev/null || true
+wineserver -w 2>/dev/null || true
+exit $status

@@ -1,14 +1,16 @@
 #!/bin/sh
-# wine-window-run.sh PREFIX PROGRAM [ARGS...]
+# wine-window-run.sh RUNNER PREFIX PROGRAM [ARGS...]
 # Runs a cross-built Windows program that opens windows under Wine, on an
-# Xvfb server of its own, with a Wine prefix of its own (made on first use by
-# wine-run.sh). The prefix's Wine processes end before the server does, so
+# Xvfb server of its own, with a Wine prefix of its own, through RUNNER
+# (wine-run.sh, or wine32-run.sh for 32-bit programs; it makes the prefix on
+# first use). The prefix's Wine processes end before the server does, so
 # nothing is left holding a display that is gone. Fails, never skips, when
 # Xvfb is missing.
 set -u
 here="$(cd "$(dirname "$0")" && pwd)"
-prefix="$1"
-shift
+runner="$here/$1"
+prefix="$2"
+shift 2
 if ! command -v Xvfb >/dev/null 2>&1; then
   echo "wine-window-run.sh: Xvfb is needed for the window tests and was not found (scripts/setup installs it)" >&2
   exit 1
@@ -33,13 +35,11 @@ export DISPLAY
 # Windows of this prefix are not handed to a window manager: there is none,
 # and Wine would wait for one on every hide.
 if [ ! -f "$prefix/.unmanaged-windows" ]; then
-  sh "$here/wine-run.sh" "$prefix" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null &&
+  sh "$runner" "$prefix" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null &&
     touch "$prefix/.unmanaged-windows"
 fi
-sh "$here/wine-run.sh" "$prefix" "$@"
+KESVO_WINE_END=kill sh "$runner" "$prefix" "$@"
 status=$?
-WINEPREFIX="$prefix" wineserver -k 2>/dev/null
-WINEPREFIX="$prefix" wineserver -w 2>/dev/null
 kill "$server" 2>/dev/null
 wait "$server" 2>/dev/null
 rm -rf "$work"

@@ -1,6 +1,7 @@
 #include "dsp/Spectrum.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -41,21 +42,26 @@ const TwiddleSteps& Steps() {
   return steps;
 }
 
-const SpectrumKernels* ChooseKernels() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx512f")) return &SpectrumKernelsAvx512();
-  if (__builtin_cpu_supports("avx2")) return &SpectrumKernelsAvx2();
-#endif
-  return &SpectrumKernelsBase();
-}
-
 const SpectrumKernels* gKernels = nullptr;
 
 }  // namespace
 
+std::array<const SpectrumKernels*, kMaxSpectrumKernels> RunnableSpectrumKernels() {
+  std::array<const SpectrumKernels*, kMaxSpectrumKernels> kernels{};
+  size_t count = 0;
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_cpu_init();
+#if defined(KESVO_SPECTRUM_AVX512)
+  if (__builtin_cpu_supports("avx512f")) kernels[count++] = &SpectrumKernelsAvx512();
+#endif
+  if (__builtin_cpu_supports("avx2")) kernels[count++] = &SpectrumKernelsAvx2();
+#endif
+  kernels[count] = &SpectrumKernelsBase();
+  return kernels;
+}
+
 const SpectrumKernels& ActiveSpectrumKernels() {
-  if (!gKernels) gKernels = ChooseKernels();
+  if (!gKernels) gKernels = RunnableSpectrumKernels().front();
   return *gKernels;
 }
 

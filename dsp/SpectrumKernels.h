@@ -24,5 +24,8 @@ struct SpectrumKernels {
 const SpectrumKernels& SpectrumKernelsBase();
 #if defined(__x86_64__) || defined(__i386__)
 const SpectrumKernels& SpectrumKernelsAvx2();
+#endif
+// Only where the build ships it (KESVO_SPECTRUM_AVX512, see dsp/CMakeLists.txt).
+#if defined(KESVO_SPECTRUM_AVX512)
 const SpectrumKernels& SpectrumKernelsAvx512();
 #endif

@@ -3,11 +3,18 @@
 // different transform.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "dsp/SpectrumKernels.h"
 
-// The vector kernels chosen for this processor (once, on first use).
+// The kernel variants this build ships that this processor executes, best
+// first, the plain one last; the remaining places are null.
+constexpr size_t kMaxSpectrumKernels = 3;
+std::array<const SpectrumKernels*, kMaxSpectrumKernels> RunnableSpectrumKernels();
+// The vector kernels chosen for this processor (once, on first use): the
+// first of RunnableSpectrumKernels.
 const SpectrumKernels& ActiveSpectrumKernels();
 // Replaces that choice (tests run every variant the processor supports).
 void UseSpectrumKernels(const SpectrumKernels& kernels);

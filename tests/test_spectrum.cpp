@@ -291,11 +291,10 @@ TEST(RealPowerTest, PowersOfTwoAndZero) {
 // kernel variant this processor runs.
 
 std::vector<const SpectrumKernels*> KernelsToTest() {
-  std::vector<const SpectrumKernels*> kernels{&SpectrumKernelsBase()};
-#if defined(__x86_64__) || defined(__i386__)
-  if (__builtin_cpu_supports("avx2")) kernels.push_back(&SpectrumKernelsAvx2());
-  if (__builtin_cpu_supports("avx512f")) kernels.push_back(&SpectrumKernelsAvx512());
-#endif
+  std::vector<const SpectrumKernels*> kernels;
+  for (const SpectrumKernels* k : RunnableSpectrumKernels()) {
+    if (k) kernels.push_back(k);
+  }
   return kernels;
 }
 

@@ -13,9 +13,9 @@ if(COMMAND kesvo_add_binary_check)
 endif()
 if(CMAKE_CROSSCOMPILING_EMULATOR)
   add_test(NAME win32_window_tests
-    COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/wine-window-run.sh ${CMAKE_BINARY_DIR}/wineprefix-window
-            $<TARGET_FILE:win32_window_tests>
+    COMMAND ${KESVO_WINDOW_EMULATOR} $<TARGET_FILE:win32_window_tests>
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+  set_tests_properties(win32_window_tests PROPERTIES RESOURCE_LOCK ${KESVO_WINDOW_EMULATOR_LOCK} COST 1000)
 endif()
 
 # The random operator sessions on the Windows front end: a short run here
@@ -31,11 +31,11 @@ if(COMMAND kesvo_add_binary_check)
 endif()
 if(CMAKE_CROSSCOMPILING_EMULATOR)
   add_test(NAME win32_random_sessions
-    COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/wine-window-run.sh ${CMAKE_BINARY_DIR}/wineprefix-window
-            $<TARGET_FILE:win32_random_session_tests> --gtest_filter=RandomSessions.*
+    COMMAND ${KESVO_WINDOW_EMULATOR} $<TARGET_FILE:win32_random_session_tests> --gtest_filter=RandomSessions.*
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+  # Window programs share one Wine prefix, so they run one at a time; the
+  # long ones start first.
   set_tests_properties(win32_random_sessions PROPERTIES
-    ENVIRONMENT "KESVO_RANDOM_SEED=1;KESVO_RANDOM_SESSIONS=4;KESVO_RANDOM_SESSION_LENGTH=100")
-  # Both window programs use one Wine prefix, which each run ends with.
-  set_tests_properties(win32_window_tests win32_random_sessions PROPERTIES RESOURCE_LOCK wineprefix-window)
+    ENVIRONMENT "KESVO_RANDOM_SEED=1;KESVO_RANDOM_SESSIONS=4;KESVO_RANDOM_SESSION_LENGTH=100"
+    RESOURCE_LOCK ${KESVO_WINDOW_EMULATOR_LOCK} COST 1000)
 endif()
