@@ -4,7 +4,15 @@
 kesvo_add_test(plan_tests
   SOURCES test_test_plans.cpp TrafficModel.cpp
   LIBS kesvo_window)
-target_compile_definitions(plan_tests PRIVATE KESVO_PLANS_DIR="${PROJECT_SOURCE_DIR}/plans")
+# The sample plans are read from a copy in the build tree, which every test
+# runner sees (the 32-bit one sees the build directory only); configure_file
+# renews a copy whenever its plan changes.
+file(GLOB kesvo_sample_plans CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/plans/*.plan)
+foreach(sample ${kesvo_sample_plans})
+  get_filename_component(sample_name ${sample} NAME)
+  configure_file(${sample} ${CMAKE_BINARY_DIR}/bin/plans/${sample_name} COPYONLY)
+endforeach()
+target_compile_definitions(plan_tests PRIVATE KESVO_PLANS_DIR="${CMAKE_BINARY_DIR}/bin/plans")
 
 # KesvoPlan end to end on the simulated module, as a line's script runs it:
 # the sample plan passes on the sample calibration file, fails on a quiet
@@ -15,7 +23,7 @@ if(NOT CMAKE_CROSSCOMPILING OR CMAKE_CROSSCOMPILING_EMULATOR)
   string(REPLACE ";" "|" kesvo_plan_emulator "${CMAKE_CROSSCOMPILING_EMULATOR}")
   set(kesvo_plan_bad "${CMAKE_CURRENT_BINARY_DIR}/bad.plan")
   file(WRITE "${kesvo_plan_bad}" "plan: P\nstep: S\n  chn1: 200 Hz\n  record: mic1\n")
-  set(kesvo_plan_example "${PROJECT_SOURCE_DIR}/plans/end-of-line.plan")
+  set(kesvo_plan_example "${CMAKE_BINARY_DIR}/bin/plans/end-of-line.plan")
   # Output patterns (CMake regular expressions): each line ends in "~".
   function(kesvo_plan_case name expect plan setting report out_match err_match)
     add_test(NAME kesvoplan_${name}
