@@ -29,7 +29,11 @@ add_dependencies(win32_random_session_tests KESVODLL)
 if(COMMAND kesvo_add_binary_check)
   kesvo_add_binary_check(win32_random_session_tests)
 endif()
-if(CMAKE_CROSSCOMPILING_EMULATOR)
+# They run on the 64-bit build only: under the 32-bit runner (Wine under full
+# emulation, about one action a second) a session once failed in a way that
+# neither its rerun nor its shrinking repeated, so a CI run there would rest
+# on timing.
+if(CMAKE_CROSSCOMPILING_EMULATOR AND CMAKE_SIZEOF_VOID_P EQUAL 8)
   add_test(NAME win32_random_sessions
     COMMAND ${KESVO_WINDOW_EMULATOR} $<TARGET_FILE:win32_random_session_tests> --gtest_filter=RandomSessions.*
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)

@@ -458,6 +458,14 @@ void QtMainWindow::StopTimer() {
   Timer1->setInterval(0);
 }
 
+// Runs a file dialog: the chosen path in the file system's encoding, empty
+// when cancelled.
+static std::string ChosenPath(QFileDialog& dialog) {
+  if (dialog.exec() != QDialog::Accepted) return std::string();
+  const QStringList files = dialog.selectedFiles();
+  return files.isEmpty() ? std::string() : QFile::encodeName(files.first()).toStdString();
+}
+
 // SaveDialog1, made on first use: the chosen path, empty when cancelled.
 std::string QtMainWindow::AskSavePath() {
   if (!SaveDialog1) {
@@ -467,9 +475,7 @@ std::string QtMainWindow::AskSavePath() {
     SaveDialog1->setNameFilters({QStringLiteral("CSV files (*.csv)"), QStringLiteral("All files (*)")});
     SaveDialog1->setDefaultSuffix(QStringLiteral("csv"));
   }
-  if (SaveDialog1->exec() != QDialog::Accepted) return std::string();
-  const QStringList files = SaveDialog1->selectedFiles();
-  return files.isEmpty() ? std::string() : QFile::encodeName(files.first()).toStdString();
+  return ChosenPath(*SaveDialog1);
 }
 
 // OpenDialog1, made on first use: the plan chosen, empty when cancelled.
@@ -480,7 +486,5 @@ std::string QtMainWindow::AskPlanPath() {
     OpenDialog1->setFileMode(QFileDialog::ExistingFile);
     OpenDialog1->setNameFilters({QStringLiteral("Test plans (*.plan)"), QStringLiteral("All files (*)")});
   }
-  if (OpenDialog1->exec() != QDialog::Accepted) return std::string();
-  const QStringList files = OpenDialog1->selectedFiles();
-  return files.isEmpty() ? std::string() : QFile::encodeName(files.first()).toStdString();
+  return ChosenPath(*OpenDialog1);
 }

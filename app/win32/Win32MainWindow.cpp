@@ -679,34 +679,35 @@ void Win32MainWindow::StopTimer() {
   timerRunning_ = false;
 }
 
-// The save dialog: the chosen path, empty when cancelled. The dialog leaves
-// the current directory as it was (the calibration path is made from it).
-std::string Win32MainWindow::AskSavePath() {
+namespace {
+
+// A file dialog of the layout's dialog component: the chosen path, empty
+// when cancelled. The dialog leaves the current directory as it was (the
+// calibration path is made from it).
+std::string ChooseFile(HWND owner, Control dialogComponent, const char* filter,
+                       const char* defaultExtension, DWORD flags, bool save) {
   char file[MAX_PATH] = "";
   OPENFILENAMEA dialog{};
   dialog.lStructSize = sizeof(dialog);
-  dialog.hwndOwner = window_;
-  dialog.lpstrFilter = "CSV files (*.csv)\0*.csv\0All files (*.*)\0*.*\0";
+  dialog.hwndOwner = owner;
+  dialog.lpstrFilter = filter;
   dialog.lpstrFile = file;
   dialog.nMaxFile = sizeof(file);
-  dialog.lpstrTitle = LayoutOf(Control::SaveDialog1).caption;
-  dialog.lpstrDefExt = "csv";
-  dialog.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
-  if (!GetSaveFileNameA(&dialog)) return std::string();
-  return file;
+  dialog.lpstrTitle = LayoutOf(dialogComponent).caption;
+  dialog.lpstrDefExt = defaultExtension;
+  dialog.Flags = flags | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
+  const BOOL chosen = save ? GetSaveFileNameA(&dialog) : GetOpenFileNameA(&dialog);
+  return chosen ? std::string(file) : std::string();
 }
 
-// OpenDialog1: the plan chosen, empty when cancelled.
+}  // namespace
+
+std::string Win32MainWindow::AskSavePath() {
+  return ChooseFile(window_, Control::SaveDialog1, "CSV files (*.csv)\0*.csv\0All files (*.*)\0*.*\0", "csv",
+                    OFN_OVERWRITEPROMPT, true);
+}
+
 std::string Win32MainWindow::AskPlanPath() {
-  char file[MAX_PATH] = "";
-  OPENFILENAMEA dialog{};
-  dialog.lStructSize = sizeof(dialog);
-  dialog.hwndOwner = window_;
-  dialog.lpstrFilter = "Test plans (*.plan)\0*.plan\0All files (*.*)\0*.*\0";
-  dialog.lpstrFile = file;
-  dialog.nMaxFile = sizeof(file);
-  dialog.lpstrTitle = LayoutOf(Control::OpenDialog1).caption;
-  dialog.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
-  if (!GetOpenFileNameA(&dialog)) return std::string();
-  return file;
+  return ChooseFile(window_, Control::OpenDialog1, "Test plans (*.plan)\0*.plan\0All files (*.*)\0*.*\0",
+                    nullptr, OFN_FILEMUSTEXIST, false);
 }
