@@ -9,7 +9,7 @@
 #include "core/DeviceConnection.h"
 #include "core/MeasurementState.h"
 #include "core/Platform.h"
-#include "core/SettingsCaptions.h"
+#include "app/SettingsCaptions.h"
 #include "device/DeviceLibrary.h"
 #include "dsp/Recording.h"
 #include "stimulus/ChannelControls.h"

@@ -15,7 +15,7 @@
 #include "core/MeasurementState.h"
 #include "core/Platform.h"
 #include "device/DeviceLibrary.h"
-#include "tests/RecordingPlatform.h"
+#include "testing/RecordingPlatform.h"
 #include "views/ResultTables.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "core/MeasurementState.h"
 #include "core/Numbers.h"
 #include "core/Platform.h"
-#include "core/SettingsCaptions.h"
+#include "app/SettingsCaptions.h"
 #include "core/WindowControls.h"
 #include "device/DeviceLibrary.h"
 

@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "core/FileStore.h"
-#include "core/SystemErrorWin32.h"
+#include "device/SystemErrorWin32.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #if defined(_WIN32)
 #include <windows.h>
 
-#include "core/SystemErrorWin32.h"
+#include "device/SystemErrorWin32.h"
 #else
 #include <dlfcn.h>
 #include <unistd.h>

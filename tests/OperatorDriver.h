@@ -17,7 +17,7 @@
 #include "app/KesvoTest1.h"
 #include "core/MeasurementState.h"
 #include "tests/FakeDevice.h"
-#include "tests/RecordingPlatform.h"
+#include "testing/RecordingPlatform.h"
 
 enum class Mouse { Left, Right, Middle, X1, X2 };
 

@@ -18,7 +18,7 @@
 #include "stimulus/ChannelControls.h"
 #include "tests/FakeControls.h"
 #include "tests/FakeDevice.h"
-#include "tests/RecordingPlatform.h"
+#include "testing/RecordingPlatform.h"
 #include "tests/TrafficText.h"
 
 namespace {

@@ -28,7 +28,7 @@
 #include "tests/ScratchDirectory.h"
 #include "core/MeasurementState.h"
 #include "tests/CommaLocale.h"
-#include "tests/RecordingPlatform.h"
+#include "testing/RecordingPlatform.h"
 #include "tests/WindowFixture.h"
 #include "views/CsvExport.h"
 

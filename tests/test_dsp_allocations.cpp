@@ -5,7 +5,7 @@
 #include "core/MeasurementState.h"
 #include "dsp/Analysis.h"
 #include "dsp/Spectrum.h"
-#include "tests/AllocationCounter.h"
+#include "testing/AllocationCounter.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 
 #include "app/qt/QtMainWindow.h"
 #include "core/MeasurementState.h"
-#include "tests/RecordingPlatform.h"
+#include "testing/RecordingPlatform.h"
 #include "tests/SimulatedModuleBinding.h"
 #include "tests/WindowFixture.h"
 

@@ -36,7 +36,7 @@
 #include "core/MeasurementState.h"
 #include "tests/FakeDevice.h"
 #include "tests/OperatorDriver.h"
-#include "tests/RecordingPlatform.h"
+#include "testing/RecordingPlatform.h"
 #include "tests/SpectrumOracle.h"
 #include "tests/TrafficModel.h"
 

@@ -11,7 +11,7 @@
 #include "dsp/Recording.h"
 #include "tests/FakeDevice.h"
 #include "tests/PlotSupport.h"
-#include "tests/RecordingPlatform.h"
+#include "testing/RecordingPlatform.h"
 #include "app/WindowPlots.h"
 
 namespace {

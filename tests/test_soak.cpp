@@ -2,7 +2,7 @@
 // Continuously" ticked) with the real simulated module, thousands of times,
 // waits recorded instead of slept. Resident memory is sampled after the
 // warm-up and at the end, and the allocations of every cycle after the
-// warm-up are counted (tests/AllocationCounter.h): the calls of the global
+// warm-up are counted (testing/AllocationCounter.h): the calls of the global
 // operator new, and (in builds without sanitizers, which replace malloc
 // themselves) every malloc as well, which also sees the toolkit's
 // allocations.
@@ -36,8 +36,8 @@
 #include "tests/SimulatedModuleBinding.h"
 #include "app/WindowPlots.h"
 
-#include "tests/AllocationCounter.h"
-#include "tests/RecordingPlatform.h"
+#include "testing/AllocationCounter.h"
+#include "testing/RecordingPlatform.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // Freed blocks wait in AddressSanitizer's quarantine (256 MB by default)

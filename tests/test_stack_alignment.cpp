@@ -21,7 +21,7 @@
 #include "dsp/Spectrum.h"
 #include "dsp/SpectrumPasses.h"
 #include "tests/FakeDevice.h"
-#include "tests/RecordingPlatform.h"
+#include "testing/RecordingPlatform.h"
 
 namespace {
 

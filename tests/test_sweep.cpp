@@ -26,7 +26,7 @@
 #include "tests/WindowFixture.h"
 #include "tests/SimulatedModuleBinding.h"
 #include "tests/PlotSupport.h"
-#include "tests/RecordingPlatform.h"
+#include "testing/RecordingPlatform.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "app/TestPlan.h"
 #include "core/MeasurementState.h"
 #include "tests/FakeDevice.h"
-#include "tests/RecordingPlatform.h"
+#include "testing/RecordingPlatform.h"
 #include "tests/TrafficModel.h"
 
 namespace {

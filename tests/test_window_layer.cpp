@@ -14,7 +14,7 @@
 #include "app/KesvoTest1.h"
 #include "core/MeasurementState.h"
 #include "tests/FakeDevice.h"
-#include "tests/RecordingPlatform.h"
+#include "testing/RecordingPlatform.h"
 #include "tests/TrafficText.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "dsp/Analysis.h"
 #include "tests/FakeDevice.h"
 #include "tests/PlotSupport.h"
-#include "tests/RecordingPlatform.h"
+#include "testing/RecordingPlatform.h"
 #include "tests/SimulatedModuleBinding.h"
 #include "tests/WindowFixture.h"
 

@@ -9,7 +9,7 @@
 
 #include "core/DeviceConnection.h"
 #include "core/Platform.h"
-#include "core/SystemErrorWin32.h"
+#include "device/SystemErrorWin32.h"
 #include "device/DeviceLibrary.h"
 #include "tests/WindowsTempDirectory.h"
 

@@ -1,4 +1,4 @@
-#include "core/SystemErrorWin32.h"
+#include "device/SystemErrorWin32.h"
 
 #include <windows.h>
 

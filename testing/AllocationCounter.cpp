@@ -1,4 +1,4 @@
-#include "tests/AllocationCounter.h"
+#include "testing/AllocationCounter.h"
 
 #include <algorithm>
 #include <cerrno>

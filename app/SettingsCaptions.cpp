@@ -1,4 +1,4 @@
-#include "core/SettingsCaptions.h"
+#include "app/SettingsCaptions.h"
 
 #include "core/MeasurementState.h"
 #include "core/Numbers.h"
