@@ -24,7 +24,7 @@
 #include "dsp/Recording.h"
 #include "dsp/Spectrum.h"
 #include "testing/AllocationCounter.h"
-#include "tests/FakeControls.h"
+#include "testing/FakeControls.h"
 #include "testing/RecordingPlatform.h"
 #include "app/qt/QtGlyphAtlas.h"
 #include "views/Canvas.h"

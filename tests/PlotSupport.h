@@ -1,6 +1,6 @@
 // Helpers of the plot tests: a canvas the size of the client area, text
 // compared against the canvas's own rendering of the expected string, pixel
-// queries; the window's controls without a window are tests/FakeControls.h.
+// queries; the window's controls without a window are testing/FakeControls.h.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/FakeControls.h"
+#include "testing/FakeControls.h"
 #if defined(_WIN32)
 #include "app/win32/Win32GlyphAtlas.h"
 #else

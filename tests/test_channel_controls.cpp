@@ -16,7 +16,7 @@
 #include "core/Platform.h"
 #include "core/WindowControls.h"
 #include "stimulus/ChannelControls.h"
-#include "tests/FakeControls.h"
+#include "testing/FakeControls.h"
 #include "tests/FakeDevice.h"
 #include "testing/RecordingPlatform.h"
 #include "tests/TrafficText.h"
