@@ -1,7 +1,8 @@
-# Numbers and fixed-point texts; the POSIX file layer (Windows has its own
-# suite in windows.cmake).
+# Numbers and fixed-point texts, the real and integer text rules; the POSIX
+# file layer (Windows has its own suite in windows_services.cmake).
 if(WIN32)
-  kesvo_add_test(core_tests SOURCES test_numbers.cpp)
+  kesvo_add_test(core_tests SOURCES test_numbers.cpp LIBS kesvo_core)
 else()
-  kesvo_add_test(core_tests SOURCES test_numbers.cpp test_file_store.cpp)
+  kesvo_add_test(core_tests SOURCES test_numbers.cpp test_file_store.cpp LIBS kesvo_core)
 endif()
+kesvo_add_test(text_rules_tests SOURCES test_text_rules.cpp LIBS kesvo_core)

@@ -51,13 +51,3 @@ if(NOT CMAKE_CROSSCOMPILING OR CMAKE_CROSSCOMPILING_EMULATOR)
             -P ${CMAKE_CURRENT_SOURCE_DIR}/PlanExitCode.cmake)
   add_dependencies(plan_tests KesvoPlan KESVODLL)
 endif()
-
-# The fuzz target's checks on generated plans (see reliability.cmake).
-if(NOT WIN32)
-  add_executable(fuzz_smoke_test_plan
-    ${PROJECT_SOURCE_DIR}/fuzz/fuzz_test_plan.cpp FuzzSmokeMain.cpp)
-  target_include_directories(fuzz_smoke_test_plan PRIVATE ${PROJECT_SOURCE_DIR})
-  target_link_libraries(fuzz_smoke_test_plan PRIVATE kesvo_window)
-  add_test(NAME fuzz_smoke_test_plan
-    COMMAND fuzz_smoke_test_plan 20000 ${PROJECT_SOURCE_DIR}/fuzz/test_plan.dict)
-endif()

@@ -1,5 +1,5 @@
-# The window behaviour tables, shared with the Windows front end's tests,
-# through the Qt operator driver.
+# The Qt front end: the window behaviour tables, shared with the Windows
+# front end's tests, through the Qt operator driver.
 kesvo_add_test(window_behaviour_tests QT
   SOURCES test_window_behaviour.cpp
   LIBS kesvo_qt_window Qt6::Test)
@@ -10,14 +10,8 @@ kesvo_add_test(window_tests QT
           test_window_layout.cpp
   LIBS kesvo_qt_window Qt6::Test)
 
-# A device library lacking one operation, which the program must refuse.
-add_library(incomplete_device SHARED IncompleteDevice.cpp)
-target_include_directories(incomplete_device PRIVATE ${PROJECT_SOURCE_DIR})
-target_compile_options(incomplete_device PRIVATE -fvisibility=hidden)
-set_target_properties(incomplete_device PROPERTIES
-  OUTPUT_NAME KESVODLL
-  LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin/incomplete)
-
+# The window on the Qt front end, and the program refusing a device library
+# that lacks an operation.
 add_dependencies(window_tests KesvoTest incomplete_device)
 if(TARGET KESVODLL)
   add_dependencies(window_tests KESVODLL)

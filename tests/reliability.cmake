@@ -42,7 +42,7 @@ set_tests_properties(soak_tests PROPERTIES COST 200)
 # The fuzz targets' checks in CI: each target fed 20000 inputs by a seeded
 # generator instead of libFuzzer, so they run under the sanitizers with the
 # preset's compiler. The coverage-guided runs use the fuzz preset (README).
-foreach(target real_text integer_text calibration)
+foreach(target real_text integer_text calibration test_plan)
   add_executable(fuzz_smoke_${target}
     ${PROJECT_SOURCE_DIR}/fuzz/fuzz_${target}.cpp FuzzSmokeMain.cpp)
   target_include_directories(fuzz_smoke_${target} PRIVATE ${PROJECT_SOURCE_DIR})
@@ -57,7 +57,10 @@ endif()
 target_link_libraries(fuzz_smoke_real_text PRIVATE kesvo_core)
 target_link_libraries(fuzz_smoke_integer_text PRIVATE kesvo_core)
 target_link_libraries(fuzz_smoke_calibration PRIVATE kesvo_module_model)
+target_link_libraries(fuzz_smoke_test_plan PRIVATE kesvo_window)
 add_test(NAME fuzz_smoke_real_text COMMAND fuzz_smoke_real_text 20000)
 add_test(NAME fuzz_smoke_integer_text COMMAND fuzz_smoke_integer_text 20000)
 add_test(NAME fuzz_smoke_calibration
   COMMAND fuzz_smoke_calibration 20000 ${PROJECT_SOURCE_DIR}/fuzz/calibration.dict)
+add_test(NAME fuzz_smoke_test_plan
+  COMMAND fuzz_smoke_test_plan 20000 ${PROJECT_SOURCE_DIR}/fuzz/test_plan.dict)

@@ -43,3 +43,10 @@ if(CMAKE_CROSSCOMPILING_EMULATOR AND CMAKE_SIZEOF_VOID_P EQUAL 8)
     ENVIRONMENT "KESVO_RANDOM_SEED=1;KESVO_RANDOM_SESSIONS=4;KESVO_RANDOM_SESSION_LENGTH=100"
     RESOURCE_LOCK ${KESVO_WINDOW_EMULATOR_LOCK} COST 1000)
 endif()
+
+# The 32-bit build's entry points on the 4-byte aligned stack that Windows
+# promises there: the spectrum and the main window's procedure.
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  kesvo_add_test(stack_alignment_tests WINDOW
+    SOURCES test_stack_alignment.cpp LIBS kesvo_win32_window)
+endif()
