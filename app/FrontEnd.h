@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/WindowControls.h"
+#include "app/Controls.h"
 
 class FrontEnd {
  public:

@@ -6,7 +6,9 @@
 #include "app/PlanRunner.h"
 #include "app/TestPlan.h"
 #include "app/WindowPlots.h"
+#include "app/WindowSequences.h"
 #include "core/DeviceConnection.h"
+#include "core/FileStore.h"
 #include "core/MeasurementState.h"
 #include "core/Platform.h"
 #include "app/SettingsCaptions.h"
@@ -202,7 +204,7 @@ void TAudioANC::FormShow() { RunShowSequence(); }
 void TAudioANC::FormPaint() {
   // Both bands are erased with the window colour; the plots draw into them
   // from the stored state, without device traffic.
-  DrawPlots(canvas_);
+  RepaintPlots(canvas_);
 }
 
 void TAudioANC::FormClose() { RunCloseSequence(); }
@@ -290,6 +292,13 @@ void TAudioANC::RunSweep1Click() {
   RunMultifrequencySweep(host);
 }
 
+bool SaveTableCsv(const std::string& path, std::string_view csv) {
+  std::string reason;
+  if (WriteFileAtomically(path, csv, reason)) return true;
+  CurrentPlatform().ShowMessage("Error Writing File...\n" + path + "\n" + reason);
+  return false;
+}
+
 // "Save &Table...": the listed table, as it was listed, to the chosen file.
 void TAudioANC::Button13Click() {
   if (listedTableCsv_.empty()) return;
@@ -335,6 +344,10 @@ void TAudioANC::UntickOtherRadios(Control radio) {
       frontEnd_.ShowChecked(other.id, false);
     }
   }
+}
+
+const ChannelControlIds& TAudioANC::ChannelControls(int channel) const {
+  return kChannelControls[channel == 1 ? 0 : 1];
 }
 
 std::string TAudioANC::Text(Control control) const {

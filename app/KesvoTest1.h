@@ -20,10 +20,16 @@
 
 #include "app/FrontEnd.h"
 #include "app/WindowLayout.h"
-#include "core/WindowControls.h"
+#include "app/Controls.h"
 #include "views/Canvas.h"
 
 class TAudioANC;
+
+// Saves a table's CSV text to `path` in one step (WriteFileAtomically: an
+// existing file keeps its permissions, a link is written through); when that
+// fails, shows the message "Error Writing File..." with the path and the
+// reason. Returns whether the file was written.
+bool SaveTableCsv(const std::string& path, std::string_view csv);
 
 // One row of the event table: the component's event and its handler.
 struct EventRow {
@@ -146,6 +152,7 @@ class TAudioANC final : public WindowControls {
   void SetPlace(Control control, int left, int top);
 
   // ---- WindowControls
+  const ChannelControlIds& ChannelControls(int channel) const override;
   std::string Text(Control control) const override;
   void SetText(Control control, std::string_view text) override;
   bool Checked(Control control) const override;

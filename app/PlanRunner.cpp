@@ -11,7 +11,6 @@
 #include "core/Numbers.h"
 #include "core/TextRules.h"
 #include "dsp/Analysis.h"
-#include "stimulus/ChannelControls.h"
 #include "stimulus/Sweep.h"
 #include "views/CsvExport.h"
 
@@ -38,10 +37,10 @@ struct StepFigures {
 };
 
 void ApplySetting(TAudioANC& window, const PlanChannelSetting& setting) {
-  const ChannelDescription& channel = Channel(setting.channel);
-  if (!setting.frequencyText.empty()) window.SetText(channel.frequencyEdit, setting.frequencyText);
-  if (!setting.levelText.empty()) window.SetText(channel.intensityEdit, setting.levelText);
-  if (setting.setsLatch) window.SetChecked(channel.latch, setting.latched);
+  const ChannelControlIds& controls = window.ChannelControls(setting.channel);
+  if (!setting.frequencyText.empty()) window.SetText(controls.frequencyEdit, setting.frequencyText);
+  if (!setting.levelText.empty()) window.SetText(controls.intensityEdit, setting.levelText);
+  if (setting.setsLatch) window.SetChecked(controls.latch, setting.latched);
 }
 
 bool Expects(const PlanStep& step, PlanQuantity quantity) {
@@ -74,8 +73,8 @@ void Record(TAudioANC& window, const PlanStep& step, StepFigures& figures) {
 // is ticked.
 void Sweep(TAudioANC& window, const PlanStep& step, StepFigures& figures) {
   const int other = step.sweepChannel == 1 ? 2 : 1;
-  window.SetChecked(Channel(other).latch, false);
-  if (step.sweepChannel == 2) window.SetChecked(Channel(2).latch, true);
+  window.SetChecked(window.ChannelControls(other).latch, false);
+  if (step.sweepChannel == 2) window.SetChecked(window.ChannelControls(2).latch, true);
   ChooseMicrophone(window, step.microphone);
   window.OperatorClicked(Control::RunSweep1);
   figures.swept = State.SweepResultCount + 1;

@@ -2,7 +2,7 @@
 
 #include "core/MeasurementState.h"
 #include "core/Numbers.h"
-#include "core/WindowControls.h"
+#include "app/Controls.h"
 
 std::string SamplingRateCaption(double sampleRate) {
   std::string number = FormatFixedText(sampleRate, 8, 0);

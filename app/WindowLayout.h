@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "core/WindowControls.h"
+#include "app/Controls.h"
 
 constexpr const char* kWindowCaption = "Kestrova Test Module 2.00";
 constexpr int kClientWidth = 565;

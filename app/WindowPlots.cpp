@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/MeasurementState.h"
-#include "core/WindowControls.h"
+#include "app/Controls.h"
 #include "dsp/Analysis.h"
 #include "dsp/Recording.h"
 #include "views/Plots.h"
@@ -50,10 +50,10 @@ void Repaint() {
 
 }  // namespace
 
-void DrawPlots(Canvas& canvas) {
+void RepaintPlots(Canvas& canvas) {
   ShowSpectrumControls();
   WindowPlotInputs inputs;
-  ::DrawPlots(canvas, inputs.plot);
+  DrawPlots(canvas, inputs.plot);
 }
 
 bool RecordAndDraw(Canvas& canvas) {

@@ -8,8 +8,9 @@ class Canvas;
 struct SpectrumAnalysis;
 
 // The repaint: makes the spectrum's scroll row and zoom buttons visible and
-// draws both plots from the stored state; no device traffic.
-void DrawPlots(Canvas& canvas);
+// draws both plots from the stored state, with the inputs the window's
+// controls give them; no device traffic.
+void RepaintPlots(Canvas& canvas);
 
 // "Record": one recording from the microphone chosen by the radio buttons
 // ("Plot Mic1" ticked: microphone 1) and, only when it received words, the

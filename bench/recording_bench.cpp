@@ -15,10 +15,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/WindowSequences.h"
 #include "core/DeviceConnection.h"
 #include "core/MeasurementState.h"
 #include "core/Platform.h"
-#include "core/WindowControls.h"
+#include "app/Controls.h"
 #include "device/DeviceLibrary.h"
 #include "dsp/Analysis.h"
 #include "dsp/Recording.h"
@@ -131,7 +132,7 @@ void BM_FormPaint(benchmark::State& state) {
   Measure(state, [] {
     canvas->SetBrushColor(canvas->WindowColor());
     canvas->FillRect(0, 0, 565, 507);
-    DrawPlots(*canvas);
+    RepaintPlots(*canvas);
   });
 }
 
@@ -143,7 +144,7 @@ void BM_FormPaintFullBars(benchmark::State& state) {
   Measure(state, [] {
     canvas->SetBrushColor(canvas->WindowColor());
     canvas->FillRect(0, 0, 565, 507);
-    DrawPlots(*canvas);
+    RepaintPlots(*canvas);
   });
   std::copy(saved, saved + 4097, State.SpectrumIm);
 }

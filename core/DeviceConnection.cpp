@@ -6,7 +6,6 @@
 #include "core/MeasurementState.h"
 #include "core/Numbers.h"
 #include "core/Platform.h"
-#include "app/SettingsCaptions.h"
 #include "core/WindowControls.h"
 #include "device/DeviceLibrary.h"
 
@@ -33,51 +32,6 @@ float OutputAmplitude(int level, bool on) {
   if (!on) return 0.0f;
   int capped = level > kIntensityCapDb ? kIntensityCapDb : level;
   return static_cast<float>(std::pow(10.0, (capped - kIntensityCapDb) / 20.0));
-}
-
-void RunShowSequence() {
-  MeasurementState& s = State;
-  s.FullScaleCounts = 32768.0;
-  s.FullScaleVolts = 10.0;
-  s.SampleRate = 24000.0;
-  s.FftSize = kFftPoints;
-  s.BinWidth = s.SampleRate / s.FftSize;
-
-  s.WorkDir = CurrentPlatform().CurrentDirectory();
-
-  s.SweepResultCount = 0;
-  s.SpectrumZoom = 1;
-  s.TimeZoom = 1;
-  s.Sensitivity = 5.0;
-  s.Updating = false;
-
-  auto path = CalibrationPathArgument(s.WorkDir);
-  Device.KV_Initialize(path.data());
-
-  s.Updating = true;
-  s.Freq1 = 1000.0;
-  s.Freq2 = 1000.0;
-  s.Level1 = 0;
-  s.Level2 = 0;
-  WindowControls& window = *s.AudioANC;
-  window.SetText(Control::Edit2, "0");
-  window.SetText(Control::Edit4, "0");
-  window.SetText(Control::Edit1, "1000");
-  window.SetText(Control::Edit3, "1000");
-  UpdateSettingsCaptions();
-  s.Updating = false;
-
-  CurrentPlatform().Sleep(kStartupWaitMs);
-  SendOutputState();
-}
-
-void RunCloseSequence() {
-  WindowControls& window = *State.AudioANC;
-  window.SetChecked(Control::CheckBox1, false);
-  window.SetChecked(Control::CheckBox2, false);
-  CurrentPlatform().Sleep(kCloseWaitMs);
-  window.StopTimer();
-  Device.KV_Close();
 }
 
 namespace {
@@ -112,15 +66,14 @@ void SendOutputState() {
 }
 
 void ShowOutputIndicator(int channel, bool on) {
-  Control off = channel == 1 ? Control::SpeedButton1 : Control::SpeedButton2;
-  Control lit = channel == 1 ? Control::SpeedButton3 : Control::SpeedButton4;
   WindowControls& window = *State.AudioANC;
+  const ChannelControlIds& controls = window.ChannelControls(channel);
   if (on) {
-    window.SetVisible(off, false);
-    window.SetVisible(lit, true);
+    window.SetVisible(controls.idleIndicator, false);
+    window.SetVisible(controls.litIndicator, true);
   } else {
-    window.SetVisible(off, true);
-    window.SetVisible(lit, false);
+    window.SetVisible(controls.idleIndicator, true);
+    window.SetVisible(controls.litIndicator, false);
   }
 }
 

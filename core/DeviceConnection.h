@@ -1,12 +1,11 @@
-// The connection to the module from window show to window close, and the
-// output push that every stimulus change ends with.
+// The connection to the module: the calibration path it is opened with, the
+// output push that every stimulus change ends with and the output indicators
+// it switches, and the version query.
 #pragma once
 
 #include <array>
 #include <string>
 
-constexpr int kStartupWaitMs = 100;
-constexpr int kCloseWaitMs = 100;
 constexpr int kMaxCalibrationPathBytes = 255;
 constexpr int kMaxVersionTextBytes = 255;
 constexpr int kIntensityCapDb = 90;
@@ -25,21 +24,12 @@ std::array<unsigned char, 256> CalibrationPathArgument(const std::string& workDi
 // output is off, otherwise 10^((L - 90) / 20) with L capped at 90.
 float OutputAmplitude(int level, bool on);
 
-// The show event's sequence, steps 1 to 11: start-up values, working
-// directory, KV_Initialize, the channel edits filled under Updating, the
-// settings captions, the 100 ms wait and the first output push.
-void RunShowSequence();
-
-// The close event's sequence: both check boxes cleared (each clearing runs
-// its click handler), the 100 ms wait, the timer stopped, KV_Close.
-void RunCloseSequence();
-
 // Sends both channels' output amplitudes (function 101) and switches each
 // channel's output indicator.
 void SendOutputState();
 
-// Switches one channel's indicator: channel 1 uses SpeedButton1 (off) and
-// SpeedButton3 (on), any other value SpeedButton2 and SpeedButton4.
+// Switches one channel's indicator between its idle and its lit picture
+// (channel 1, or channel 2 for any other number).
 void ShowOutputIndicator(int channel, bool on);
 
 // The device library's version text: the bytes up to the first zero byte, at

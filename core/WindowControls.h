@@ -8,28 +8,26 @@
 #include <string>
 #include <string_view>
 
-// The window's components in their declaration order, then the ones that the
-// multifrequency sweep, the CSV export and test plans added, then the window
-// itself.
-enum class Control {
-  panel1, Edit1, Label1, Label2, Edit2, Label3, Edit3, Edit4, Button1, Button2, Label4,
-  CheckBox1, CheckBox2, SpeedButton1, SpeedButton2, MainMenu1, System1, Exit1, Button3,
-  Microphone1, ScrollBar1, ScrollBar2, Button5, Button6, OpenDialog1, SaveDialog1, Results1,
-  ShowTable1, Panel3, Button7, ShowLastSpectra1, ListBox1, Display1, DistortionCalculation1,
-  Harmonic1, All1, N6, N7, SpeedButton3, SpeedButton4, StimulusSamplingRate1, Timer1,
-  RecordCont, StartBar, BinBar, Button8, Button9, Label13, Label14, Button10, Button11,
-  Button12, Panel2, RadioButton1, RadioButton2,
-  RunSweep1,  // "Run Multifrequency &Sweep" in "&Results"
-  Button13,   // "Save &Table..." on the result panel
-  RunPlan1,   // "Run Test &Plan..." in "&Results"
-  Form,       // the window itself (its client area)
-};
+// A component of the window. The window (app/Controls.h) lists them; the
+// code below it names none but the channels' controls it is handed.
+enum class Control : int;
 
-constexpr int kComponentCount = static_cast<int>(Control::RunPlan1) + 1;
+// The controls of one stimulus channel, as the window hands them down.
+struct ChannelControlIds {
+  Control frequencyEdit;  // the frequency in Hz
+  Control intensityEdit;  // the intensity in dB
+  Control intensityBar;   // the intensity's scroll bar (position p: level 100 - p)
+  Control latch;          // the check box that keeps the output on
+  Control idleIndicator;  // the loudspeaker picture shown while the output is off
+  Control litIndicator;   // the one shown while it sounds
+};
 
 class WindowControls {
  public:
   virtual ~WindowControls() = default;
+
+  // The controls of channel 1, or of channel 2 for any other number.
+  virtual const ChannelControlIds& ChannelControls(int channel) const = 0;
 
   // Text of an edit box, or caption of a menu item (as stored, with "&").
   virtual std::string Text(Control control) const = 0;

@@ -5,22 +5,30 @@
 #include "core/DeviceConnection.h"
 #include "core/Numbers.h"
 #include "core/TextRules.h"
+#include "core/WindowControls.h"
 #include "device/DeviceLibrary.h"
+
+namespace {
+
+// The window's controls of the channel.
+const ChannelControlIds& ControlsOf(const ChannelDescription& channel) {
+  return State.AudioANC->ChannelControls(channel.number);
+}
+
+}  // namespace
 
 const ChannelDescription& Channel(int number) {
   static const ChannelDescription channels[2] = {
-      {1, Control::Edit1, Control::Edit2, Control::ScrollBar1, Control::CheckBox1, KV_FUNC_FREQUENCY_CH1,
-       &MeasurementState::Freq1, &MeasurementState::Level1, &MeasurementState::Out1On,
+      {1, KV_FUNC_FREQUENCY_CH1, &MeasurementState::Freq1, &MeasurementState::Level1, &MeasurementState::Out1On,
        &MeasurementState::Preset1},
-      {2, Control::Edit3, Control::Edit4, Control::ScrollBar2, Control::CheckBox2, KV_FUNC_FREQUENCY_CH2,
-       &MeasurementState::Freq2, &MeasurementState::Level2, &MeasurementState::Out2On,
+      {2, KV_FUNC_FREQUENCY_CH2, &MeasurementState::Freq2, &MeasurementState::Level2, &MeasurementState::Out2On,
        &MeasurementState::Preset2},
   };
   return channels[number == 1 ? 0 : 1];
 }
 
 void CheckBoxClick(const ChannelDescription& channel) {
-  State.*channel.outputOn = State.AudioANC->Checked(channel.latch);
+  State.*channel.outputOn = State.AudioANC->Checked(ControlsOf(channel).latch);
   SendOutputState();
 }
 
@@ -28,12 +36,13 @@ void IntensityEditChange(const ChannelDescription& channel) {
   MeasurementState& s = State;
   if (s.Updating) return;
   WindowControls& window = *s.AudioANC;
-  const int16_t level = ReadIntegerText(window.Text(channel.intensityEdit));
+  const ChannelControlIds& controls = ControlsOf(channel);
+  const int16_t level = ReadIntegerText(window.Text(controls.intensityEdit));
   s.*channel.level = level;
   // The guard keeps the scroll bar's handler from writing its clamped level
   // back into the edit: a typed 150 or -20 stays as typed.
   s.Updating = true;
-  window.SetPosition(channel.intensityBar, kIntensityBarLevel - level);
+  window.SetPosition(controls.intensityBar, kIntensityBarLevel - level);
   s.Updating = false;
   SendOutputState();
 }
@@ -42,10 +51,11 @@ void IntensityBarChange(const ChannelDescription& channel) {
   MeasurementState& s = State;
   if (s.Updating) return;
   WindowControls& window = *s.AudioANC;
+  const ChannelControlIds& controls = ControlsOf(channel);
   // No guard here: when the text really changes, the edit's handler runs
   // inside SetText and is the one that sends the output state.
-  window.SetText(channel.intensityEdit,
-                 DecimalText(kIntensityBarLevel - window.Position(channel.intensityBar)));
+  window.SetText(controls.intensityEdit,
+                 DecimalText(kIntensityBarLevel - window.Position(controls.intensityBar)));
 }
 
 bool FrequencyCommandValue(double frequency, uint32_t& hertz) {
@@ -61,7 +71,7 @@ bool FrequencyCommandValue(double frequency, uint32_t& hertz) {
 void FrequencyEditChange(const ChannelDescription& channel) {
   MeasurementState& s = State;
   if (s.Updating) return;
-  RealTextResult read = ReadRealText(s.AudioANC->Text(channel.frequencyEdit));
+  RealTextResult read = ReadRealText(s.AudioANC->Text(ControlsOf(channel).frequencyEdit));
   // Stored also when refused; only this handler reads it.
   s.*channel.frequency = read.value;
   uint32_t hertz = 0;
@@ -78,7 +88,7 @@ namespace {
 void SwitchOutput(const ChannelDescription& channel, bool on) {
   State.*channel.outputOn = on;
   // Changing the box runs CheckBoxClick (and its push) inside this call.
-  State.AudioANC->SetChecked(channel.latch, on);
+  State.AudioANC->SetChecked(ControlsOf(channel).latch, on);
   SendOutputState();
   ShowOutputIndicator(channel.number, on);
 }
@@ -102,5 +112,5 @@ void PresetButtonClick(const ChannelDescription& channel) {
   // gives the first preset.
   index = static_cast<int16_t>(index + 1);
   // The edit's change handler sends the frequency, if the text changes.
-  State.AudioANC->SetText(channel.frequencyEdit, PresetFrequencyText(index));
+  State.AudioANC->SetText(ControlsOf(channel).frequencyEdit, PresetFrequencyText(index));
 }

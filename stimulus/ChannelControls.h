@@ -6,14 +6,11 @@
 #include <string>
 
 #include "core/MeasurementState.h"
-#include "core/WindowControls.h"
 
+// The channel's controls are the ones the window hands down for its number
+// (WindowControls::ChannelControls).
 struct ChannelDescription {
-  int number;                 // 1 or 2, as passed to ShowOutputIndicator
-  Control frequencyEdit;      // Edit1 / Edit3
-  Control intensityEdit;      // Edit2 / Edit4
-  Control intensityBar;       // ScrollBar1 / ScrollBar2
-  Control latch;              // CheckBox1 / CheckBox2
+  int number;                 // 1 or 2
   int frequencyFunction;      // 111 / 112
   Real MeasurementState::*frequency;     // Freq1 / Freq2
   int16_t MeasurementState::*level;      // Level1 / Level2

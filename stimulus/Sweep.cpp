@@ -10,8 +10,6 @@
 
 namespace {
 
-// Highest bin that holds a level in dB SPL.
-
 // The level of the bin nearest to the frequency (rounded half to even), from
 // the spectrum of the last recording.
 Real StimulusBinLevel(const MeasurementState& s, Real frequency) {
@@ -37,18 +35,19 @@ void EndStore(MeasurementState& s, int last) {
 
 }  // namespace
 
-const ChannelDescription& SweepChannel(bool checkBox1, bool checkBox2) {
-  return Channel(checkBox2 && !checkBox1 ? 2 : 1);
+const ChannelDescription& SweepChannel(bool latched1, bool latched2) {
+  return Channel(latched2 && !latched1 ? 2 : 1);
 }
 
 int RunMultifrequencySweep(SweepHost& host) {
   static_assert(kSweepSteps < kSweepEntries, "the store holds every step and its end mark");
   MeasurementState& s = State;
   WindowControls& window = *s.AudioANC;
-  const ChannelDescription& channel =
-      SweepChannel(window.Checked(Control::CheckBox1), window.Checked(Control::CheckBox2));
-  const std::string frequencyText = window.Text(channel.frequencyEdit);
-  const bool latched = window.Checked(channel.latch);
+  const ChannelDescription& channel = SweepChannel(window.Checked(window.ChannelControls(1).latch),
+                                                  window.Checked(window.ChannelControls(2).latch));
+  const ChannelControlIds& controls = window.ChannelControls(channel.number);
+  const std::string frequencyText = window.Text(controls.frequencyEdit);
+  const bool latched = window.Checked(controls.latch);
 
   // A reference from an earlier sweep would be wrong for this one.
   s.SweepReferenceLevel = 0;
@@ -61,8 +60,8 @@ int RunMultifrequencySweep(SweepHost& host) {
     // The same traffic as typing the text and ticking the box: the edit's
     // handler sends the frequency (when the text changes), the box's handler
     // the output state (when it was clear).
-    window.SetText(channel.frequencyEdit, text);
-    window.SetChecked(channel.latch, true);
+    window.SetText(controls.frequencyEdit, text);
+    window.SetChecked(controls.latch, true);
     if (!host.RecordAndShow()) break;
     const Real level = StimulusBinLevel(s, frequency);
     s.SweepResults[j] = SweepEntry{frequency, level};
@@ -71,8 +70,8 @@ int RunMultifrequencySweep(SweepHost& host) {
     measured = j + 1;
   }
 
-  window.SetText(channel.frequencyEdit, frequencyText);
-  window.SetChecked(channel.latch, latched);
+  window.SetText(controls.frequencyEdit, frequencyText);
+  window.SetChecked(controls.latch, latched);
   host.ShowSweepTable();
   return measured;
 }

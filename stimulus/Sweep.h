@@ -26,7 +26,7 @@ constexpr Real kSweepReferenceFrequency = 1000.0;
 
 // The channel a sweep measures on: channel 1, unless only channel 2 is
 // latched.
-const ChannelDescription& SweepChannel(bool checkBox1, bool checkBox2);
+const ChannelDescription& SweepChannel(bool latched1, bool latched2);
 
 // Runs the sweep on the measurement state and the window's controls. For
 // each preset frequency in order it writes the preset's text into the

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/WindowControls.h"
+#include "app/Controls.h"
 
 class FakeControls final : public WindowControls {
  public:
@@ -44,6 +44,9 @@ class FakeControls final : public WindowControls {
     maximum[Index(c)] = high;
   }
 
+  const ChannelControlIds& ChannelControls(int channel) const override {
+    return kChannelControls[channel == 1 ? 0 : 1];
+  }
   std::string Text(Control c) const override { return text[Index(c)]; }
   void SetText(Control c, std::string_view t) override {
     if (text[Index(c)] == t) return;

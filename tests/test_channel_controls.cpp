@@ -11,10 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "app/WindowSequences.h"
 #include "core/DeviceConnection.h"
 #include "core/MeasurementState.h"
 #include "core/Platform.h"
-#include "core/WindowControls.h"
+#include "app/Controls.h"
 #include "stimulus/ChannelControls.h"
 #include "testing/FakeControls.h"
 #include "tests/FakeDevice.h"

@@ -30,6 +30,7 @@
 #include "tests/CommaLocale.h"
 #include "testing/RecordingPlatform.h"
 #include "tests/WindowFixture.h"
+#include "app/KesvoTest1.h"
 #include "views/CsvExport.h"
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "app/WindowSequences.h"
 #include "core/DeviceConnection.h"
 #include "core/MeasurementState.h"
 #include "device/DeviceLibrary.h"
@@ -56,7 +57,7 @@ class Allocations : public ::testing::Test {
 TEST_F(Allocations, NoneInARecordingCycleOrARepaint) {
   // Once for the caches that fill on first use.
   ASSERT_TRUE(RecordAndDraw(canvas));
-  DrawPlots(canvas);
+  RepaintPlots(canvas);
   ASSERT_TRUE(platform.messages.empty());
   {
     AllocationCount count;
@@ -81,7 +82,7 @@ TEST_F(Allocations, NoneInARecordingCycleOrARepaint) {
     AllocationCount count;
     canvas.SetBrushColor(canvas.WindowColor());
     canvas.FillRect(0, 0, kWidth, kHeight);
-    DrawPlots(canvas);
+    RepaintPlots(canvas);
     EXPECT_EQ(count.Count(), 0) << "repaint " << run;
   }
 }

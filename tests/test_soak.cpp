@@ -123,7 +123,7 @@ TEST_F(SoakWindow, RecordingAndRepaintWithTheRealControlsAllocateNothing) {
     for (int i = 0; i < 100; ++i) RecordAndDraw(window->canvas());
   });
   Allocations repaint = CountAllocations([&] {
-    for (int i = 0; i < 100; ++i) DrawPlots(window->canvas());
+    for (int i = 0; i < 100; ++i) RepaintPlots(window->canvas());
   });
   EXPECT_EQ(recording.news, 0) << "operator new in 100 recordings";
   EXPECT_EQ(repaint.news, 0) << "operator new in 100 repaints";

@@ -2,8 +2,6 @@
 
 #include <charconv>
 
-#include "core/FileStore.h"
-#include "core/Platform.h"
 #include "views/ResultTables.h"
 
 const char* const kFftCsvHeader = "frequency_hz,level_db_spl";
@@ -45,11 +43,4 @@ std::string SweepTableCsv(const MeasurementState& state) {
     csv += '\n';
   }
   return csv;
-}
-
-bool SaveTableCsv(const std::string& path, std::string_view csv) {
-  std::string reason;
-  if (WriteFileAtomically(path, csv, reason)) return true;
-  CurrentPlatform().ShowMessage("Error Writing File...\n" + path + "\n" + reason);
-  return false;
 }

@@ -1,10 +1,8 @@
-// The result tables as CSV text, and saving such a text to a file.
+// The result tables as CSV text.
 #pragma once
 
 #include <string>
-#include <string_view>
 
-#include "core/FileStore.h"
 #include "core/MeasurementState.h"
 
 // Header rows of the two tables.
@@ -25,9 +23,3 @@ std::string FftTableCsv(const MeasurementState& state);
 // entry with frequency -1), with the stored frequency in Hz (0 for a click),
 // the level and the difference SweepReferenceLevel - level, unrounded.
 std::string SweepTableCsv(const MeasurementState& state);
-
-// Saves a table's CSV text to `path` in one step (WriteFileAtomically: an
-// existing file keeps its permissions, a link is written through); when that
-// fails, shows the message "Error Writing File..." with the path and the
-// reason. Returns whether the file was written.
-bool SaveTableCsv(const std::string& path, std::string_view csv);

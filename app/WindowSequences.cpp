@@ -1,0 +1,53 @@
+#include "app/WindowSequences.h"
+
+#include "app/Controls.h"
+#include "app/SettingsCaptions.h"
+#include "core/DeviceConnection.h"
+#include "core/MeasurementState.h"
+#include "core/Platform.h"
+#include "device/DeviceLibrary.h"
+
+void RunShowSequence() {
+  MeasurementState& s = State;
+  s.FullScaleCounts = 32768.0;
+  s.FullScaleVolts = 10.0;
+  s.SampleRate = 24000.0;
+  s.FftSize = kFftPoints;
+  s.BinWidth = s.SampleRate / s.FftSize;
+
+  s.WorkDir = CurrentPlatform().CurrentDirectory();
+
+  s.SweepResultCount = 0;
+  s.SpectrumZoom = 1;
+  s.TimeZoom = 1;
+  s.Sensitivity = 5.0;
+  s.Updating = false;
+
+  auto path = CalibrationPathArgument(s.WorkDir);
+  Device.KV_Initialize(path.data());
+
+  s.Updating = true;
+  s.Freq1 = 1000.0;
+  s.Freq2 = 1000.0;
+  s.Level1 = 0;
+  s.Level2 = 0;
+  WindowControls& window = *s.AudioANC;
+  window.SetText(Control::Edit2, "0");
+  window.SetText(Control::Edit4, "0");
+  window.SetText(Control::Edit1, "1000");
+  window.SetText(Control::Edit3, "1000");
+  UpdateSettingsCaptions();
+  s.Updating = false;
+
+  CurrentPlatform().Sleep(kStartupWaitMs);
+  SendOutputState();
+}
+
+void RunCloseSequence() {
+  WindowControls& window = *State.AudioANC;
+  window.SetChecked(Control::CheckBox1, false);
+  window.SetChecked(Control::CheckBox2, false);
+  CurrentPlatform().Sleep(kCloseWaitMs);
+  window.StopTimer();
+  Device.KV_Close();
+}
