@@ -33,7 +33,7 @@ class FrontEnd {
   // Copies the whole canvas to the screen before returning.
   virtual void ShowCanvas() = 0;
   // Closes the window as its close box does; the front end reports the close
-  // back (TAudioANC::CloseRequested).
+  // back (TAudioANC::Closing).
   virtual void CloseWindow() = 0;
   virtual void StopTimer() = 0;
   // The path a table is saved to, empty when the operator cancels.

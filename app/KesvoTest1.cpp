@@ -25,8 +25,8 @@ using C = Control;
 using E = WindowEvent;
 using A = TAudioANC;
 
-// Every event of the layout that runs a handler, in the handlers' order, then
-// the commands of the sweep, the CSV export and test plans.
+// Every event that runs a handler, with the control it belongs to
+// (Control::Form for the window's own) and the handler's name.
 constexpr EventRow kEvents[] = {
     {C::CheckBox1, E::Click, "CheckBox1Click", &A::CheckBox1Click, nullptr},
     {C::CheckBox2, E::Click, "CheckBox2Click", &A::CheckBox2Click, nullptr},
@@ -112,6 +112,13 @@ class WindowSweepHost final : public SweepHost {
 }  // namespace
 
 std::span<const EventRow> TAudioANC::EventTable() { return kEvents; }
+
+bool SaveTableCsv(const std::string& path, std::string_view csv) {
+  std::string reason;
+  if (WriteFileAtomically(path, csv, reason)) return true;
+  CurrentPlatform().ShowMessage("Error Writing File...\n" + path + "\n" + reason);
+  return false;
+}
 
 TAudioANC::TAudioANC(FrontEnd& frontEnd, const GlyphAtlas& glyphs, Rgb windowColour)
     : frontEnd_(frontEnd), canvas_(kClientWidth, kClientHeight, windowColour, glyphs) {
@@ -290,13 +297,6 @@ void TAudioANC::ShowLastSpectra1Click() {
 void TAudioANC::RunSweep1Click() {
   WindowSweepHost host(*this);
   RunMultifrequencySweep(host);
-}
-
-bool SaveTableCsv(const std::string& path, std::string_view csv) {
-  std::string reason;
-  if (WriteFileAtomically(path, csv, reason)) return true;
-  CurrentPlatform().ShowMessage("Error Writing File...\n" + path + "\n" + reason);
-  return false;
 }
 
 // "Save &Table...": the listed table, as it was listed, to the chosen file.

@@ -132,16 +132,3 @@ std::span<const Control> CreationOrder() {
 std::span<const Control> MenuOrder() { return kMenuOrder; }
 
 const ComponentLayout& LayoutOf(Control control) { return kLayout[static_cast<size_t>(control)]; }
-
-bool IsValueControl(ComponentKind kind) {
-  switch (kind) {
-    case K::Edit:
-    case K::CheckBox:
-    case K::RadioButton:
-    case K::VerticalScrollBar:
-    case K::HorizontalScrollBar:
-      return true;
-    default:
-      return false;
-  }
-}

@@ -68,10 +68,6 @@ std::span<const Control> TabOrder();
 // its children.
 std::span<const Control> CreationOrder();
 
-// Whether a control is one of the kinds that hold a value the program writes
-// and reads (edit text, check state, scroll position).
-bool IsValueControl(ComponentKind kind);
-
 // The window's events that can run handlers (the event table is in the
 // window's class).
 enum class WindowEvent { Create, Show, Paint, Close, MouseDown, MouseUp, Click, Change, Timer };

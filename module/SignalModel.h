@@ -14,7 +14,8 @@
 namespace kesvo_module {
 
 constexpr uint32_t kSampleRateHz = 24000;
-constexpr double kDefaultFrequencyHz = 1000.0;
+// The frequency both channels play until one is sent.
+constexpr uint32_t kDefaultFrequencyHz = 1000;
 // Fundamental plus harmonics 2 to 5.
 constexpr int kHarmonics = 5;
 
@@ -46,8 +47,8 @@ class SignalGenerator {
  public:
   SignalGenerator();
 
-  // Takes the settings and starts over: both channels at 1000 Hz, amplitude
-  // 0, phase 0, and the noise generator seeded.
+  // Takes the settings and starts over: both channels at kDefaultFrequencyHz,
+  // amplitude 0, phase 0, and the noise generator seeded.
   void Reset(const ModuleSettings& settings);
 
   void SetFrequency(int channel, uint32_t frequencyHz);
@@ -62,7 +63,7 @@ class SignalGenerator {
 
  private:
   struct Channel {
-    uint32_t frequencyHz = 1000;
+    uint32_t frequencyHz = kDefaultFrequencyHz;
     double amplitude = 0;
     // Phase in units of 1/kSampleRateHz of a cycle. With whole-hertz
     // frequencies every sample's phase is an exact multiple of that unit, so

@@ -37,8 +37,6 @@ class SimulatedModule {
   // Closes the module: functions are refused until the next Open. The version
   // text stays available.
   void Close();
-  bool IsOpen() const { return open_; }
-  const ModuleSettings& Settings() const { return settings_; }
 
   // The version text, or null when the settings ask for a null version.
   const char* VersionText() const;
@@ -47,7 +45,6 @@ class SimulatedModule {
   // function. Returns the number staged; -1 when closed or when bytes is null
   // with a positive count. A count of 0 or less stages nothing.
   int StagePayload(const unsigned char* bytes, int count);
-  const std::vector<unsigned char>& Staged() const { return staged_; }
 
   // Runs a function with the first `payloadLength` staged bytes. Returns 0,
   // or -1 when closed, for an unknown function or for a payload too short.
@@ -60,8 +57,6 @@ class SimulatedModule {
   // Returns count; 0 (nothing written) for a count of 0 or less; -1 when
   // words is null.
   int FetchWords(int32_t* words, int count) const;
-
-  const SignalGenerator& Signal() const { return signal_; }
 
  private:
   void Record(int microphone);

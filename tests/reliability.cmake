@@ -1,7 +1,8 @@
 # Reliability: random operator sessions against an independent traffic model,
 # a hostile module, a soak of continuous recording, and short runs of the
-# fuzz targets' checks. Sizes for CI by default; the long runs are chosen by
-# environment variables (README, "Testing").
+# fuzz targets' checks. Sizes for CI by default; longer runs are chosen by
+# environment variables (KESVO_RANDOM_SEED, KESVO_RANDOM_SESSIONS,
+# KESVO_RANDOM_SESSION_LENGTH, KESVO_SOAK_RECORDINGS).
 
 kesvo_add_test(random_session_tests QT NO_CTEST
   SOURCES test_random_sessions.cpp test_traffic_model.cpp TrafficModel.cpp SpectrumOracle.cpp
@@ -41,7 +42,8 @@ set_tests_properties(soak_tests PROPERTIES COST 200)
 
 # The fuzz targets' checks in CI: each target fed 20000 inputs by a seeded
 # generator instead of libFuzzer, so they run under the sanitizers with the
-# preset's compiler. The coverage-guided runs use the fuzz preset (README).
+# preset's compiler. The coverage-guided runs use the fuzz preset
+# (fuzz/CMakeLists.txt).
 foreach(target real_text integer_text calibration test_plan)
   add_executable(fuzz_smoke_${target}
     ${PROJECT_SOURCE_DIR}/fuzz/fuzz_${target}.cpp FuzzSmokeMain.cpp)
