@@ -18,9 +18,9 @@
 #include <string_view>
 #include <vector>
 
+#include "app/Controls.h"
 #include "app/FrontEnd.h"
 #include "app/WindowLayout.h"
-#include "app/Controls.h"
 #include "views/Canvas.h"
 
 class TAudioANC;

@@ -19,10 +19,10 @@ const ChannelControlIds& ControlsOf(const ChannelDescription& channel) {
 
 const ChannelDescription& Channel(int number) {
   static const ChannelDescription channels[2] = {
-      {1, KV_FUNC_FREQUENCY_CH1, &MeasurementState::Freq1, &MeasurementState::Level1, &MeasurementState::Out1On,
-       &MeasurementState::Preset1},
-      {2, KV_FUNC_FREQUENCY_CH2, &MeasurementState::Freq2, &MeasurementState::Level2, &MeasurementState::Out2On,
-       &MeasurementState::Preset2},
+      {1, KV_FUNC_FREQUENCY_CH1, &MeasurementState::Freq1, &MeasurementState::Level1,
+       &MeasurementState::Out1On, &MeasurementState::Preset1},
+      {2, KV_FUNC_FREQUENCY_CH2, &MeasurementState::Freq2, &MeasurementState::Level2,
+       &MeasurementState::Out2On, &MeasurementState::Preset2},
   };
   return channels[number == 1 ? 0 : 1];
 }
