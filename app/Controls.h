@@ -4,9 +4,7 @@
 
 #include "core/WindowControls.h"
 
-// The window's components in their declaration order, then the multifrequency
-// sweep's command, the result panel's "Save Table..." button and the test
-// plan command, then the window itself.
+// The window's components, the window itself last.
 enum class Control : int {
   panel1, Edit1, Label1, Label2, Edit2, Label3, Edit3, Edit4, Button1, Button2, Label4,
   CheckBox1, CheckBox2, SpeedButton1, SpeedButton2, MainMenu1, System1, Exit1, Button3,

@@ -49,8 +49,7 @@ struct ComponentLayout {
   bool sounding;        // picture buttons: the loudspeaker with sound waves
 };
 
-// All components in their declaration order (the later additions last), each
-// at the index of its Control value.
+// All components, each at the index of its Control value.
 std::span<const ComponentLayout> WindowLayout();
 const ComponentLayout& LayoutOf(Control control);
 
