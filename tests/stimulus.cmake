@@ -1,2 +1,2 @@
 kesvo_add_test(text_rules_tests SOURCES test_text_rules.cpp)
-kesvo_add_test(channel_controls_tests SOURCES test_channel_controls.cpp)
+kesvo_add_test(channel_controls_tests SOURCES test_channel_controls.cpp LIBS kesvo_window)

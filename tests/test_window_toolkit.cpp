@@ -20,36 +20,36 @@ namespace {
 class Toolkit : public WindowFixture {};
 
 TEST_F(Toolkit, EditChangesAreSynchronousAndOnlyOnRealChange) {
-  QSignalSpy spy(window->Edit3, &QLineEdit::textChanged);
-  window->Edit3->setText("1000");  // the text it already holds
+  QSignalSpy spy(QtEdit(*window, Control::Edit3), &QLineEdit::textChanged);
+  QtEdit(*window, Control::Edit3)->setText("1000");  // the text it already holds
   EXPECT_EQ(spy.count(), 0);
-  window->Edit3->setText("2000");
+  QtEdit(*window, Control::Edit3)->setText("2000");
   EXPECT_EQ(spy.count(), 1) << "emitted before setText returned";
-  window->Edit3->setFocus();
-  window->Edit3->selectAll();
-  QTest::keyClick(window->Edit3, Qt::Key_5);  // select-all plus a key: one change
+  QtEdit(*window, Control::Edit3)->setFocus();
+  QtEdit(*window, Control::Edit3)->selectAll();
+  QTest::keyClick(QtEdit(*window, Control::Edit3), Qt::Key_5);  // select-all plus a key: one change
   EXPECT_EQ(spy.count(), 2);
-  EXPECT_EQ(window->Edit3->text(), "5");
-  QTest::keyClicks(window->Edit3, "00");
+  EXPECT_EQ(QtEdit(*window, Control::Edit3)->text(), "5");
+  QTest::keyClicks(QtEdit(*window, Control::Edit3), "00");
   EXPECT_EQ(spy.count(), 4) << "one change per typed key";
 }
 
 TEST_F(Toolkit, CheckBoxToggleIsSynchronousAndOnlyOnRealChange) {
-  QSignalSpy spy(window->CheckBox2, &QCheckBox::toggled);
-  window->CheckBox2->setChecked(false);
+  QSignalSpy spy(QtBox(*window, Control::CheckBox2), &QCheckBox::toggled);
+  QtBox(*window, Control::CheckBox2)->setChecked(false);
   EXPECT_EQ(spy.count(), 0);
-  window->CheckBox2->setChecked(true);
+  QtBox(*window, Control::CheckBox2)->setChecked(true);
   EXPECT_EQ(spy.count(), 1);
-  QTest::mouseClick(window->CheckBox2, Qt::LeftButton);
+  QTest::mouseClick(QtBox(*window, Control::CheckBox2), Qt::LeftButton);
   EXPECT_EQ(spy.count(), 2);
-  EXPECT_FALSE(window->CheckBox2->isChecked());
-  window->CheckBox2->setFocus();
-  QTest::keyClick(window->CheckBox2, Qt::Key_Space);
+  EXPECT_FALSE(QtBox(*window, Control::CheckBox2)->isChecked());
+  QtBox(*window, Control::CheckBox2)->setFocus();
+  QTest::keyClick(QtBox(*window, Control::CheckBox2), Qt::Key_Space);
   EXPECT_EQ(spy.count(), 3);
 }
 
 TEST_F(Toolkit, ScrollBarsClampAndSignalOnlyRealChanges) {
-  for (QScrollBar* bar : {window->ScrollBar1, window->StartBar, window->BinBar}) {
+  for (QScrollBar* bar : {QtBar(*window, Control::ScrollBar1), QtBar(*window, Control::StartBar), QtBar(*window, Control::BinBar)}) {
     QSignalSpy spy(bar, &QScrollBar::valueChanged);
     bar->setValue(-5);  // clamps to 0, where it already is
     EXPECT_EQ(spy.count(), 0);
@@ -60,30 +60,30 @@ TEST_F(Toolkit, ScrollBarsClampAndSignalOnlyRealChanges) {
     EXPECT_EQ(spy.count(), 1);
     bar->setValue(0);
   }
-  EXPECT_EQ(window->ScrollBar1->maximum(), 100);
-  EXPECT_EQ(window->StartBar->maximum(), 4090);
-  EXPECT_EQ(window->BinBar->maximum(), 4096);
+  EXPECT_EQ(QtBar(*window, Control::ScrollBar1)->maximum(), 100);
+  EXPECT_EQ(QtBar(*window, Control::StartBar)->maximum(), 4090);
+  EXPECT_EQ(QtBar(*window, Control::BinBar)->maximum(), 4096);
   // A click beside the thumb moves by one, like an arrow click.
-  window->ScrollBar1->setValue(50);
-  QSignalSpy spy(window->ScrollBar1, &QScrollBar::valueChanged);
-  QTest::mouseClick(window->ScrollBar1, Qt::LeftButton, {}, QPoint(8, 22));  // lower arrow
+  QtBar(*window, Control::ScrollBar1)->setValue(50);
+  QSignalSpy spy(QtBar(*window, Control::ScrollBar1), &QScrollBar::valueChanged);
+  QTest::mouseClick(QtBar(*window, Control::ScrollBar1), Qt::LeftButton, {}, QPoint(8, 22));  // lower arrow
   EXPECT_EQ(spy.count(), 1);
-  EXPECT_EQ(window->ScrollBar1->value(), 51);
+  EXPECT_EQ(QtBar(*window, Control::ScrollBar1)->value(), 51);
 }
 
 TEST_F(Toolkit, OutputButtonsAnswerEveryMouseButtonAndNoKey) {
   for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
-    QTest::mousePress(window->Button1, button);
+    QTest::mousePress(QtButton(*window, Control::Button1), button);
     EXPECT_TRUE(State.Out1On) << "button " << button;
-    EXPECT_TRUE(window->CheckBox1->isChecked());
-    QTest::mouseRelease(window->Button1, button);
+    EXPECT_TRUE(QtBox(*window, Control::CheckBox1)->isChecked());
+    QTest::mouseRelease(QtButton(*window, Control::Button1), button);
     EXPECT_FALSE(State.Out1On) << "button " << button;
-    EXPECT_FALSE(window->CheckBox1->isChecked());
+    EXPECT_FALSE(QtBox(*window, Control::CheckBox1)->isChecked());
   }
   TakeCalls();
-  window->Button2->setFocus();
-  QTest::keyClick(window->Button2, Qt::Key_Space);
-  QTest::keyClick(window->Button2, Qt::Key_Return);
+  QtButton(*window, Control::Button2)->setFocus();
+  QTest::keyClick(QtButton(*window, Control::Button2), Qt::Key_Space);
+  QTest::keyClick(QtButton(*window, Control::Button2), Qt::Key_Return);
   EXPECT_TRUE(TakeCalls().empty());
   EXPECT_FALSE(State.Out2On);
 }
