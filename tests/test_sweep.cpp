@@ -130,8 +130,8 @@ class SweepOnFakeDevice : public ::testing::Test {
 
   std::vector<std::string> ListLines() const {
     std::vector<std::string> lines;
-    for (int i = 0; i < QtList(*window, Control::ListBox1)->count(); ++i)
-      lines.push_back(QtList(*window, Control::ListBox1)->item(i)->text().toStdString());
+    const QListWidget* list = QtList(*window, Control::ListBox1);
+    for (int i = 0; i < list->count(); ++i) lines.push_back(list->item(i)->text().toStdString());
     return lines;
   }
 
@@ -166,9 +166,9 @@ TEST_P(SweepChannels, TrafficStoreRestoredChannelAndTable) {
   const ChannelCase& c = GetParam();
   QtBox(*window, Control::CheckBox1)->setChecked(c.box1);
   QtBox(*window, Control::CheckBox2)->setChecked(c.box2);
-  (c.microphone2 ? QtRadio(*window, Control::RadioButton2) : QtRadio(*window, Control::RadioButton1))->setChecked(true);
-  QLineEdit* edit = c.frequencyFunction == 111 ? QtEdit(*window, Control::Edit1) : QtEdit(*window, Control::Edit3);
-  QCheckBox* box = c.frequencyFunction == 111 ? QtBox(*window, Control::CheckBox1) : QtBox(*window, Control::CheckBox2);
+  QtRadio(*window, c.microphone2 ? Control::RadioButton2 : Control::RadioButton1)->setChecked(true);
+  QLineEdit* edit = QtEdit(*window, c.frequencyFunction == 111 ? Control::Edit1 : Control::Edit3);
+  QCheckBox* box = QtBox(*window, c.frequencyFunction == 111 ? Control::CheckBox1 : Control::CheckBox2);
   const bool latched = box->isChecked();
   FillStoreWithOldResults();
   device.Clear();

@@ -115,8 +115,8 @@ TEST_F(Connection, AmplitudeBytesPerLevel) {
                                           : "00 00 00 00 " + std::string(c.bytes);
       EXPECT_EQ(TakeCalls(), (Calls{"Put " + expected, "Tx 101 8", "Rx 101"}))
           << "level " << c.level << " on " << c.on << " channel " << channel;
-      QToolButton* off = channel == 1 ? QtPicture(*window, Control::SpeedButton1) : QtPicture(*window, Control::SpeedButton2);
-      QToolButton* lit = channel == 1 ? QtPicture(*window, Control::SpeedButton3) : QtPicture(*window, Control::SpeedButton4);
+      QToolButton* off = QtPicture(*window, channel == 1 ? Control::SpeedButton1 : Control::SpeedButton2);
+      QToolButton* lit = QtPicture(*window, channel == 1 ? Control::SpeedButton3 : Control::SpeedButton4);
       EXPECT_EQ(off->isHidden(), c.indicatorOn) << "level " << c.level;
       EXPECT_EQ(lit->isHidden(), !c.indicatorOn) << "level " << c.level;
     }

@@ -20,36 +20,41 @@ namespace {
 class Toolkit : public WindowFixture {};
 
 TEST_F(Toolkit, EditChangesAreSynchronousAndOnlyOnRealChange) {
-  QSignalSpy spy(QtEdit(*window, Control::Edit3), &QLineEdit::textChanged);
-  QtEdit(*window, Control::Edit3)->setText("1000");  // the text it already holds
+  QLineEdit* edit = QtEdit(*window, Control::Edit3);
+  QSignalSpy spy(edit, &QLineEdit::textChanged);
+  edit->setText("1000");  // the text it already holds
   EXPECT_EQ(spy.count(), 0);
-  QtEdit(*window, Control::Edit3)->setText("2000");
+  edit->setText("2000");
   EXPECT_EQ(spy.count(), 1) << "emitted before setText returned";
-  QtEdit(*window, Control::Edit3)->setFocus();
-  QtEdit(*window, Control::Edit3)->selectAll();
-  QTest::keyClick(QtEdit(*window, Control::Edit3), Qt::Key_5);  // select-all plus a key: one change
+  edit->setFocus();
+  edit->selectAll();
+  QTest::keyClick(edit, Qt::Key_5);  // select-all plus a key: one change
   EXPECT_EQ(spy.count(), 2);
-  EXPECT_EQ(QtEdit(*window, Control::Edit3)->text(), "5");
-  QTest::keyClicks(QtEdit(*window, Control::Edit3), "00");
+  EXPECT_EQ(edit->text(), "5");
+  QTest::keyClicks(edit, "00");
   EXPECT_EQ(spy.count(), 4) << "one change per typed key";
 }
 
 TEST_F(Toolkit, CheckBoxToggleIsSynchronousAndOnlyOnRealChange) {
-  QSignalSpy spy(QtBox(*window, Control::CheckBox2), &QCheckBox::toggled);
-  QtBox(*window, Control::CheckBox2)->setChecked(false);
+  QCheckBox* box = QtBox(*window, Control::CheckBox2);
+  QSignalSpy spy(box, &QCheckBox::toggled);
+  box->setChecked(false);
   EXPECT_EQ(spy.count(), 0);
-  QtBox(*window, Control::CheckBox2)->setChecked(true);
+  box->setChecked(true);
   EXPECT_EQ(spy.count(), 1);
-  QTest::mouseClick(QtBox(*window, Control::CheckBox2), Qt::LeftButton);
+  QTest::mouseClick(box, Qt::LeftButton);
   EXPECT_EQ(spy.count(), 2);
-  EXPECT_FALSE(QtBox(*window, Control::CheckBox2)->isChecked());
-  QtBox(*window, Control::CheckBox2)->setFocus();
-  QTest::keyClick(QtBox(*window, Control::CheckBox2), Qt::Key_Space);
+  EXPECT_FALSE(box->isChecked());
+  box->setFocus();
+  QTest::keyClick(box, Qt::Key_Space);
   EXPECT_EQ(spy.count(), 3);
 }
 
 TEST_F(Toolkit, ScrollBarsClampAndSignalOnlyRealChanges) {
-  for (QScrollBar* bar : {QtBar(*window, Control::ScrollBar1), QtBar(*window, Control::StartBar), QtBar(*window, Control::BinBar)}) {
+  QScrollBar* intensity = QtBar(*window, Control::ScrollBar1);
+  QScrollBar* start = QtBar(*window, Control::StartBar);
+  QScrollBar* cursor = QtBar(*window, Control::BinBar);
+  for (QScrollBar* bar : {intensity, start, cursor}) {
     QSignalSpy spy(bar, &QScrollBar::valueChanged);
     bar->setValue(-5);  // clamps to 0, where it already is
     EXPECT_EQ(spy.count(), 0);
@@ -60,30 +65,32 @@ TEST_F(Toolkit, ScrollBarsClampAndSignalOnlyRealChanges) {
     EXPECT_EQ(spy.count(), 1);
     bar->setValue(0);
   }
-  EXPECT_EQ(QtBar(*window, Control::ScrollBar1)->maximum(), 100);
-  EXPECT_EQ(QtBar(*window, Control::StartBar)->maximum(), 4090);
-  EXPECT_EQ(QtBar(*window, Control::BinBar)->maximum(), 4096);
+  EXPECT_EQ(intensity->maximum(), 100);
+  EXPECT_EQ(start->maximum(), 4090);
+  EXPECT_EQ(cursor->maximum(), 4096);
   // A click beside the thumb moves by one, like an arrow click.
-  QtBar(*window, Control::ScrollBar1)->setValue(50);
-  QSignalSpy spy(QtBar(*window, Control::ScrollBar1), &QScrollBar::valueChanged);
-  QTest::mouseClick(QtBar(*window, Control::ScrollBar1), Qt::LeftButton, {}, QPoint(8, 22));  // lower arrow
+  intensity->setValue(50);
+  QSignalSpy spy(intensity, &QScrollBar::valueChanged);
+  QTest::mouseClick(intensity, Qt::LeftButton, {}, QPoint(8, 22));  // lower arrow
   EXPECT_EQ(spy.count(), 1);
-  EXPECT_EQ(QtBar(*window, Control::ScrollBar1)->value(), 51);
+  EXPECT_EQ(intensity->value(), 51);
 }
 
 TEST_F(Toolkit, OutputButtonsAnswerEveryMouseButtonAndNoKey) {
+  QPushButton* output1 = QtButton(*window, Control::Button1);
+  QPushButton* output2 = QtButton(*window, Control::Button2);
   for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
-    QTest::mousePress(QtButton(*window, Control::Button1), button);
+    QTest::mousePress(output1, button);
     EXPECT_TRUE(State.Out1On) << "button " << button;
     EXPECT_TRUE(QtBox(*window, Control::CheckBox1)->isChecked());
-    QTest::mouseRelease(QtButton(*window, Control::Button1), button);
+    QTest::mouseRelease(output1, button);
     EXPECT_FALSE(State.Out1On) << "button " << button;
     EXPECT_FALSE(QtBox(*window, Control::CheckBox1)->isChecked());
   }
   TakeCalls();
-  QtButton(*window, Control::Button2)->setFocus();
-  QTest::keyClick(QtButton(*window, Control::Button2), Qt::Key_Space);
-  QTest::keyClick(QtButton(*window, Control::Button2), Qt::Key_Return);
+  output2->setFocus();
+  QTest::keyClick(output2, Qt::Key_Space);
+  QTest::keyClick(output2, Qt::Key_Return);
   EXPECT_TRUE(TakeCalls().empty());
   EXPECT_FALSE(State.Out2On);
 }
