@@ -302,7 +302,7 @@ void TAudioANC::RunSweep1Click() {
 // "Save &Table...": the listed table, as it was listed, to the chosen file.
 void TAudioANC::Button13Click() {
   if (listedTableCsv_.empty()) return;
-  const std::string path = SavePathChooser ? SavePathChooser() : frontEnd_.AskSavePath();
+  const std::string path = frontEnd_.AskSavePath();
   if (!path.empty()) SaveTableCsv(path, listedTableCsv_);
 }
 
@@ -310,7 +310,7 @@ void TAudioANC::Button13Click() {
 // its checks are listed with the verdict last; "Save &Table..." saves them as
 // a report. A plan with an error runs nothing: one message names the line.
 void TAudioANC::RunPlan1Click() {
-  const std::string path = PlanPathChooser ? PlanPathChooser() : frontEnd_.AskPlanPath();
+  const std::string path = frontEnd_.AskPlanPath();
   if (path.empty()) return;
   TestPlan plan;
   PlanError error;

@@ -12,7 +12,6 @@
 #pragma once
 
 #include <array>
-#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -42,9 +41,6 @@ struct EventRow {
 
 class TAudioANC final : public WindowControls {
  public:
-  static constexpr int kClientWidth = ::kClientWidth;
-  static constexpr int kClientHeight = ::kClientHeight;
-
   // The state of one component as the program sees it.
   struct Component {
     std::string text;  // edit text, caption of a menu item
@@ -138,13 +134,6 @@ class TAudioANC final : public WindowControls {
   void RunSweep1Click();
   void Button13Click();
   void RunPlan1Click();
-
-  // Asks for the path "Save &Table..." writes to, empty for none; the front
-  // end's save dialog unless replaced (tests replace it).
-  std::function<std::string()> SavePathChooser;
-  // Asks for the plan "Run Test &Plan..." runs, empty for none; the front
-  // end's open dialog unless replaced.
-  std::function<std::string()> PlanPathChooser;
 
   // Shows what the handlers drew into the canvas, before returning.
   void FlushCanvas();

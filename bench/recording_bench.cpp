@@ -13,9 +13,11 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
-#include "app/WindowSequences.h"
+#include "app/HeadlessFrontEnd.h"
+#include "app/KesvoTest1.h"
 #include "core/DeviceConnection.h"
 #include "core/MeasurementState.h"
 #include "core/Platform.h"
@@ -25,7 +27,6 @@
 #include "dsp/Recording.h"
 #include "dsp/Spectrum.h"
 #include "testing/AllocationCounter.h"
-#include "testing/FakeControls.h"
 #include "testing/RecordingPlatform.h"
 #include "app/qt/QtGlyphAtlas.h"
 #include "views/Canvas.h"
@@ -35,10 +36,12 @@
 
 namespace {
 
-// The controls the plots read, as plain values (channel 1 latched at 1000
-// Hz, set up in StartSession), and waits left out of the measured cycle.
-FakeControls controls;
+// The window without a screen (channel 1 latched at 1000 Hz, set up in
+// StartSession), whose controls the plots read and whose canvas they draw
+// into, and waits left out of the measured cycle.
+HeadlessFrontEnd frontEnd;
 RecordingPlatform platform;
+std::unique_ptr<TAudioANC> window;
 Canvas* canvas = nullptr;
 
 // The state after start-up, the module initialised with its calibration
@@ -54,20 +57,14 @@ bool StartSession() {
   platform.duringMessage = [] {
     std::fprintf(stderr, "message: %s\n", platform.messages.back().c_str());
   };
-  controls.visible.fill(true);
-  controls.TextOf(Control::Edit1) = "1000";
-  controls.TextOf(Control::Edit3) = "1000";
-  controls.CheckedOf(Control::CheckBox1) = true;
-  controls.CheckedOf(Control::RadioButton1) = true;
-  State.AudioANC = &controls;
-  RunShowSequence();
-  State.Out1On = true;
-  State.Level1 = 90;
-  State.Freq1 = 1000;
-  SendOutputState();
-  static Canvas client(565, 507, MakeRgb(239, 239, 239), WindowGlyphs());
-  canvas = &client;
-  return RecordAndDraw(client);
+  window = std::make_unique<TAudioANC>(frontEnd, WindowGlyphs(), MakeRgb(239, 239, 239));
+  window->Created();
+  window->Shown();
+  window->OperatorChecked(Control::CheckBox1, true);
+  window->OperatorChangedText(Control::Edit2, "90");
+  if (!platform.messages.empty() || State.Level1 != 90 || State.Freq1 != 1000) return false;
+  canvas = &window->canvas();
+  return RecordAndDraw(*canvas);
 }
 
 // Runs `body` once per iteration and reports the allocations of the last run.
@@ -204,6 +201,7 @@ int main(int argc, char** argv) {
   if (!StartSession()) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  RunCloseSequence();
+  window->Closing();
+  window.reset();
   return 0;
 }

@@ -29,7 +29,7 @@ RecordingPlatform platform;
 bool realWaits = false;
 QtMainWindow* window = nullptr;
 
-void Sweep() { window->RunSweep1->trigger(); }
+void Sweep() { window->Action(Control::RunSweep1)->trigger(); }
 
 // The whole sweep with the module's waits: wall clock (Time) and the CPU
 // time of the thread (CPU), which the waits do not use.
@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
   mainWindow.show();
   QApplication::processEvents();
   // Channel 1 at 90 dB: every step's tone at full scale.
-  mainWindow.Edit2->setText("90");
+  qobject_cast<QLineEdit*>(mainWindow.Widget(Control::Edit2))->setText("90");
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   mainWindow.close();

@@ -34,11 +34,12 @@ void BM_FftTableLines(benchmark::State& state) {
 QtMainWindow* window = nullptr;
 
 void BM_ShowTable1Click(benchmark::State& state) {
+  const auto* list = qobject_cast<QListWidget*>(window->Widget(Control::ListBox1));
   for (auto _ : state) {
     window->form().ShowTable1Click();
-    benchmark::DoNotOptimize(window->ListBox1->count());
+    benchmark::DoNotOptimize(list->count());
   }
-  state.counters["lines"] = window->ListBox1->count();
+  state.counters["lines"] = list->count();
 }
 
 }  // namespace

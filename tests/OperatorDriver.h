@@ -10,12 +10,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/KesvoTest1.h"
 #include "core/MeasurementState.h"
+#include "dsp/Analysis.h"
 #include "tests/FakeDevice.h"
 #include "testing/RecordingPlatform.h"
 
@@ -26,6 +28,29 @@ enum class Key { Tab, BackTab, Space, Return, Backspace, Delete, Up, Down, PageU
 
 // What a click on a scroll bar or a key on it asks for.
 enum class ScrollStep { LineUp, LineDown, PageDown, Bottom };
+
+// The file dialogs as the operator answers them: the path chosen, empty for
+// a cancelled dialog; while unset, the front end's own dialog opens.
+struct DialogAnswers {
+  std::optional<std::string> savePath;  // "Save &Table..."
+  std::optional<std::string> planPath;  // "Run Test &Plan..."
+};
+
+// A front end's window whose file dialogs the test answers.
+template <typename Window>
+class AnsweredDialogs final : public Window {
+ public:
+  explicit AnsweredDialogs(const DialogAnswers& answers) : answers_(answers) {}
+  std::string AskSavePath() override {
+    return answers_.savePath ? *answers_.savePath : Window::AskSavePath();
+  }
+  std::string AskPlanPath() override {
+    return answers_.planPath ? *answers_.planPath : Window::AskPlanPath();
+  }
+
+ private:
+  const DialogAnswers& answers_;
+};
 
 class OperatorDriver {
  public:
@@ -102,6 +127,9 @@ class OperatorDriver {
   virtual int PixelsDifferingFromTheCanvas() = 0;
   // The window's icon at 32 x 32, 0xAARRGGBB, rows from the top.
   virtual std::vector<uint32_t> IconPixels() = 0;
+
+  // What the file dialogs answer from now on.
+  DialogAnswers dialogs;
 };
 
 // A fresh measurement state and a new main window of the front end built
@@ -123,6 +151,22 @@ inline void Empty(OperatorDriver& d, Control edit) {
 inline void PressAndRelease(OperatorDriver& d, Control control, Mouse button) {
   d.PressButton(control, button);
   d.ReleaseButton(control, button);
+}
+
+// Channel 1 latched at 1000 Hz, 90 dB, the microphone's radio button
+// clicked, then "Record": the readouts of the recording, as the window
+// analyses it.
+inline SpectrumAnalysis RecordTone(OperatorDriver& d, Control microphone) {
+  Empty(d, Control::Edit1);
+  TypeInto(d, Control::Edit1, "1000");
+  Empty(d, Control::Edit2);
+  TypeInto(d, Control::Edit2, "90");
+  if (!State.Out1On) d.Click(Control::CheckBox1);
+  d.Click(microphone);
+  d.Click(Control::Button3);
+  SpectrumAnalysis analysis;
+  AnalyzeSpectrum("1000", analysis);
+  return analysis;
 }
 
 // A shown window on a FakeDevice and a RecordingPlatform.

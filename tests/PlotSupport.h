@@ -1,6 +1,6 @@
 // Helpers of the plot tests: a canvas the size of the client area, text
 // compared against the canvas's own rendering of the expected string, pixel
-// queries; the window's controls without a window are testing/FakeControls.h.
+// queries.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,7 +11,6 @@
 #include <string_view>
 #include <vector>
 
-#include "testing/FakeControls.h"
 #if defined(_WIN32)
 #include "app/win32/Win32GlyphAtlas.h"
 #else
@@ -61,7 +60,5 @@ inline int CountPixels(const Canvas& canvas, Rgb colour, int top = 0, int bottom
     for (int x = 0; x < canvas.Width(); ++x) n += canvas.Pixel(x, y) == colour;
   return n;
 }
-
-using ::FakeControls;
 
 }  // namespace plot_test

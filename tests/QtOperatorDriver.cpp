@@ -30,7 +30,7 @@ class QtOperatorDriver final : public OperatorDriver {
  public:
   explicit QtOperatorDriver(bool show) {
     ResetMeasurementState();
-    window_ = std::make_unique<QtMainWindow>();
+    window_ = std::make_unique<AnsweredDialogs<QtMainWindow>>(dialogs);
     if (show) Show();
   }
 
@@ -147,7 +147,7 @@ class QtOperatorDriver final : public OperatorDriver {
   void Idle() override { QApplication::processEvents(); }
 
   std::string Text(Control control) override {
-    if (control == Control::DistortionCalculation1) return window_->DistortionCalculation1->title().toStdString();
+    if (control == Control::DistortionCalculation1) return window_->Action(Control::DistortionCalculation1)->text().toStdString();
     if (QAction* action = window_->Action(control)) return action->text().toStdString();
     if (auto* edit = qobject_cast<QLineEdit*>(Widget(control))) return edit->text().toStdString();
     return std::string();
@@ -167,10 +167,10 @@ class QtOperatorDriver final : public OperatorDriver {
   int ClientHeight() override { return window_->client()->height(); }
   bool Resizable() override { return window_->minimumSize() != window_->maximumSize(); }
   bool WindowShown() override { return window_->isVisible(); }
-  bool TimerRunning() override { return window_->Timer1->isActive(); }
+  bool TimerRunning() override { return window_->timer()->isActive(); }
   std::vector<std::string> MenuBarCaptions() override {
     std::vector<std::string> captions;
-    for (QAction* action : window_->MainMenu1->actions()) captions.push_back(action->text().toStdString());
+    for (QAction* action : window_->menuBar()->actions()) captions.push_back(action->text().toStdString());
     return captions;
   }
   int PixelsDifferingFromTheCanvas() override {
@@ -215,7 +215,7 @@ class QtOperatorDriver final : public OperatorDriver {
     return w->rect().center();
   }
 
-  std::unique_ptr<QtMainWindow> window_;
+  std::unique_ptr<AnsweredDialogs<QtMainWindow>> window_;
   QWidget* pressed_ = nullptr;
 };
 

@@ -57,7 +57,7 @@ class Win32OperatorDriver final : public OperatorDriver {
  public:
   explicit Win32OperatorDriver(bool show) {
     ResetMeasurementState();
-    window_ = std::make_unique<Win32MainWindow>();
+    window_ = std::make_unique<AnsweredDialogs<Win32MainWindow>>(dialogs);
     if (show) Show();
   }
 
@@ -383,7 +383,7 @@ class Win32OperatorDriver final : public OperatorDriver {
     return pixels;
   }
 
-  std::unique_ptr<Win32MainWindow> window_;
+  std::unique_ptr<AnsweredDialogs<Win32MainWindow>> window_;
 };
 
 }  // namespace

@@ -5,7 +5,9 @@
 # KESVO_RANDOM_SESSION_LENGTH, KESVO_SOAK_RECORDINGS).
 
 kesvo_add_test(random_session_tests QT NO_CTEST
-  SOURCES test_random_sessions.cpp test_traffic_model.cpp TrafficModel.cpp SpectrumOracle.cpp
+  SOURCES test_random_sessions.cpp SessionActions.cpp SessionGenerator.cpp SessionRunner.cpp
+          SessionChecks.cpp SessionShrinker.cpp test_traffic_model.cpp TrafficModel.cpp
+          SpectrumOracle.cpp
   LIBS kesvo_qt_window Qt6::Test)
 # The window's creation check loads the device library by name.
 add_dependencies(random_session_tests KESVODLL)

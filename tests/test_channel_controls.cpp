@@ -1,24 +1,27 @@
-// The channel handlers driven through the fake window controls, which keep
-// the toolkit's synchronous event rules: setting an edit's text, a check box
-// or a scroll bar runs the matching handler before the setter returns, and
-// only when the value really changes; the intensity bars clamp to 0..100.
+// The channel handlers driven through the real toolkit-free window, whose
+// change rule runs them: setting an edit's text, a check box or a scroll bar
+// runs the matching handler before the setter returns, and only when the
+// value really changes; the intensity bars clamp to 0..100. The operator's
+// actions arrive through the window's Operator... entry points.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "app/WindowSequences.h"
+#include "app/KesvoTest1.h"
 #include "core/DeviceConnection.h"
 #include "core/MeasurementState.h"
 #include "core/Platform.h"
 #include "app/Controls.h"
 #include "stimulus/ChannelControls.h"
-#include "testing/FakeControls.h"
 #include "tests/FakeDevice.h"
+#include "tests/RecordingFrontEnd.h"
 #include "testing/RecordingPlatform.h"
 #include "tests/TrafficText.h"
 
@@ -27,32 +30,27 @@ namespace {
 // A started window: the show sequence has run and its traffic is cleared.
 struct Session {
   FakeDevice device;
-  FakeControls window;
   RecordingPlatform platform;
-  Session() {
+  RecordingFrontEnd frontEnd;
+  GlyphAtlas glyphs;
+  std::unique_ptr<TAudioANC> window = StartedWindow(frontEnd, glyphs);
+  Session() { device.Clear(); }
+  ~Session() {
+    window.reset();
     ResetMeasurementState();
-    window.SetRange(Control::ScrollBar1, 0, 100);
-    window.SetRange(Control::ScrollBar2, 0, 100);
-    window.changed = [](Control c) {
-      switch (c) {
-        case Control::Edit1: FrequencyEditChange(Channel(1)); break;
-        case Control::Edit3: FrequencyEditChange(Channel(2)); break;
-        case Control::Edit2: IntensityEditChange(Channel(1)); break;
-        case Control::Edit4: IntensityEditChange(Channel(2)); break;
-        case Control::CheckBox1: CheckBoxClick(Channel(1)); break;
-        case Control::CheckBox2: CheckBoxClick(Channel(2)); break;
-        case Control::ScrollBar1: IntensityBarChange(Channel(1)); break;
-        case Control::ScrollBar2: IntensityBarChange(Channel(2)); break;
-        default: break;
-      }
-    };
-    State.AudioANC = &window;
-    RunShowSequence();
-    device.Clear();
   }
-  ~Session() { State.AudioANC = nullptr; }
-  void Press(int channel) { OutputButtonDown(Channel(channel)); }
-  void Release(int channel) { OutputButtonUp(Channel(channel)); }
+  void Press(int channel) { window->OperatorMouseDown(channel == 1 ? Control::Button1 : Control::Button2); }
+  void Release(int channel) { window->OperatorMouseUp(channel == 1 ? Control::Button1 : Control::Button2); }
+  // A click on the channel's "fn" button.
+  void Preset(int channel) { window->OperatorClicked(channel == 1 ? Control::Button5 : Control::Button6); }
+  // Keys typed at the end of an edit (one change each), the edit emptied, a
+  // click on a scroll bar's lower arrow, a click on a check box.
+  void Type(Control edit, std::string_view keys) {
+    for (char key : keys) window->OperatorChangedText(edit, window->Text(edit) + key);
+  }
+  void Empty(Control edit) { window->OperatorChangedText(edit, ""); }
+  void ClickLowerArrow(Control bar) { window->OperatorScrolled(bar, window->Position(bar) + 1); }
+  void Tick(Control box) { window->OperatorChecked(box, !window->Checked(box)); }
 };
 
 using namespace traffic;
@@ -68,30 +66,30 @@ struct TrafficRow {
 void Nothing(Session&) {}
 
 const TrafficRow kTrafficRows[] = {
-    {"tick box 1", Nothing, [](Session& s) { s.window.Tick(Control::CheckBox1); },
+    {"tick box 1", Nothing, [](Session& s) { s.Tick(Control::CheckBox1); },
      Transfer(kLevel0, kOff),
      [](Session& s) {
        EXPECT_TRUE(State.Out1On);
-       EXPECT_FALSE(s.window.Visible(Control::SpeedButton1));
-       EXPECT_TRUE(s.window.Visible(Control::SpeedButton3));
+       EXPECT_FALSE(s.window->Visible(Control::SpeedButton1));
+       EXPECT_TRUE(s.window->Visible(Control::SpeedButton3));
      }},
-    {"clear box 1", [](Session& s) { s.window.Tick(Control::CheckBox1); },
-     [](Session& s) { s.window.Tick(Control::CheckBox1); }, Transfer(kOff, kOff), Nothing},
+    {"clear box 1", [](Session& s) { s.Tick(Control::CheckBox1); },
+     [](Session& s) { s.Tick(Control::CheckBox1); }, Transfer(kOff, kOff), Nothing},
     {"press Output 1, box clear", Nothing, [](Session& s) { s.Press(1); },
      Join({Transfer(kLevel0, kOff), Transfer(kLevel0, kOff)}),
      [](Session& s) {
-       EXPECT_TRUE(s.window.Checked(Control::CheckBox1));
-       EXPECT_FALSE(s.window.Visible(Control::SpeedButton1));
-       EXPECT_TRUE(s.window.Visible(Control::SpeedButton3));
+       EXPECT_TRUE(s.window->Checked(Control::CheckBox1));
+       EXPECT_FALSE(s.window->Visible(Control::SpeedButton1));
+       EXPECT_TRUE(s.window->Visible(Control::SpeedButton3));
      }},
-    {"press Output 1, box ticked", [](Session& s) { s.window.Tick(Control::CheckBox1); },
+    {"press Output 1, box ticked", [](Session& s) { s.Tick(Control::CheckBox1); },
      [](Session& s) { s.Press(1); }, Transfer(kLevel0, kOff), Nothing},
     {"release Output 1, box ticked", [](Session& s) { s.Press(1); },
      [](Session& s) { s.Release(1); }, Join({Transfer(kOff, kOff), Transfer(kOff, kOff)}),
      [](Session& s) {
-       EXPECT_FALSE(s.window.Checked(Control::CheckBox1));
-       EXPECT_TRUE(s.window.Visible(Control::SpeedButton1));
-       EXPECT_FALSE(s.window.Visible(Control::SpeedButton3));
+       EXPECT_FALSE(s.window->Checked(Control::CheckBox1));
+       EXPECT_TRUE(s.window->Visible(Control::SpeedButton1));
+       EXPECT_FALSE(s.window->Visible(Control::SpeedButton3));
      }},
     {"release Output 1, box clear", Nothing, [](Session& s) { s.Release(1); },
      Transfer(kOff, kOff), Nothing},
@@ -104,79 +102,79 @@ const TrafficRow kTrafficRows[] = {
            Transfer(kOff, kOff)}),
      Nothing},
     {"press and release Output 1, box ticked: the latch is gone",
-     [](Session& s) { s.window.Tick(Control::CheckBox1); },
+     [](Session& s) { s.Tick(Control::CheckBox1); },
      [](Session& s) {
        s.Press(1);
        s.Release(1);
      },
      Join({Transfer(kLevel0, kOff), Transfer(kOff, kOff), Transfer(kOff, kOff)}),
-     [](Session& s) { EXPECT_FALSE(s.window.Checked(Control::CheckBox1)); }},
+     [](Session& s) { EXPECT_FALSE(s.window->Checked(Control::CheckBox1)); }},
     {"type 85 into emptied intensity edit",
      [](Session& s) {
-       s.window.Tick(Control::CheckBox1);
-       s.window.Empty(Control::Edit2);
+       s.Tick(Control::CheckBox1);
+       s.Empty(Control::Edit2);
      },
-     [](Session& s) { s.window.Type(Control::Edit2, "85"); },
+     [](Session& s) { s.Type(Control::Edit2, "85"); },
      Join({Transfer(kLevel8, kOff), Transfer(kLevel85, kOff)}),
      [](Session& s) {
        EXPECT_EQ(State.Level1, 85);
-       EXPECT_EQ(s.window.Position(Control::ScrollBar1), 15);
+       EXPECT_EQ(s.window->Position(Control::ScrollBar1), 15);
      }},
     {"emptying the intensity edit reads level 0",
-     [](Session& s) { s.window.SetText(Control::Edit2, "50"); },
-     [](Session& s) { s.window.Empty(Control::Edit2); }, Transfer(kOff, kOff),
+     [](Session& s) { s.window->SetText(Control::Edit2, "50"); },
+     [](Session& s) { s.Empty(Control::Edit2); }, Transfer(kOff, kOff),
      [](Session& s) {
        EXPECT_EQ(State.Level1, 0);
-       EXPECT_EQ(s.window.Position(Control::ScrollBar1), 100);
+       EXPECT_EQ(s.window->Position(Control::ScrollBar1), 100);
      }},
     {"intensity 150 stays as typed, bar at the top",
-     [](Session& s) { s.window.Tick(Control::CheckBox1); },
-     [](Session& s) { s.window.SetText(Control::Edit2, "150"); }, Transfer(kFull, kOff),
+     [](Session& s) { s.Tick(Control::CheckBox1); },
+     [](Session& s) { s.window->SetText(Control::Edit2, "150"); }, Transfer(kFull, kOff),
      [](Session& s) {
        EXPECT_EQ(State.Level1, 150);
-       EXPECT_EQ(s.window.Position(Control::ScrollBar1), 0);
-       EXPECT_EQ(s.window.Text(Control::Edit2), "150");
+       EXPECT_EQ(s.window->Position(Control::ScrollBar1), 0);
+       EXPECT_EQ(s.window->Text(Control::Edit2), "150");
      }},
     {"intensity -20 stays as typed, bar at the bottom",
-     [](Session& s) { s.window.Tick(Control::CheckBox1); },
-     [](Session& s) { s.window.SetText(Control::Edit2, "-20"); },
+     [](Session& s) { s.Tick(Control::CheckBox1); },
+     [](Session& s) { s.window->SetText(Control::Edit2, "-20"); },
      Transfer(kLevelMinus20, kOff),
      [](Session& s) {
        EXPECT_EQ(State.Level1, -20);
-       EXPECT_EQ(s.window.Position(Control::ScrollBar1), 100);
-       EXPECT_EQ(s.window.Text(Control::Edit2), "-20");
+       EXPECT_EQ(s.window->Position(Control::ScrollBar1), 100);
+       EXPECT_EQ(s.window->Text(Control::Edit2), "-20");
      }},
     {"intensity 70000 keeps its low 16 bits", Nothing,
-     [](Session& s) { s.window.SetText(Control::Edit2, "70000"); }, Transfer(kOff, kOff),
+     [](Session& s) { s.window->SetText(Control::Edit2, "70000"); }, Transfer(kOff, kOff),
      [](Session&) { EXPECT_EQ(State.Level1, 4464); }},
     {"three arrow clicks from position 10",
      [](Session& s) {
-       s.window.Tick(Control::CheckBox1);
-       s.window.SetPosition(Control::ScrollBar1, 10);
+       s.Tick(Control::CheckBox1);
+       s.window->SetPosition(Control::ScrollBar1, 10);
      },
      [](Session& s) {
-       for (int i = 0; i < 3; ++i) s.window.ClickLowerArrow(Control::ScrollBar1);
+       for (int i = 0; i < 3; ++i) s.ClickLowerArrow(Control::ScrollBar1);
      },
      Join({Transfer(kLevel89, kOff), Transfer(kLevel88, kOff), Transfer(kLevel87, kOff)}),
-     [](Session& s) { EXPECT_EQ(s.window.Text(Control::Edit2), "87"); }},
+     [](Session& s) { EXPECT_EQ(s.window->Text(Control::Edit2), "87"); }},
     {"bar moved to the text already in the edit", Nothing,
-     [](Session& s) { s.window.SetPosition(Control::ScrollBar1, 100); }, {},
+     [](Session& s) { s.window->SetPosition(Control::ScrollBar1, 100); }, {},
      [](Session&) { EXPECT_EQ(State.Level1, 0); }},
     {"first arrow click after start-up",
-     [](Session& s) { s.window.Tick(Control::CheckBox1); },
-     [](Session& s) { s.window.ClickLowerArrow(Control::ScrollBar1); }, Transfer(kFull, kOff),
+     [](Session& s) { s.Tick(Control::CheckBox1); },
+     [](Session& s) { s.ClickLowerArrow(Control::ScrollBar1); }, Transfer(kFull, kOff),
      [](Session& s) {
        EXPECT_EQ(State.Level1, 99);
-       EXPECT_EQ(s.window.Text(Control::Edit2), "99");
+       EXPECT_EQ(s.window->Text(Control::Edit2), "99");
      }},
     {"type 1500 into emptied frequency edit",
-     [](Session& s) { s.window.Empty(Control::Edit1); },
-     [](Session& s) { s.window.Type(Control::Edit1, "1500"); },
+     [](Session& s) { s.Empty(Control::Edit1); },
+     [](Session& s) { s.Type(Control::Edit1, "1500"); },
      Join({Frequency(111, "DC 05 00 00"), Transfer(kOff, kOff)}),
      [](Session&) { EXPECT_EQ(State.Freq1, 1500.0); }},
     {"channel 2: type 1500 into emptied frequency edit",
-     [](Session& s) { s.window.Empty(Control::Edit3); },
-     [](Session& s) { s.window.Type(Control::Edit3, "1500"); },
+     [](Session& s) { s.Empty(Control::Edit3); },
+     [](Session& s) { s.Type(Control::Edit3, "1500"); },
      Join({Frequency(112, "DC 05 00 00"), Transfer(kOff, kOff)}),
      [](Session&) {
        EXPECT_EQ(State.Freq2, 1500.0);
@@ -184,16 +182,16 @@ const TrafficRow kTrafficRows[] = {
      }},
     {"channel 2: tick box, type 85 into emptied intensity edit",
      [](Session& s) {
-       s.window.Tick(Control::CheckBox2);
-       s.window.Empty(Control::Edit4);
+       s.Tick(Control::CheckBox2);
+       s.Empty(Control::Edit4);
      },
-     [](Session& s) { s.window.Type(Control::Edit4, "85"); },
+     [](Session& s) { s.Type(Control::Edit4, "85"); },
      Join({Transfer(kOff, kLevel8), Transfer(kOff, kLevel85)}),
      [](Session& s) {
        EXPECT_EQ(State.Level2, 85);
        EXPECT_EQ(State.Level1, 0);
-       EXPECT_EQ(s.window.Position(Control::ScrollBar2), 15);
-       EXPECT_EQ(s.window.Position(Control::ScrollBar1), 0);
+       EXPECT_EQ(s.window->Position(Control::ScrollBar2), 15);
+       EXPECT_EQ(s.window->Position(Control::ScrollBar1), 0);
      }},
     {"channel 2: press and release Output 2, box clear", Nothing,
      [](Session& s) {
@@ -202,27 +200,27 @@ const TrafficRow kTrafficRows[] = {
      },
      Join({Transfer(kOff, kLevel0), Transfer(kOff, kLevel0), Transfer(kOff, kOff),
            Transfer(kOff, kOff)}),
-     [](Session& s) { EXPECT_FALSE(s.window.Checked(Control::CheckBox1)); }},
+     [](Session& s) { EXPECT_FALSE(s.window->Checked(Control::CheckBox1)); }},
     {"both channels on: one transfer carries both",
      [](Session& s) {
-       s.window.Tick(Control::CheckBox1);
-       s.window.SetText(Control::Edit2, "70");
+       s.Tick(Control::CheckBox1);
+       s.window->SetText(Control::Edit2, "70");
      },
-     [](Session& s) { s.window.Tick(Control::CheckBox2); }, Transfer("CD CC CC 3D", kLevel0),
+     [](Session& s) { s.Tick(Control::CheckBox2); }, Transfer("CD CC CC 3D", kLevel0),
      Nothing},
     {"raised Updating: edits and bars do nothing",
      [](Session&) { State.Updating = true; },
      [](Session& s) {
-       s.window.SetText(Control::Edit2, "50");
-       s.window.SetText(Control::Edit1, "2000");
-       s.window.SetPosition(Control::ScrollBar1, 30);
+       s.window->SetText(Control::Edit2, "50");
+       s.window->SetText(Control::Edit1, "2000");
+       s.window->SetPosition(Control::ScrollBar1, 30);
      },
      {},
      [](Session& s) {
        State.Updating = false;
        EXPECT_EQ(State.Level1, 0);
        EXPECT_EQ(State.Freq1, 1000.0);
-       EXPECT_EQ(s.window.Text(Control::Edit2), "50");
+       EXPECT_EQ(s.window->Text(Control::Edit2), "50");
      }},
 };
 
@@ -236,8 +234,8 @@ TEST(ChannelControls, TrafficPerOperatorAction) {
     EXPECT_EQ(s.device.calls, row.calls);
     row.check(s);
     // The output flags follow the boxes whenever no handler runs.
-    EXPECT_EQ(State.Out1On, s.window.Checked(Control::CheckBox1));
-    EXPECT_EQ(State.Out2On, s.window.Checked(Control::CheckBox2));
+    EXPECT_EQ(State.Out1On, s.window->Checked(Control::CheckBox1));
+    EXPECT_EQ(State.Out2On, s.window->Checked(Control::CheckBox2));
   }
 }
 
@@ -272,12 +270,12 @@ TEST(ChannelControls, FrequencyEditAcceptsAndRounds) {
   for (const auto& c : kFrequencyCases) {
     SCOPED_TRACE(c.text);
     Session s;
-    s.window.SetText(Control::Edit1, c.text);
+    s.window->SetText(Control::Edit1, c.text);
     Calls expected;
     if (c.payload) expected = Join({Frequency(111, c.payload), Transfer(kOff, kOff)});
     EXPECT_EQ(s.device.calls, expected);
     EXPECT_EQ(State.Freq1, c.stored);
-    EXPECT_EQ(s.window.Text(Control::Edit1), c.text);
+    EXPECT_EQ(s.window->Text(Control::Edit1), c.text);
   }
 }
 
@@ -315,38 +313,38 @@ TEST(FrequencyPresets, CycleOfElevenFromStartThenAgain) {
     ++press;
     SCOPED_TRACE("press " + std::to_string(press));
     s.device.Clear();
-    PresetButtonClick(Channel(1));
-    EXPECT_EQ(s.window.Text(Control::Edit1), step.text);
+    s.Preset(1);
+    EXPECT_EQ(s.window->Text(Control::Edit1), step.text);
     EXPECT_EQ(s.device.calls, Join({Frequency(111, step.payload), Transfer(kOff, kOff)}));
     EXPECT_EQ(State.Preset1, press <= 11 ? press : press - 11);
   }
   EXPECT_EQ(State.Preset2, 0);
-  EXPECT_EQ(s.window.Text(Control::Edit3), "1000");
+  EXPECT_EQ(s.window->Text(Control::Edit3), "1000");
 }
 
 TEST(FrequencyPresets, TextAlreadyInTheEditSendsNothingButAdvances) {
   Session s;
-  PresetButtonClick(Channel(1));            // "250"
-  s.window.SetText(Control::Edit1, "500");  // typed by hand
+  s.Preset(1);                                        // "250"
+  s.window->OperatorChangedText(Control::Edit1, "500");  // typed by hand
   s.device.Clear();
-  PresetButtonClick(Channel(1));            // "500" again
+  s.Preset(1);  // "500" again
   EXPECT_TRUE(s.device.calls.empty());
   EXPECT_EQ(State.Preset1, 2);
-  PresetButtonClick(Channel(1));
-  EXPECT_EQ(s.window.Text(Control::Edit1), "750");
+  s.Preset(1);
+  EXPECT_EQ(s.window->Text(Control::Edit1), "750");
 }
 
 TEST(FrequencyPresets, ChannelsAreIndependent) {
   Session s;
-  PresetButtonClick(Channel(1));
-  PresetButtonClick(Channel(1));
+  s.Preset(1);
+  s.Preset(1);
   s.device.Clear();
-  PresetButtonClick(Channel(2));
+  s.Preset(2);
   EXPECT_EQ(s.device.calls, Join({Frequency(112, "FA 00 00 00"), Transfer(kOff, kOff)}));
   EXPECT_EQ(State.Preset1, 2);
   EXPECT_EQ(State.Preset2, 1);
-  EXPECT_EQ(s.window.Text(Control::Edit1), "500");
-  EXPECT_EQ(s.window.Text(Control::Edit3), "250");
+  EXPECT_EQ(s.window->Text(Control::Edit1), "500");
+  EXPECT_EQ(s.window->Text(Control::Edit3), "250");
   EXPECT_EQ(State.Freq1, 500.0);
   EXPECT_EQ(State.Freq2, 250.0);
 }

@@ -172,56 +172,62 @@ class SaveTable : public WindowFixture {
   void SetUp() override {
     WindowFixture::SetUp();
     ASSERT_FALSE(scratch.path.empty());
-    window->form().SavePathChooser = [this] { return chosen; };
+  }
+  // The operator chooses `path` in the save dialog (empty: cancels it).
+  void Choose(const std::string& path) {
+    chosen = path;
+    driver->dialogs.savePath = path;
   }
   ScratchDirectory scratch{"csv"};
   std::string chosen;
 };
 
 TEST_F(SaveTable, CommandAndButtonInPlace) {
-  const QList<QAction*> actions = window->Results1->actions();
+  const QList<QAction*> actions = QtMenu(*window, Control::Results1)->actions();
   ASSERT_FALSE(actions.isEmpty());
-  EXPECT_EQ(actions.first(), window->RunSweep1);
-  EXPECT_EQ(window->RunSweep1->text().toStdString(), "Run Multifrequency &Sweep");
-  EXPECT_EQ(window->Button13->parentWidget(), window->Panel3);
-  EXPECT_EQ(window->Button13->text().toStdString(), "Save &Table...");
-  EXPECT_EQ(window->Button13->y(), window->Button7->y());
-  EXPECT_GT(window->Button13->x(), window->Button7->x() + window->Button7->width());
+  EXPECT_EQ(actions.first(), window->Action(Control::RunSweep1));
+  EXPECT_EQ(window->Action(Control::RunSweep1)->text().toStdString(), "Run Multifrequency &Sweep");
+  const QPushButton* save = QtButton(*window, Control::Button13);
+  const QPushButton* ok = QtButton(*window, Control::Button7);
+  EXPECT_EQ(save->parentWidget(), QtPanel(*window, Control::Panel3));
+  EXPECT_EQ(save->text().toStdString(), "Save &Table...");
+  EXPECT_EQ(save->y(), ok->y());
+  EXPECT_GT(save->x(), ok->x() + ok->width());
 }
 
 // The file holds the table as it was listed, also after a new spectrum.
 TEST_F(SaveTable, WritesTheListedTable) {
   State.SpectrumIm[1] = 45.5;
-  window->ShowTable1->trigger();
+  window->Action(Control::ShowTable1)->trigger();
   State.SpectrumIm[1] = 60;  // a recording after the table was listed
-  chosen = (scratch.path / "fft.csv").string();
-  QTest::mouseClick(window->Button13, Qt::LeftButton);
+  Choose((scratch.path / "fft.csv").string());
+  QTest::mouseClick(QtButton(*window, Control::Button13), Qt::LeftButton);
   const std::string fft = ReadFile(chosen);
   EXPECT_TRUE(fft.starts_with("frequency_hz,level_db_spl\n0,0\n2.9296875,45.5\n5.859375,0\n"));
   EXPECT_EQ(std::count(fft.begin(), fft.end(), '\n'), 4097);
 
-  window->ShowLastSpectra1->trigger();  // the store at start: one click entry
-  chosen = (scratch.path / "sweep.csv").string();
-  QTest::mouseClick(window->Button13, Qt::LeftButton);
+  window->Action(Control::ShowLastSpectra1)->trigger();  // the store at start: one click entry
+  Choose((scratch.path / "sweep.csv").string());
+  QTest::mouseClick(QtButton(*window, Control::Button13), Qt::LeftButton);
   EXPECT_EQ(ReadFile(chosen), "frequency_hz,level_db_spl,difference_db\n0,0,0\n");
   EXPECT_TRUE(platform.messages.empty());
   EXPECT_EQ(Listing(scratch.path), (std::vector<std::string>{"fft.csv", "sweep.csv"}));
 }
 
 TEST_F(SaveTable, CancelWritesNothingAndAFailureLosesNothing) {
-  window->ShowTable1->trigger();
-  chosen.clear();  // the dialog was cancelled
-  QTest::mouseClick(window->Button13, Qt::LeftButton);
+  window->Action(Control::ShowTable1)->trigger();
+  Choose("");  // the dialog was cancelled
+  QTest::mouseClick(QtButton(*window, Control::Button13), Qt::LeftButton);
   EXPECT_TRUE(Listing(scratch.path).empty());
   EXPECT_TRUE(platform.messages.empty());
 
-  chosen = (scratch.path / "missing" / "fft.csv").string();
-  QTest::mouseClick(window->Button13, Qt::LeftButton);
+  Choose((scratch.path / "missing" / "fft.csv").string());
+  QTest::mouseClick(QtButton(*window, Control::Button13), Qt::LeftButton);
   ASSERT_EQ(platform.messages.size(), 1u);
   EXPECT_TRUE(platform.messages[0].starts_with("Error Writing File...\n" + chosen));
   EXPECT_TRUE(Listing(scratch.path).empty());
-  EXPECT_TRUE(window->Panel3->isVisible());
-  EXPECT_EQ(window->ListBox1->count(), 4096);
+  EXPECT_TRUE(QtPanel(*window, Control::Panel3)->isVisible());
+  EXPECT_EQ(QtList(*window, Control::ListBox1)->count(), 4096);
 }
 
 }  // namespace

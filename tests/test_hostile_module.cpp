@@ -129,13 +129,13 @@ class HostileModule : public ::testing::TestWithParam<Case> {
 TEST_P(HostileModule, ShowsTheReadErrorAndTheVersionTextAndGoesOn) {
   const Case& c = GetParam();
   auto window = ShowFreshWindow();
-  window->Timer1->stop();
-  QTest::mousePress(window->Button1, Qt::LeftButton);
-  QTest::mouseRelease(window->Button1, Qt::LeftButton);
-  QTest::mouseClick(window->Button3, Qt::LeftButton);
+  window->timer()->stop();
+  QTest::mousePress(QtButton(*window, Control::Button1), Qt::LeftButton);
+  QTest::mouseRelease(QtButton(*window, Control::Button1), Qt::LeftButton);
+  QTest::mouseClick(QtButton(*window, Control::Button3), Qt::LeftButton);
   const int32_t sampleCount = State.SampleCount;
   const double timePeak = State.TimePeak;
-  QTest::mouseClick(window->Button12, Qt::LeftButton);
+  QTest::mouseClick(QtButton(*window, Control::Button12), Qt::LeftButton);
   window->form().RepaintNow();  // the stored state draws again
   window->close();
   window.reset();

@@ -3,9 +3,10 @@
 // channel latched so that the distortion line and its tick marks are drawn.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
-#include "app/WindowSequences.h"
+#include "app/KesvoTest1.h"
 #include "core/DeviceConnection.h"
 #include "core/MeasurementState.h"
 #include "device/DeviceLibrary.h"
@@ -14,6 +15,7 @@
 #include "dsp/Spectrum.h"
 #include "testing/AllocationCounter.h"
 #include "tests/PlotSupport.h"
+#include "tests/RecordingFrontEnd.h"
 #include "testing/RecordingPlatform.h"
 #include "tests/SimulatedModuleBinding.h"
 #include "app/WindowPlots.h"
@@ -32,29 +34,28 @@ class Allocations : public ::testing::Test {
     platform.keepWaits = false;
     platform.currentDirectory = SystemCurrentDirectory();
     ASSERT_TRUE(module.Bound()) << module.Reason();
-    controls.CheckedOf(Control::RadioButton1) = true;
-    controls.CheckedOf(Control::CheckBox1) = true;
-    controls.TextOf(Control::Edit1) = "1000";
-    controls.TextOf(Control::Edit3) = "1000";
-    controls.PositionOf(Control::BinBar) = 341;
-    State.AudioANC = &controls;
-    RunShowSequence();
-    State.Level1 = 90;
-    State.Out1On = true;
-    SendOutputState();
+    window = StartedWindow(frontEnd, WindowGlyphs(), kFace);
+    // Channel 1 on at 90 dB, the cursor on a bin of its own.
+    window->OperatorChecked(Control::CheckBox1, true);
+    window->OperatorChangedText(Control::Edit2, "90");
+    window->OperatorScrolled(Control::BinBar, 341);
+    ASSERT_EQ(State.Level1, 90);
+    ASSERT_TRUE(State.Out1On);
   }
   void TearDown() override {
-    RunCloseSequence();
+    if (window) window->Closing();
+    window.reset();
     ResetMeasurementState();
   }
 
   SimulatedModuleBinding module;
   RecordingPlatform platform;
-  FakeControls controls;
-  Canvas canvas = ClientCanvas();
+  RecordingFrontEnd frontEnd;
+  std::unique_ptr<TAudioANC> window;
 };
 
 TEST_F(Allocations, NoneInARecordingCycleOrARepaint) {
+  Canvas& canvas = window->canvas();
   // Once for the caches that fill on first use.
   ASSERT_TRUE(RecordAndDraw(canvas));
   RepaintPlots(canvas);
@@ -73,16 +74,16 @@ TEST_F(Allocations, NoneInARecordingCycleOrARepaint) {
     canvas.TextOut(15, 25, "Max. Freq: 999.02Hz SpecAmp:  89.40");
     EXPECT_EQ(count.Count(), 0) << "the canvas's text drawing";
   }
+  // "Record" as the operator clicks it, and the repaint of an expose.
   for (int run = 0; run < 3; ++run) {
     AllocationCount count;
-    ASSERT_TRUE(RecordAndDraw(canvas));
+    window->OperatorClicked(Control::Button3);
     EXPECT_EQ(count.Count(), 0) << "recording cycle " << run;
   }
+  ASSERT_TRUE(platform.messages.empty());
   for (int run = 0; run < 3; ++run) {
     AllocationCount count;
-    canvas.SetBrushColor(canvas.WindowColor());
-    canvas.FillRect(0, 0, kWidth, kHeight);
-    RepaintPlots(canvas);
+    window->Exposed();
     EXPECT_EQ(count.Count(), 0) << "repaint " << run;
   }
 }

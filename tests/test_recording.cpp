@@ -4,13 +4,16 @@
 
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/KesvoTest1.h"
 #include "core/MeasurementState.h"
 #include "dsp/Recording.h"
 #include "tests/FakeDevice.h"
 #include "tests/PlotSupport.h"
+#include "tests/RecordingFrontEnd.h"
 #include "testing/RecordingPlatform.h"
 #include "app/WindowPlots.h"
 
@@ -29,20 +32,23 @@ class Recording : public ::testing::Test {
     for (int k = 0; k < 10000; ++k) device.words.push_back(k < 1000 ? k - 5 : k % 3000);
     Fresh();
   }
-  void TearDown() override { ResetMeasurementState(); }
-
-  // The state after start-up, with sentinels in the sample arrays, and no
-  // traffic, waits or messages so far.
-  void Fresh() {
+  void TearDown() override {
+    window.reset();
     ResetMeasurementState();
+  }
+
+  // A new window (not shown: the state after start-up is set here), with
+  // sentinels in the sample arrays, and no traffic, waits or messages so far.
+  void Fresh() {
+    window.reset();
+    ResetMeasurementState();
+    window = std::make_unique<TAudioANC>(frontEnd, WindowGlyphs(), kFace);
     State.BinWidth = 2.9296875;
     State.Sensitivity = 5.0;
     State.FullScaleCounts = 32768;
     State.FullScaleVolts = 10;
     State.SpectrumZoom = 1;
     State.TimeZoom = 1;
-    State.AudioANC = &controls;
-    controls.CheckedOf(Control::RadioButton1) = true;
     std::fill(std::begin(State.SignalRe), std::end(State.SignalRe), kSentinel);
     std::fill(std::begin(State.RecordedSamples), std::end(State.RecordedSamples), kSentinel);
     device.Clear();
@@ -52,7 +58,8 @@ class Recording : public ::testing::Test {
 
   FakeDevice device;
   RecordingPlatform platform;
-  FakeControls controls;
+  RecordingFrontEnd frontEnd;
+  std::unique_ptr<TAudioANC> window;
 };
 
 TEST_F(Recording, ByteCountsTrafficAndStoredSamples) {
@@ -103,22 +110,20 @@ TEST_F(Recording, ByteCountsTrafficAndStoredSamples) {
 }
 
 TEST_F(Recording, MicrophoneTwoUsesFunction202Only) {
-  controls.CheckedOf(Control::RadioButton1) = false;
-  controls.CheckedOf(Control::RadioButton2) = true;
+  window->OperatorChecked(Control::RadioButton2, true);
   device.rxResult = [](int function) { return function == 202 ? 32000 : -1; };
-  Canvas canvas = ClientCanvas();
-  EXPECT_TRUE(RecordAndDraw(canvas));
+  EXPECT_TRUE(RecordAndDraw(window->canvas()));
   EXPECT_EQ(device.calls, (Calls{"Tx 202 0", "Rx 202", "Get 8000"}));
 }
 
 TEST_F(Recording, SuccessDrawsTheNewBlockAndFailureChangesNothing) {
-  Canvas canvas = ClientCanvas();
+  Canvas& canvas = window->canvas();
   device.rxResult = [](int) { return 32000; };
   ASSERT_TRUE(RecordAndDraw(canvas));
   // Samples 1 to 819 are 200 (k - 5): the peak is sample 819, 162800.
   EXPECT_EQ(State.TimePeak, 162800.0);
   EXPECT_EQ(State.Sensitivity, 2000.0) << "the spectrum was computed";
-  EXPECT_TRUE(controls.Visible(Control::StartBar)) << "the spectrum was drawn";
+  EXPECT_TRUE(window->Visible(Control::StartBar)) << "the spectrum was drawn";
   EXPECT_GT(CountPixels(canvas, kBlack, 190, 300), 400) << "the trace was drawn";
 
   const Canvas shown = canvas;

@@ -96,14 +96,14 @@ class SoakWindow : public ::testing::Test {
     platform.currentDirectory = SystemCurrentDirectory();
     ASSERT_TRUE(binding.Bound()) << binding.Reason();
     window = std::make_unique<QtMainWindow>();
-    window->Timer1->stop();  // the ticks come from the test
+    window->timer()->stop();  // the ticks come from the test
     window->show();
     QApplication::processEvents();
-    window->Edit1->setText("1001");
-    window->Edit1->setText("1000");
-    window->Edit2->setText("90");
-    window->CheckBox1->setChecked(true);
-    window->RecordCont->setChecked(true);
+    qobject_cast<QLineEdit*>(window->Widget(Control::Edit1))->setText("1001");
+    qobject_cast<QLineEdit*>(window->Widget(Control::Edit1))->setText("1000");
+    qobject_cast<QLineEdit*>(window->Widget(Control::Edit2))->setText("90");
+    qobject_cast<QCheckBox*>(window->Widget(Control::CheckBox1))->setChecked(true);
+    qobject_cast<QCheckBox*>(window->Widget(Control::RecordCont))->setChecked(true);
     platform.waitCount = 0;
   }
   void TearDown() override {

@@ -101,8 +101,8 @@ class SweepOnFakeDevice : public ::testing::Test {
  protected:
   void SetUp() override {
     window = ShowFreshWindow();
-    window->Edit2->setText("90");
-    window->Edit4->setText("90");
+    QtEdit(*window, Control::Edit2)->setText("90");
+    QtEdit(*window, Control::Edit4)->setText("90");
     device.rxResult = [this](int function) {
       if (function != 201 && function != 202) return 0;
       const int step = recordings++;
@@ -130,8 +130,8 @@ class SweepOnFakeDevice : public ::testing::Test {
 
   std::vector<std::string> ListLines() const {
     std::vector<std::string> lines;
-    for (int i = 0; i < window->ListBox1->count(); ++i)
-      lines.push_back(window->ListBox1->item(i)->text().toStdString());
+    const QListWidget* list = QtList(*window, Control::ListBox1);
+    for (int i = 0; i < list->count(); ++i) lines.push_back(list->item(i)->text().toStdString());
     return lines;
   }
 
@@ -164,17 +164,17 @@ class SweepChannels : public SweepOnFakeDevice,
 
 TEST_P(SweepChannels, TrafficStoreRestoredChannelAndTable) {
   const ChannelCase& c = GetParam();
-  window->CheckBox1->setChecked(c.box1);
-  window->CheckBox2->setChecked(c.box2);
-  (c.microphone2 ? window->RadioButton2 : window->RadioButton1)->setChecked(true);
-  QLineEdit* edit = c.frequencyFunction == 111 ? window->Edit1 : window->Edit3;
-  QCheckBox* box = c.frequencyFunction == 111 ? window->CheckBox1 : window->CheckBox2;
+  QtBox(*window, Control::CheckBox1)->setChecked(c.box1);
+  QtBox(*window, Control::CheckBox2)->setChecked(c.box2);
+  QtRadio(*window, c.microphone2 ? Control::RadioButton2 : Control::RadioButton1)->setChecked(true);
+  QLineEdit* edit = QtEdit(*window, c.frequencyFunction == 111 ? Control::Edit1 : Control::Edit3);
+  QCheckBox* box = QtBox(*window, c.frequencyFunction == 111 ? Control::CheckBox1 : Control::CheckBox2);
   const bool latched = box->isChecked();
   FillStoreWithOldResults();
   device.Clear();
   platform.sleeps.clear();
 
-  window->RunSweep1->trigger();
+  window->Action(Control::RunSweep1)->trigger();
 
   Calls expected;
   for (int j = 0; j < 11; ++j) {
@@ -214,7 +214,7 @@ TEST_P(SweepChannels, TrafficStoreRestoredChannelAndTable) {
   EXPECT_EQ(State.Preset1, 0) << "the fn buttons' index is not moved";
   EXPECT_EQ(State.Preset2, 0);
 
-  EXPECT_TRUE(window->Panel3->isVisible());
+  EXPECT_TRUE(QtPanel(*window, Control::Panel3)->isVisible());
   const std::vector<std::string> lines = ListLines();
   ASSERT_EQ(lines.size(), 12u) << "header and eleven entries";
   EXPECT_EQ(lines[0], "Results From Multifrquency Sweep: ");
@@ -254,7 +254,7 @@ TEST_F(SweepOnFakeDevice, EachStepIsShownAsItIsMeasured) {
     }
     paintsAtWait.push_back(counter.paints);
   };
-  window->RunSweep1->trigger();
+  window->Action(Control::RunSweep1)->trigger();
   window->client()->removeEventFilter(&counter);
 
   std::vector<int> bins;
@@ -277,7 +277,7 @@ TEST_F(SweepOnFakeDevice, FailedRecordingEndsTheSweepWithAValidStore) {
     FillStoreWithOldResults();
     recordings = 0;
     failingStep = c.failingStep;
-    window->RecordCont->setChecked(true);
+    QtBox(*window, Control::RecordCont)->setChecked(true);
     platform.messages.clear();
     platform.duringMessage = [&] {
       window->form().Timer1Timer();
@@ -285,7 +285,7 @@ TEST_F(SweepOnFakeDevice, FailedRecordingEndsTheSweepWithAValidStore) {
     };
     device.Clear();
 
-    window->RunSweep1->trigger();
+    window->Action(Control::RunSweep1)->trigger();
 
     EXPECT_EQ(platform.messages, std::vector<std::string>{"Error Reading Data..."});
     // The failing step: its frequency and transfer, the recording's start
@@ -317,8 +317,8 @@ TEST_F(SweepOnFakeDevice, FailedRecordingEndsTheSweepWithAValidStore) {
     } else {
       EXPECT_EQ(State.SweepReferenceLevel, c.reference);
     }
-    EXPECT_EQ(window->Edit1->text().toStdString(), "1000");
-    EXPECT_FALSE(window->CheckBox1->isChecked());
+    EXPECT_EQ(QtEdit(*window, Control::Edit1)->text().toStdString(), "1000");
+    EXPECT_FALSE(QtBox(*window, Control::CheckBox1)->isChecked());
     EXPECT_FALSE(State.Out1On);
     EXPECT_EQ(ListLines().size(), static_cast<size_t>(1 + c.failingStep));
   }
@@ -347,7 +347,7 @@ class SweepOnModule : public ::testing::Test {
     ASSERT_TRUE(module.Bound()) << module.Reason();
     platform.currentDirectory = directory.string();
     window = ShowFreshWindow();
-    window->Edit2->setText("90");
+    QtEdit(*window, Control::Edit2)->setText("90");
   }
   void TearDown() override {
     if (window) window->close();
@@ -381,11 +381,11 @@ class SweepOnModule : public ::testing::Test {
 };
 
 TEST_F(SweepOnModule, LevelsFollowEachMicrophonesSettings) {
-  QRadioButton* buttons[2] = {window->RadioButton1, window->RadioButton2};
+  QRadioButton* buttons[2] = {QtRadio(*window, Control::RadioButton1), QtRadio(*window, Control::RadioButton2)};
   for (int m = 0; m < 2; ++m) {
     SCOPED_TRACE("microphone " + std::to_string(m + 1));
     buttons[m]->setChecked(true);
-    window->RunSweep1->trigger();
+    window->Action(Control::RunSweep1)->trigger();
     ASSERT_TRUE(platform.messages.empty());
     ASSERT_EQ(State.SweepResultCount, 10);
     for (int j = 0; j < 11; ++j) {

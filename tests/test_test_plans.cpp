@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "app/HeadlessFrontEnd.h"
 #include "app/KesvoTest1.h"
 #include "app/PlanRunner.h"
 #include "app/TestPlan.h"
 #include "core/MeasurementState.h"
 #include "tests/FakeDevice.h"
+#include "tests/RecordingFrontEnd.h"
 #include "testing/RecordingPlatform.h"
 #include "tests/TrafficModel.h"
 
@@ -271,10 +271,7 @@ class PlanRun : public ::testing::Test {
       if (function == 101) return 8;
       return function == 201 || function == 202 ? recordBytes : 0;
     };
-    window = std::make_unique<TAudioANC>(frontEnd, glyphs, MakeRgb(240, 240, 240));
-    window->Created();
-    window->Shown();
-    window->Exposed();
+    window = StartedWindow(frontEnd, glyphs);
     model = Model();
     model.Show(platform.currentDirectory);
     model.levelAt = [](int32_t, double) { return 0.0; };
@@ -324,7 +321,7 @@ class PlanRun : public ::testing::Test {
 
   FakeDevice device;
   RecordingPlatform platform;
-  HeadlessFrontEnd frontEnd;
+  RecordingFrontEnd frontEnd;
   GlyphAtlas glyphs;
   std::unique_ptr<TAudioANC> window;
   Model model;
@@ -454,7 +451,7 @@ TEST(PlanReport, RowsLinesAndAppending) {
 TEST_F(PlanRun, TheWindowRunsTheChosenPlan) {
   TempFile bad("bad.plan");
   bad.Write(std::string(kExample) + "  expect response: 3 dB\n");
-  window->PlanPathChooser = [&] { return bad.path.string(); };
+  frontEnd.planPath = bad.path.string();
   window->OperatorClicked(Control::RunPlan1);
   EXPECT_TRUE(device.calls.empty());
   ASSERT_EQ(platform.messages.size(), 1u);
@@ -465,7 +462,7 @@ TEST_F(PlanRun, TheWindowRunsTheChosenPlan) {
 
   TempFile good("good.plan");
   good.Write(kExample);
-  window->PlanPathChooser = [&] { return good.path.string(); };
+  frontEnd.planPath = good.path.string();
   window->OperatorClicked(Control::RunPlan1);
   EXPECT_TRUE(window->Visible(Control::Panel3));
   const std::vector<std::string>& lines = window->ListLines();
@@ -476,7 +473,7 @@ TEST_F(PlanRun, TheWindowRunsTheChosenPlan) {
   EXPECT_EQ(lines.back(), "FAIL");
 
   TempFile saved("saved.csv");
-  window->SavePathChooser = [&] { return saved.path.string(); };
+  frontEnd.savePath = saved.path.string();
   window->OperatorClicked(Control::Button13);
   const std::string csv = ReadText(saved.path);
   EXPECT_EQ(csv.substr(0, csv.find('\n')), kPlanReportHeader);

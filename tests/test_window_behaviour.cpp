@@ -566,27 +566,13 @@ class ModuleRecording : public ::testing::Test {
     ResetMeasurementState();
   }
 
-  // Channel 1 latched at 1000 Hz, 90 dB, then "Record" clicked.
-  SpectrumAnalysis RecordTone(Control microphone) {
-    Empty(*driver, C::Edit1);
-    TypeInto(*driver, C::Edit1, "1000");
-    Empty(*driver, C::Edit2);
-    TypeInto(*driver, C::Edit2, "90");
-    if (!State.Out1On) driver->Click(C::CheckBox1);
-    driver->Click(microphone);
-    driver->Click(C::Button3);
-    SpectrumAnalysis analysis;
-    AnalyzeSpectrum("1000", analysis);
-    return analysis;
-  }
-
   SimulatedModuleBinding module;
   RecordingPlatform platform;
   std::unique_ptr<OperatorDriver> driver;
 };
 
 TEST_F(ModuleRecording, ToneIsDrawnAndCopiedToTheScreen) {
-  SpectrumAnalysis mic1 = RecordTone(C::RadioButton1);
+  SpectrumAnalysis mic1 = RecordTone(*driver, C::RadioButton1);
   ASSERT_TRUE(platform.messages.empty());
   EXPECT_EQ(mic1.peakBin, 341);
   EXPECT_NEAR(mic1.peakLevel, 90.0, 1.0);
@@ -600,7 +586,7 @@ TEST_F(ModuleRecording, ToneIsDrawnAndCopiedToTheScreen) {
   EXPECT_EQ(driver->PixelsDifferingFromTheCanvas(), 0) << "the screen shows the canvas";
 
   // Microphone 2 is 6 dB less sensitive.
-  SpectrumAnalysis mic2 = RecordTone(C::RadioButton2);
+  SpectrumAnalysis mic2 = RecordTone(*driver, C::RadioButton2);
   EXPECT_EQ(mic2.peakBin, 341);
   EXPECT_NEAR(mic1.peakLevel - mic2.peakLevel, 6.0, 1.0);
   EXPECT_TRUE(ShowsText(canvas, 15, 25, mic2.peakLine.View()));
@@ -608,7 +594,7 @@ TEST_F(ModuleRecording, ToneIsDrawnAndCopiedToTheScreen) {
 }
 
 TEST_F(ModuleRecording, EveryExposeRunsFormPaintWithoutTheDevice) {
-  RecordTone(C::RadioButton1);
+  RecordTone(*driver, C::RadioButton1);
   Canvas& canvas = driver->Form().canvas();
   const Canvas recorded = canvas;
   FakeDevice spy;  // any call from here on is recorded instead of sent

@@ -33,16 +33,16 @@ TEST(StartUp, TrafficStateAndControls) {
   EXPECT_EQ(platform.sleeps, (std::vector<int>{100}));
   EXPECT_TRUE(platform.messages.empty());
 
-  EXPECT_EQ(window.Edit2->text(), "0");
-  EXPECT_EQ(window.Edit4->text(), "0");
-  EXPECT_EQ(window.Edit1->text(), "1000");
-  EXPECT_EQ(window.Edit3->text(), "1000");
-  EXPECT_EQ(window.ScrollBar1->value(), 0) << "the scroll bars keep their form position";
-  EXPECT_EQ(window.ScrollBar2->value(), 0);
-  EXPECT_FALSE(window.SpeedButton1->isHidden());
-  EXPECT_TRUE(window.SpeedButton3->isHidden());
-  EXPECT_FALSE(window.SpeedButton2->isHidden());
-  EXPECT_TRUE(window.SpeedButton4->isHidden());
+  EXPECT_EQ(QtEdit(window, Control::Edit2)->text(), "0");
+  EXPECT_EQ(QtEdit(window, Control::Edit4)->text(), "0");
+  EXPECT_EQ(QtEdit(window, Control::Edit1)->text(), "1000");
+  EXPECT_EQ(QtEdit(window, Control::Edit3)->text(), "1000");
+  EXPECT_EQ(QtBar(window, Control::ScrollBar1)->value(), 0) << "the scroll bars keep their form position";
+  EXPECT_EQ(QtBar(window, Control::ScrollBar2)->value(), 0);
+  EXPECT_FALSE(QtPicture(window, Control::SpeedButton1)->isHidden());
+  EXPECT_TRUE(QtPicture(window, Control::SpeedButton3)->isHidden());
+  EXPECT_FALSE(QtPicture(window, Control::SpeedButton2)->isHidden());
+  EXPECT_TRUE(QtPicture(window, Control::SpeedButton4)->isHidden());
 
   EXPECT_EQ(State.FullScaleCounts, 32768.0);
   EXPECT_EQ(State.FullScaleVolts, 10.0);
@@ -61,9 +61,9 @@ TEST(StartUp, TrafficStateAndControls) {
   EXPECT_EQ(State.AudioANC, &window.form());
   EXPECT_NE(State.DeviceLibHandle, nullptr) << "the simulated module lies beside the tests";
 
-  EXPECT_EQ(window.StimulusSamplingRate1->text(), "Sampling Rate:    24000 Hz");
-  EXPECT_EQ(window.Microphone1->text(), "&Microphone Sensitivity: 5.0000 V/Pa");
-  EXPECT_EQ(window.DistortionCalculation1->title(), "&Distortion Calculation: Harmonic (THD)");
+  EXPECT_EQ(window.Action(Control::StimulusSamplingRate1)->text(), "Sampling Rate:    24000 Hz");
+  EXPECT_EQ(window.Action(Control::Microphone1)->text(), "&Microphone Sensitivity: 5.0000 V/Pa");
+  EXPECT_EQ(window.Action(Control::DistortionCalculation1)->text(), "&Distortion Calculation: Harmonic (THD)");
   ResetMeasurementState();
 }
 
@@ -115,8 +115,8 @@ TEST_F(Connection, AmplitudeBytesPerLevel) {
                                           : "00 00 00 00 " + std::string(c.bytes);
       EXPECT_EQ(TakeCalls(), (Calls{"Put " + expected, "Tx 101 8", "Rx 101"}))
           << "level " << c.level << " on " << c.on << " channel " << channel;
-      QToolButton* off = channel == 1 ? window->SpeedButton1 : window->SpeedButton2;
-      QToolButton* lit = channel == 1 ? window->SpeedButton3 : window->SpeedButton4;
+      QToolButton* off = QtPicture(*window, channel == 1 ? Control::SpeedButton1 : Control::SpeedButton2);
+      QToolButton* lit = QtPicture(*window, channel == 1 ? Control::SpeedButton3 : Control::SpeedButton4);
       EXPECT_EQ(off->isHidden(), c.indicatorOn) << "level " << c.level;
       EXPECT_EQ(lit->isHidden(), !c.indicatorOn) << "level " << c.level;
     }
@@ -156,7 +156,7 @@ TEST_F(Connection, VersionText) {
     device.version = c.pointer;
     platform.messages.clear();
     TakeCalls();
-    window->Button12->click();
+    QtButton(*window, Control::Button12)->click();
     EXPECT_EQ(TakeCalls(), (Calls{"DLLVer"}));
     ASSERT_EQ(platform.messages.size(), 1u);
     EXPECT_EQ(platform.messages[0], c.shown);
@@ -170,18 +170,18 @@ TEST_F(Connection, VersionText) {
 
 TEST_F(Connection, DistortionModeCommandsRewriteCaptions) {
   TakeCalls();
-  window->All1->trigger();
+  window->Action(Control::All1)->trigger();
   EXPECT_EQ(State.DistortionMode, 1);
-  EXPECT_EQ(window->DistortionCalculation1->title(), "&Distortion Calculation: Total (TDC)");
+  EXPECT_EQ(window->Action(Control::DistortionCalculation1)->text(), "&Distortion Calculation: Total (TDC)");
   // The sensitivity caption is brought up to date by either command.
   State.Sensitivity = 2000.0;
-  window->Harmonic1->trigger();
+  window->Action(Control::Harmonic1)->trigger();
   EXPECT_EQ(State.DistortionMode, 0);
-  EXPECT_EQ(window->DistortionCalculation1->title(), "&Distortion Calculation: Harmonic (THD)");
-  EXPECT_EQ(window->Microphone1->text(), "&Microphone Sensitivity: 2000.0000 V/Pa");
-  EXPECT_EQ(window->StimulusSamplingRate1->text(), "Sampling Rate:    24000 Hz");
-  window->Harmonic1->trigger();
-  EXPECT_EQ(window->DistortionCalculation1->title(), "&Distortion Calculation: Harmonic (THD)");
+  EXPECT_EQ(window->Action(Control::DistortionCalculation1)->text(), "&Distortion Calculation: Harmonic (THD)");
+  EXPECT_EQ(window->Action(Control::Microphone1)->text(), "&Microphone Sensitivity: 2000.0000 V/Pa");
+  EXPECT_EQ(window->Action(Control::StimulusSamplingRate1)->text(), "Sampling Rate:    24000 Hz");
+  window->Action(Control::Harmonic1)->trigger();
+  EXPECT_EQ(window->Action(Control::DistortionCalculation1)->text(), "&Distortion Calculation: Harmonic (THD)");
   EXPECT_TRUE(TakeCalls().empty()) << "mode commands send nothing";
 }
 
@@ -202,19 +202,19 @@ TEST_F(Connection, CloseSilencesOutputsWaitsStopsTimerAndCloses) {
     for (bool viaExit : {false, true}) {
       TearDown();
       SetUp();
-      window->CheckBox1->setChecked(c.tick1);
-      window->CheckBox2->setChecked(c.tick2);
+      QtBox(*window, Control::CheckBox1)->setChecked(c.tick1);
+      QtBox(*window, Control::CheckBox2)->setChecked(c.tick2);
       TakeCalls();
       platform.sleeps.clear();
       if (viaExit) {
-        window->Exit1->trigger();
+        window->Action(Control::Exit1)->trigger();
       } else {
         window->close();
       }
       EXPECT_EQ(TakeCalls(), c.traffic) << c.tick1 << c.tick2 << " exit " << viaExit;
       EXPECT_EQ(platform.sleeps, (std::vector<int>{100}));
-      EXPECT_FALSE(window->Timer1->isActive());
-      EXPECT_EQ(window->Timer1->interval(), 0);
+      EXPECT_FALSE(window->timer()->isActive());
+      EXPECT_EQ(window->timer()->interval(), 0);
       EXPECT_FALSE(State.Out1On);
       EXPECT_FALSE(State.Out2On);
     }
@@ -222,8 +222,8 @@ TEST_F(Connection, CloseSilencesOutputsWaitsStopsTimerAndCloses) {
 }
 
 TEST_F(Connection, TimerRunsFromCreation) {
-  EXPECT_TRUE(window->Timer1->isActive());
-  EXPECT_EQ(window->Timer1->interval(), 1000);
+  EXPECT_TRUE(window->timer()->isActive());
+  EXPECT_EQ(window->timer()->interval(), 1000);
 }
 
 }  // namespace

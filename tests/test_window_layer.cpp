@@ -14,52 +14,13 @@
 #include "app/KesvoTest1.h"
 #include "core/MeasurementState.h"
 #include "tests/FakeDevice.h"
+#include "tests/RecordingFrontEnd.h"
 #include "testing/RecordingPlatform.h"
 #include "tests/TrafficText.h"
 
 namespace {
 
 using namespace traffic;
-
-// Writes down what the window asks of it, one line each.
-class RecordingFrontEnd final : public FrontEnd {
- public:
-  std::vector<std::string> shown;
-  int canvasCopies = 0, closes = 0, timerStops = 0;
-  std::string savePath;
-
-  void ShowText(Control c, std::string_view text) override {
-    shown.push_back(Name(c) + " text " + std::string(text));
-  }
-  void ShowChecked(Control c, bool checked) override {
-    shown.push_back(Name(c) + (checked ? " checked" : " unchecked"));
-  }
-  void ShowPosition(Control c, int position) override {
-    shown.push_back(Name(c) + " position " + std::to_string(position));
-  }
-  void ShowVisible(Control c, bool visible) override {
-    shown.push_back(Name(c) + (visible ? " shown" : " hidden"));
-  }
-  void ShowPlace(Control c, int left, int top) override {
-    shown.push_back(Name(c) + " at " + std::to_string(left) + "," + std::to_string(top));
-  }
-  void ShowList(Control c, const std::vector<std::string>& lines) override {
-    shown.push_back(Name(c) + " lines " + std::to_string(lines.size()));
-  }
-  void ShowCanvas() override { ++canvasCopies; }
-  void CloseWindow() override { ++closes; }
-  void StopTimer() override { ++timerStops; }
-  std::string AskSavePath() override { return savePath; }
-  Control FocusedControl() const override { return focused; }
-  void ShowFocus(Control c) override {
-    focused = c;
-    shown.push_back(Name(c) + " focused");
-  }
-
-  Control focused = Control::Form;
-
-  static std::string Name(Control c) { return LayoutOf(c).name; }
-};
 
 class WindowLayer : public ::testing::Test {
  protected:
@@ -72,11 +33,7 @@ class WindowLayer : public ::testing::Test {
   // A new window, created and shown, with nothing recorded yet.
   void Fresh() {
     window.reset();
-    ResetMeasurementState();
-    window = std::make_unique<TAudioANC>(frontEnd, glyphs, MakeRgb(240, 240, 240));
-    window->Created();
-    window->Shown();
-    window->Exposed();  // the first paint
+    window = StartedWindow(frontEnd, glyphs);
     device.Clear();
     frontEnd = RecordingFrontEnd();
   }

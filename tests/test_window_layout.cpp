@@ -230,7 +230,7 @@ TEST_F(Layout, LabelsAreWidenedOnlyWhereTheFontNeedsIt) {
 }
 
 TEST_F(Layout, TheMenuTreeAndItsCaptions) {
-  QMenuBar* bar = window->MainMenu1;
+  QMenuBar* bar = window->menuBar();
   std::vector<std::string> seen;
   std::function<void(const QList<QAction*>&, const std::string&)> walk =
       [&](const QList<QAction*>& actions, const std::string& parent) {
@@ -255,8 +255,8 @@ TEST_F(Layout, TheMenuTreeAndItsCaptions) {
 }
 
 TEST_F(Layout, TimerTicksEverySecondFromCreation) {
-  EXPECT_TRUE(window->Timer1->isActive());
-  EXPECT_EQ(window->Timer1->interval(), 1000);
+  EXPECT_TRUE(window->timer()->isActive());
+  EXPECT_EQ(window->timer()->interval(), 1000);
 }
 
 }  // namespace

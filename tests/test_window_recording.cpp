@@ -60,36 +60,36 @@ class WindowRecording : public ::testing::Test {
 };
 
 TEST_F(WindowRecording, RecordButtonAndMicrophoneChoice) {
-  QTest::mouseClick(window->Button3, Qt::LeftButton);
+  QTest::mouseClick(QtButton(*window, Control::Button3), Qt::LeftButton);
   EXPECT_EQ(device.calls, kRecordMic1);
   EXPECT_EQ(platform.sleeps.back(), 50);
   device.Clear();
-  QTest::mouseClick(window->RadioButton2, Qt::LeftButton);
-  ASSERT_TRUE(window->RadioButton2->isChecked());
-  QTest::mouseClick(window->Button3, Qt::LeftButton);
+  QTest::mouseClick(QtRadio(*window, Control::RadioButton2), Qt::LeftButton);
+  ASSERT_TRUE(QtRadio(*window, Control::RadioButton2)->isChecked());
+  QTest::mouseClick(QtButton(*window, Control::Button3), Qt::LeftButton);
   EXPECT_EQ(device.calls, (Calls{"Tx 202 0", "Rx 202", "Get 8000"}));
 }
 
 TEST_F(WindowRecording, TimerRecordsOnlyWithRecordContinuouslyTicked) {
   // The real timer, due at once: one pass of the event loop delivers a tick.
   auto tick = [&] {
-    window->Timer1->start(0);
+    window->timer()->start(0);
     QApplication::processEvents();
-    window->Timer1->stop();
+    window->timer()->stop();
   };
   tick();
   EXPECT_TRUE(device.calls.empty()) << "Record Continuously is clear";
-  window->RecordCont->setChecked(true);
+  QtBox(*window, Control::RecordCont)->setChecked(true);
   tick();
   EXPECT_EQ(device.calls, kRecordMic1);
   device.Clear();
-  window->RecordCont->setChecked(false);
+  QtBox(*window, Control::RecordCont)->setChecked(false);
   window->form().Timer1Timer();
   EXPECT_TRUE(device.calls.empty());
 }
 
 TEST_F(WindowRecording, TicksDuringTheErrorMessageStartNoRecording) {
-  window->RecordCont->setChecked(true);
+  QtBox(*window, Control::RecordCont)->setChecked(true);
   device.rxResult = [](int) { return 2; };
   // The message box's nested loop delivers ticks; each would click "Record".
   platform.duringMessage = [&] {
@@ -111,38 +111,21 @@ class ModuleRecording : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(module.Bound()) << module.Reason();
     platform.currentDirectory = SystemCurrentDirectory();
-    window = ShowFreshWindow();
+    driver = OpenWindow();
   }
   void TearDown() override {
-    if (window) window->close();
-    window.reset();
+    if (driver) driver->CloseBox();
+    driver.reset();
     ResetMeasurementState();
-  }
-
-  // Channel 1 latched at 1000 Hz, 90 dB.
-  void LatchChannel1() {
-    window->Edit1->setText("1001");
-    window->Edit1->setText("1000");  // sends the frequency
-    window->Edit2->setText("90");
-    window->CheckBox1->setChecked(true);
-  }
-
-  SpectrumAnalysis Record(QRadioButton* microphone) {
-    microphone->setChecked(true);
-    QTest::mouseClick(window->Button3, Qt::LeftButton);
-    SpectrumAnalysis analysis;
-    AnalyzeSpectrum("1000", analysis);
-    return analysis;
   }
 
   SimulatedModuleBinding module;
   RecordingPlatform platform;
-  std::unique_ptr<QtMainWindow> window;
+  std::unique_ptr<OperatorDriver> driver;
 };
 
 TEST_F(ModuleRecording, ToneAt1000HzShowsItsPeakAndHarmonicDistortion) {
-  LatchChannel1();
-  SpectrumAnalysis mic1 = Record(window->RadioButton1);
+  SpectrumAnalysis mic1 = RecordTone(*driver, Control::RadioButton1);
   ASSERT_TRUE(platform.messages.empty());
   EXPECT_EQ(State.SampleCount, 8000);
 
@@ -161,28 +144,28 @@ TEST_F(ModuleRecording, ToneAt1000HzShowsItsPeakAndHarmonicDistortion) {
 
   // What the window shows: both readouts and the tick of each harmonic
   // (bins 682, 1023, ..., 4092 at x 15 + round(bin / 10)).
-  const Canvas& canvas = window->canvas();
+  const Canvas& canvas = driver->Form().canvas();
   EXPECT_TRUE(ShowsText(canvas, 15, 25, mic1.peakLine.View()));
   EXPECT_TRUE(ShowsText(canvas, 15, 5, mic1.distortionLine.View()));
   EXPECT_EQ(ColumnsWith(canvas, 41, kWhite),
             (std::vector<int>{83, 117, 151, 185, 220, 254, 288, 322, 356, 390, 424}));
 
   // Microphone 2 is 6 dB less sensitive (and rolls off gently above 4 kHz).
-  SpectrumAnalysis mic2 = Record(window->RadioButton2);
+  SpectrumAnalysis mic2 = RecordTone(*driver, Control::RadioButton2);
   EXPECT_EQ(mic2.peakBin, 341);
   EXPECT_NEAR(mic1.peakLevel - mic2.peakLevel, 6.0, 1.0);
   EXPECT_TRUE(ShowsText(canvas, 15, 25, mic2.peakLine.View()));
 }
 
 TEST_F(ModuleRecording, RepaintRedrawsTheSamePixelsWithoutTheDevice) {
-  LatchChannel1();
-  Record(window->RadioButton1);
-  const Canvas recorded = window->canvas();
+  RecordTone(*driver, Control::RadioButton1);
+  TAudioANC& form = driver->Form();
+  const Canvas recorded = form.canvas();
   FakeDevice spy;  // any call from here on is recorded instead of sent
-  window->form().RepaintNow();
-  EXPECT_TRUE(window->canvas() == recorded) << "immediate repaint";
-  window->client()->repaint();
-  EXPECT_TRUE(window->canvas() == recorded) << "system paint";
+  form.RepaintNow();
+  EXPECT_TRUE(form.canvas() == recorded) << "immediate repaint";
+  QtWindowOf(*driver).client()->repaint();
+  EXPECT_TRUE(form.canvas() == recorded) << "system paint";
   EXPECT_TRUE(spy.calls.empty());
 }
 

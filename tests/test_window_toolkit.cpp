@@ -20,36 +20,41 @@ namespace {
 class Toolkit : public WindowFixture {};
 
 TEST_F(Toolkit, EditChangesAreSynchronousAndOnlyOnRealChange) {
-  QSignalSpy spy(window->Edit3, &QLineEdit::textChanged);
-  window->Edit3->setText("1000");  // the text it already holds
+  QLineEdit* edit = QtEdit(*window, Control::Edit3);
+  QSignalSpy spy(edit, &QLineEdit::textChanged);
+  edit->setText("1000");  // the text it already holds
   EXPECT_EQ(spy.count(), 0);
-  window->Edit3->setText("2000");
+  edit->setText("2000");
   EXPECT_EQ(spy.count(), 1) << "emitted before setText returned";
-  window->Edit3->setFocus();
-  window->Edit3->selectAll();
-  QTest::keyClick(window->Edit3, Qt::Key_5);  // select-all plus a key: one change
+  edit->setFocus();
+  edit->selectAll();
+  QTest::keyClick(edit, Qt::Key_5);  // select-all plus a key: one change
   EXPECT_EQ(spy.count(), 2);
-  EXPECT_EQ(window->Edit3->text(), "5");
-  QTest::keyClicks(window->Edit3, "00");
+  EXPECT_EQ(edit->text(), "5");
+  QTest::keyClicks(edit, "00");
   EXPECT_EQ(spy.count(), 4) << "one change per typed key";
 }
 
 TEST_F(Toolkit, CheckBoxToggleIsSynchronousAndOnlyOnRealChange) {
-  QSignalSpy spy(window->CheckBox2, &QCheckBox::toggled);
-  window->CheckBox2->setChecked(false);
+  QCheckBox* box = QtBox(*window, Control::CheckBox2);
+  QSignalSpy spy(box, &QCheckBox::toggled);
+  box->setChecked(false);
   EXPECT_EQ(spy.count(), 0);
-  window->CheckBox2->setChecked(true);
+  box->setChecked(true);
   EXPECT_EQ(spy.count(), 1);
-  QTest::mouseClick(window->CheckBox2, Qt::LeftButton);
+  QTest::mouseClick(box, Qt::LeftButton);
   EXPECT_EQ(spy.count(), 2);
-  EXPECT_FALSE(window->CheckBox2->isChecked());
-  window->CheckBox2->setFocus();
-  QTest::keyClick(window->CheckBox2, Qt::Key_Space);
+  EXPECT_FALSE(box->isChecked());
+  box->setFocus();
+  QTest::keyClick(box, Qt::Key_Space);
   EXPECT_EQ(spy.count(), 3);
 }
 
 TEST_F(Toolkit, ScrollBarsClampAndSignalOnlyRealChanges) {
-  for (QScrollBar* bar : {window->ScrollBar1, window->StartBar, window->BinBar}) {
+  QScrollBar* intensity = QtBar(*window, Control::ScrollBar1);
+  QScrollBar* start = QtBar(*window, Control::StartBar);
+  QScrollBar* cursor = QtBar(*window, Control::BinBar);
+  for (QScrollBar* bar : {intensity, start, cursor}) {
     QSignalSpy spy(bar, &QScrollBar::valueChanged);
     bar->setValue(-5);  // clamps to 0, where it already is
     EXPECT_EQ(spy.count(), 0);
@@ -60,30 +65,32 @@ TEST_F(Toolkit, ScrollBarsClampAndSignalOnlyRealChanges) {
     EXPECT_EQ(spy.count(), 1);
     bar->setValue(0);
   }
-  EXPECT_EQ(window->ScrollBar1->maximum(), 100);
-  EXPECT_EQ(window->StartBar->maximum(), 4090);
-  EXPECT_EQ(window->BinBar->maximum(), 4096);
+  EXPECT_EQ(intensity->maximum(), 100);
+  EXPECT_EQ(start->maximum(), 4090);
+  EXPECT_EQ(cursor->maximum(), 4096);
   // A click beside the thumb moves by one, like an arrow click.
-  window->ScrollBar1->setValue(50);
-  QSignalSpy spy(window->ScrollBar1, &QScrollBar::valueChanged);
-  QTest::mouseClick(window->ScrollBar1, Qt::LeftButton, {}, QPoint(8, 22));  // lower arrow
+  intensity->setValue(50);
+  QSignalSpy spy(intensity, &QScrollBar::valueChanged);
+  QTest::mouseClick(intensity, Qt::LeftButton, {}, QPoint(8, 22));  // lower arrow
   EXPECT_EQ(spy.count(), 1);
-  EXPECT_EQ(window->ScrollBar1->value(), 51);
+  EXPECT_EQ(intensity->value(), 51);
 }
 
 TEST_F(Toolkit, OutputButtonsAnswerEveryMouseButtonAndNoKey) {
+  QPushButton* output1 = QtButton(*window, Control::Button1);
+  QPushButton* output2 = QtButton(*window, Control::Button2);
   for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
-    QTest::mousePress(window->Button1, button);
+    QTest::mousePress(output1, button);
     EXPECT_TRUE(State.Out1On) << "button " << button;
-    EXPECT_TRUE(window->CheckBox1->isChecked());
-    QTest::mouseRelease(window->Button1, button);
+    EXPECT_TRUE(QtBox(*window, Control::CheckBox1)->isChecked());
+    QTest::mouseRelease(output1, button);
     EXPECT_FALSE(State.Out1On) << "button " << button;
-    EXPECT_FALSE(window->CheckBox1->isChecked());
+    EXPECT_FALSE(QtBox(*window, Control::CheckBox1)->isChecked());
   }
   TakeCalls();
-  window->Button2->setFocus();
-  QTest::keyClick(window->Button2, Qt::Key_Space);
-  QTest::keyClick(window->Button2, Qt::Key_Return);
+  output2->setFocus();
+  QTest::keyClick(output2, Qt::Key_Space);
+  QTest::keyClick(output2, Qt::Key_Return);
   EXPECT_TRUE(TakeCalls().empty());
   EXPECT_FALSE(State.Out2On);
 }

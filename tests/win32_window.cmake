@@ -19,10 +19,10 @@ if(CMAKE_CROSSCOMPILING_EMULATOR)
 endif()
 
 # The random operator sessions on the Windows front end: a short run here
-# (seeds 1 to 4, 100 actions each); longer runs by hand, with the sessions
-# chosen by the same environment variables as on Qt.
-add_executable(win32_random_session_tests test_random_sessions.cpp TrafficModel.cpp SpectrumOracle.cpp
-  Win32OperatorDriver.cpp)
+# (seeds 1 to 4, 100 actions each); the long run by hand (README).
+add_executable(win32_random_session_tests test_random_sessions.cpp SessionActions.cpp
+  SessionGenerator.cpp SessionRunner.cpp SessionChecks.cpp SessionShrinker.cpp TrafficModel.cpp
+  SpectrumOracle.cpp Win32OperatorDriver.cpp)
 target_include_directories(win32_random_session_tests PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(win32_random_session_tests PRIVATE kesvo_test_support kesvo_win32_window
   kesvo_win32_resources GTest::gtest_main GTest::gmock)

@@ -203,16 +203,16 @@ QtMainWindow::QtMainWindow(QWidget* parent)
 
   BuildControls();
   BuildMenu();
-  Timer1 = new QTimer(this);
-  Timer1->setInterval(LayoutOf(Control::Timer1).maximum);
-  connect(Timer1, &QTimer::timeout, this, [this] { form_.TimerTick(); });
+  timer_ = new QTimer(this);
+  timer_->setInterval(LayoutOf(Control::Timer1).maximum);
+  connect(timer_, &QTimer::timeout, this, [this] { form_.TimerTick(); });
   for (const ComponentLayout& layout : WindowLayout()) WireControl(layout);
   // Labels, panels and the other controls keep the presses they do not use:
   // only a press where no control lies reaches FormMouseDown/FormMouseUp.
   for (QWidget* child : client_->findChildren<QWidget*>()) {
     child->setAttribute(Qt::WA_NoMousePropagation);
   }
-  Timer1->start();
+  timer_->start();
   form_.Created();
 }
 
@@ -236,57 +236,16 @@ void QtMainWindow::BuildControls() {
   }
   // The result panel lies above the plots and the channel panel.
   widgets_[Index(Control::Panel3)]->raise();
-
-  panel1 = Find<QFrame>(Control::panel1);
-  Panel2 = Find<QFrame>(Control::Panel2);
-  Panel3 = Find<QFrame>(Control::Panel3);
-  Edit1 = Find<QLineEdit>(Control::Edit1);
-  Edit2 = Find<QLineEdit>(Control::Edit2);
-  Edit3 = Find<QLineEdit>(Control::Edit3);
-  Edit4 = Find<QLineEdit>(Control::Edit4);
-  Label1 = Find<QLabel>(Control::Label1);
-  Label2 = Find<QLabel>(Control::Label2);
-  Label3 = Find<QLabel>(Control::Label3);
-  Label4 = Find<QLabel>(Control::Label4);
-  Label13 = Find<QLabel>(Control::Label13);
-  Label14 = Find<QLabel>(Control::Label14);
-  Button1 = Find<QPushButton>(Control::Button1);
-  Button2 = Find<QPushButton>(Control::Button2);
-  Button3 = Find<QPushButton>(Control::Button3);
-  Button5 = Find<QPushButton>(Control::Button5);
-  Button6 = Find<QPushButton>(Control::Button6);
-  Button7 = Find<QPushButton>(Control::Button7);
-  Button8 = Find<QPushButton>(Control::Button8);
-  Button9 = Find<QPushButton>(Control::Button9);
-  Button10 = Find<QPushButton>(Control::Button10);
-  Button11 = Find<QPushButton>(Control::Button11);
-  Button12 = Find<QPushButton>(Control::Button12);
-  Button13 = Find<QPushButton>(Control::Button13);
-  CheckBox1 = Find<QCheckBox>(Control::CheckBox1);
-  CheckBox2 = Find<QCheckBox>(Control::CheckBox2);
-  RecordCont = Find<QCheckBox>(Control::RecordCont);
-  SpeedButton1 = Find<QToolButton>(Control::SpeedButton1);
-  SpeedButton2 = Find<QToolButton>(Control::SpeedButton2);
-  SpeedButton3 = Find<QToolButton>(Control::SpeedButton3);
-  SpeedButton4 = Find<QToolButton>(Control::SpeedButton4);
-  ScrollBar1 = Find<QScrollBar>(Control::ScrollBar1);
-  ScrollBar2 = Find<QScrollBar>(Control::ScrollBar2);
-  StartBar = Find<QScrollBar>(Control::StartBar);
-  BinBar = Find<QScrollBar>(Control::BinBar);
-  RadioButton1 = Find<QRadioButton>(Control::RadioButton1);
-  RadioButton2 = Find<QRadioButton>(Control::RadioButton2);
-  ListBox1 = Find<QListWidget>(Control::ListBox1);
 }
 
 void QtMainWindow::BuildMenu() {
-  MainMenu1 = menuBar();
   std::array<QMenu*, kComponentCount> menus{};
   for (Control id : MenuOrder()) {
     const ComponentLayout& c = LayoutOf(id);
     const QString caption = Latin1(c.caption);
     QMenu* parent = c.parent == Control::MainMenu1 ? nullptr : menus[Index(c.parent)];
     if (c.kind == ComponentKind::Menu) {
-      QMenu* menu = parent ? parent->addMenu(caption) : MainMenu1->addMenu(caption);
+      QMenu* menu = parent ? parent->addMenu(caption) : menuBar()->addMenu(caption);
       menus[Index(id)] = menu;
       actions_[Index(id)] = menu->menuAction();
     } else if (std::string_view(c.caption) == "-") {
@@ -295,21 +254,6 @@ void QtMainWindow::BuildMenu() {
       actions_[Index(id)] = parent->addAction(caption);
     }
   }
-  System1 = menus[Index(Control::System1)];
-  Display1 = menus[Index(Control::Display1)];
-  DistortionCalculation1 = menus[Index(Control::DistortionCalculation1)];
-  Results1 = menus[Index(Control::Results1)];
-  Exit1 = Action(Control::Exit1);
-  Microphone1 = Action(Control::Microphone1);
-  StimulusSamplingRate1 = Action(Control::StimulusSamplingRate1);
-  N6 = Action(Control::N6);
-  N7 = Action(Control::N7);
-  Harmonic1 = Action(Control::Harmonic1);
-  All1 = Action(Control::All1);
-  ShowTable1 = Action(Control::ShowTable1);
-  ShowLastSpectra1 = Action(Control::ShowLastSpectra1);
-  RunSweep1 = Action(Control::RunSweep1);
-  RunPlan1 = Action(Control::RunPlan1);
 }
 
 // Each control reports what the operator did; the window decides whether it
@@ -390,7 +334,7 @@ void QtMainWindow::closeEvent(QCloseEvent* event) {
 
 void QtMainWindow::ShowText(Control control, std::string_view text) {
   if (control == Control::DistortionCalculation1) {
-    DistortionCalculation1->setTitle(Utf8(text));
+    Action(control)->setText(Utf8(text));
   } else if (QAction* action = Action(control)) {
     action->setText(Utf8(text));
   } else if (auto* edit = Find<QLineEdit>(control)) {
@@ -454,8 +398,8 @@ void QtMainWindow::ShowCanvas() {
 void QtMainWindow::CloseWindow() { close(); }
 
 void QtMainWindow::StopTimer() {
-  Timer1->stop();
-  Timer1->setInterval(0);
+  timer_->stop();
+  timer_->setInterval(0);
 }
 
 // Runs a file dialog: the chosen path in the file system's encoding, empty
@@ -466,25 +410,25 @@ static std::string ChosenPath(QFileDialog& dialog) {
   return files.isEmpty() ? std::string() : QFile::encodeName(files.first()).toStdString();
 }
 
-// SaveDialog1, made on first use: the chosen path, empty when cancelled.
+// The save dialog, made on first use: the chosen path, empty when cancelled.
 std::string QtMainWindow::AskSavePath() {
-  if (!SaveDialog1) {
-    SaveDialog1 = new QFileDialog(this, Latin1(LayoutOf(Control::SaveDialog1).caption));
-    SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
-    SaveDialog1->setFileMode(QFileDialog::AnyFile);
-    SaveDialog1->setNameFilters({QStringLiteral("CSV files (*.csv)"), QStringLiteral("All files (*)")});
-    SaveDialog1->setDefaultSuffix(QStringLiteral("csv"));
+  if (!saveDialog_) {
+    saveDialog_ = new QFileDialog(this, Latin1(LayoutOf(Control::SaveDialog1).caption));
+    saveDialog_->setAcceptMode(QFileDialog::AcceptSave);
+    saveDialog_->setFileMode(QFileDialog::AnyFile);
+    saveDialog_->setNameFilters({QStringLiteral("CSV files (*.csv)"), QStringLiteral("All files (*)")});
+    saveDialog_->setDefaultSuffix(QStringLiteral("csv"));
   }
-  return ChosenPath(*SaveDialog1);
+  return ChosenPath(*saveDialog_);
 }
 
-// OpenDialog1, made on first use: the plan chosen, empty when cancelled.
+// The open dialog, made on first use: the plan chosen, empty when cancelled.
 std::string QtMainWindow::AskPlanPath() {
-  if (!OpenDialog1) {
-    OpenDialog1 = new QFileDialog(this, Latin1(LayoutOf(Control::OpenDialog1).caption));
-    OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
-    OpenDialog1->setFileMode(QFileDialog::ExistingFile);
-    OpenDialog1->setNameFilters({QStringLiteral("Test plans (*.plan)"), QStringLiteral("All files (*)")});
+  if (!openDialog_) {
+    openDialog_ = new QFileDialog(this, Latin1(LayoutOf(Control::OpenDialog1).caption));
+    openDialog_->setAcceptMode(QFileDialog::AcceptOpen);
+    openDialog_->setFileMode(QFileDialog::ExistingFile);
+    openDialog_->setNameFilters({QStringLiteral("Test plans (*.plan)"), QStringLiteral("All files (*)")});
   }
-  return ChosenPath(*OpenDialog1);
+  return ChosenPath(*openDialog_);
 }

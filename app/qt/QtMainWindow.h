@@ -13,19 +13,8 @@
 #include "app/KesvoTest1.h"
 
 class QAction;
-class QCheckBox;
 class QFileDialog;
-class QFrame;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QMenu;
-class QMenuBar;
-class QPushButton;
-class QRadioButton;
-class QScrollBar;
 class QTimer;
-class QToolButton;
 class QtMainWindow;
 
 // The client area: shows the canvas and reports presses on it where no
@@ -57,25 +46,8 @@ class QtMainWindow : public QMainWindow, public FrontEnd {
   QWidget* Widget(Control control) const { return widgets_[Index(control)]; }
   QAction* Action(Control control) const { return actions_[Index(control)]; }
 
-  // The controls by name, for the tests that drive them.
-  QFrame* panel1;
-  QLineEdit *Edit1, *Edit2, *Edit3, *Edit4;
-  QLabel *Label1, *Label2, *Label3, *Label4, *Label13, *Label14;
-  QPushButton *Button1, *Button2, *Button3, *Button5, *Button6, *Button7, *Button8, *Button9,
-      *Button10, *Button11, *Button12, *Button13;
-  QCheckBox *CheckBox1, *CheckBox2, *RecordCont;
-  QToolButton *SpeedButton1, *SpeedButton2, *SpeedButton3, *SpeedButton4;
-  QScrollBar *ScrollBar1, *ScrollBar2, *StartBar, *BinBar;
-  QFrame *Panel2, *Panel3;
-  QRadioButton *RadioButton1, *RadioButton2;
-  QListWidget* ListBox1;
-  QMenuBar* MainMenu1;
-  QMenu *System1, *Display1, *DistortionCalculation1, *Results1;
-  QAction *Exit1, *Microphone1, *StimulusSamplingRate1, *N6, *N7, *Harmonic1, *All1, *ShowTable1,
-      *ShowLastSpectra1, *RunSweep1, *RunPlan1;
-  QTimer* Timer1;
-  QFileDialog* SaveDialog1 = nullptr;  // made when first needed
-  QFileDialog* OpenDialog1 = nullptr;  // made when first needed
+  // The timer that ticks Timer1's event.
+  QTimer* timer() const { return timer_; }
 
   // FrontEnd
   void ShowText(Control control, std::string_view text) override;
@@ -110,6 +82,9 @@ class QtMainWindow : public QMainWindow, public FrontEnd {
 
   TAudioANC form_;
   ClientArea* client_ = nullptr;
+  QTimer* timer_ = nullptr;
+  QFileDialog* saveDialog_ = nullptr;  // made when first needed
+  QFileDialog* openDialog_ = nullptr;  // made when first needed
   std::array<QWidget*, kComponentCount> widgets_{};
   std::array<QAction*, kComponentCount> actions_{};
   bool flushing_ = false;

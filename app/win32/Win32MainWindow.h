@@ -13,7 +13,7 @@
 #include "app/FrontEnd.h"
 #include "app/KesvoTest1.h"
 
-class Win32MainWindow final : public FrontEnd {
+class Win32MainWindow : public FrontEnd {
  public:
   // Creates the window (hidden) with its menu, controls and running timer;
   // runs FormCreate.
