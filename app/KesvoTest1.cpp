@@ -111,6 +111,10 @@ class WindowSweepHost final : public SweepHost {
 
 std::span<const EventRow> TAudioANC::EventTable() { return kEvents; }
 
+bool TAudioANC::HandlesPressAndRelease(Control control) {
+  return control != C::Form && (FindEvent(control, E::MouseDown) || FindEvent(control, E::MouseUp));
+}
+
 TAudioANC::TAudioANC(FrontEnd& frontEnd, const GlyphAtlas& glyphs, Rgb windowColour)
     : frontEnd_(frontEnd), canvas_(kClientWidth, kClientHeight, windowColour, glyphs) {
   for (const ComponentLayout& layout : WindowLayout()) {
