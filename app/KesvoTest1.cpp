@@ -120,6 +120,10 @@ bool SaveTableCsv(const std::string& path, std::string_view csv) {
   return false;
 }
 
+bool TAudioANC::HandlesPressAndRelease(Control control) {
+  return control != C::Form && (FindEvent(control, E::MouseDown) || FindEvent(control, E::MouseUp));
+}
+
 TAudioANC::TAudioANC(FrontEnd& frontEnd, const GlyphAtlas& glyphs, Rgb windowColour)
     : frontEnd_(frontEnd), canvas_(kClientWidth, kClientHeight, windowColour, glyphs) {
   for (const ComponentLayout& layout : WindowLayout()) {

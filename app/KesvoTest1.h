@@ -57,6 +57,10 @@ class TAudioANC final : public WindowControls {
   TAudioANC& operator=(const TAudioANC&) = delete;
 
   static std::span<const EventRow> EventTable();
+  // Whether a control's press and release run handlers (it has MouseDown or
+  // MouseUp rows): such a control answers a press and a release of every
+  // mouse button, and neither a click nor the keyboard.
+  static bool HandlesPressAndRelease(Control control);
 
   Canvas& canvas() { return canvas_; }
   const Component& Of(Control control) const { return components_[Index(control)]; }

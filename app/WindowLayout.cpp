@@ -9,70 +9,72 @@ namespace {
 
 using K = ComponentKind;
 using C = Control;
+using S = Stacking;
 constexpr uint32_t kNavy = 0x000080, kMaroon = 0x800000, kBlackText = 0x000000;
 constexpr TextStyle N = TextStyle::Normal, B = TextStyle::Bold;
 
 // Rows: id, name, kind, parent, left, top, width, height, caption, style,
-// text colour, visible at start, checked at start, maximum, sounding.
+// text colour, visible at start, checked at start, maximum, sounding,
+// stacking.
 constexpr std::array<ComponentLayout, kComponentCount> kLayout = {{
-    {C::panel1, "panel1", K::Panel, C::Form, 8, 344, 545, 153, "", N, kBlackText, true, false, 0, false},
-    {C::Edit1, "Edit1", K::Edit, C::panel1, 48, 32, 65, 24, "Edit1", N, kBlackText, true, false, 0, false},
-    {C::Label1, "Label1", K::Label, C::panel1, 8, 40, 37, 16, "Chn1:", B, kMaroon, true, false, 0, false},
-    {C::Label2, "Label2", K::Label, C::panel1, 48, 8, 68, 16, "Frequency", B, kNavy, true, false, 0, false},
-    {C::Edit2, "Edit2", K::Edit, C::panel1, 143, 30, 57, 24, "90", N, kBlackText, true, false, 0, false},
-    {C::Label3, "Label3", K::Label, C::panel1, 144, 8, 56, 16, "Intensity", B, kNavy, true, false, 0, false},
-    {C::Edit3, "Edit3", K::Edit, C::panel1, 48, 64, 65, 24, "Edit3", N, kBlackText, true, false, 0, false},
-    {C::Edit4, "Edit4", K::Edit, C::panel1, 144, 64, 57, 24, "90", N, kBlackText, true, false, 0, false},
-    {C::Button1, "Button1", K::PushButton, C::panel1, 233, 33, 89, 25, "Output", N, kBlackText, true, false, 0, false},
-    {C::Button2, "Button2", K::PushButton, C::panel1, 232, 64, 89, 25, "Output", N, kBlackText, true, false, 0, false},
-    {C::Label4, "Label4", K::Label, C::panel1, 8, 72, 37, 16, "Chn2:", B, kMaroon, true, false, 0, false},
-    {C::CheckBox1, "CheckBox1", K::CheckBox, C::panel1, 328, 36, 17, 17, "", N, kBlackText, true, false, 0, false},
-    {C::CheckBox2, "CheckBox2", K::CheckBox, C::panel1, 328, 69, 17, 17, "", N, kBlackText, true, false, 0, false},
-    {C::SpeedButton1, "SpeedButton1", K::PictureButton, C::panel1, 348, 32, 25, 25, "", N, kBlackText, true, false, 0, false},
-    {C::SpeedButton2, "SpeedButton2", K::PictureButton, C::panel1, 348, 64, 25, 25, "", N, kBlackText, true, false, 0, false},
-    {C::MainMenu1, "MainMenu1", K::MainMenu, C::Form, 0, 0, 0, 0, "", N, kBlackText, true, false, 0, false},
-    {C::System1, "System1", K::Menu, C::MainMenu1, 0, 0, 0, 0, "&Settings", N, kBlackText, true, false, 0, false},
-    {C::Exit1, "Exit1", K::MenuItem, C::System1, 0, 0, 0, 0, "&Exit", N, kBlackText, true, false, 0, false},
-    {C::Button3, "Button3", K::PushButton, C::panel1, 183, 104, 129, 25, "Record", N, kBlackText, true, false, 0, false},
-    {C::Microphone1, "Microphone1", K::MenuItem, C::System1, 0, 0, 0, 0, "&Sensitivity:  1 V/Pa", N, kBlackText, true, false, 0, false},
-    {C::ScrollBar1, "ScrollBar1", K::VerticalScrollBar, C::panel1, 208, 32, 17, 25, "", N, kBlackText, true, false, 100, false},
-    {C::ScrollBar2, "ScrollBar2", K::VerticalScrollBar, C::panel1, 208, 64, 17, 25, "", N, kBlackText, true, false, 100, false},
-    {C::Button5, "Button5", K::PushButton, C::panel1, 120, 32, 17, 25, "fn", N, kBlackText, true, false, 0, false},
-    {C::Button6, "Button6", K::PushButton, C::panel1, 120, 64, 17, 25, "fn", N, kBlackText, true, false, 0, false},
-    {C::OpenDialog1, "OpenDialog1", K::OpenDialog, C::Form, 0, 0, 0, 0, "Open Test Plan", N, kBlackText, false, false, 0, false},
-    {C::SaveDialog1, "SaveDialog1", K::SaveDialog, C::Form, 0, 0, 0, 0, "Save Table", N, kBlackText, false, false, 0, false},
-    {C::Results1, "Results1", K::Menu, C::MainMenu1, 0, 0, 0, 0, "&Results", N, kBlackText, true, false, 0, false},
-    {C::ShowTable1, "ShowTable1", K::MenuItem, C::Results1, 0, 0, 0, 0, "Show Last &FFT Table", N, kBlackText, true, false, 0, false},
-    {C::Panel3, "Panel3", K::Panel, C::Form, 560, 8, 473, 377, "Panel3", N, kBlackText, false, false, 0, false},
-    {C::Button7, "Button7", K::PushButton, C::Panel3, 16, 344, 89, 25, "OK", N, kBlackText, true, false, 0, false},
-    {C::ShowLastSpectra1, "ShowLastSpectra1", K::MenuItem, C::Results1, 0, 0, 0, 0, "Show Last &Multifrequency Table", N, kBlackText, true, false, 0, false},
-    {C::ListBox1, "ListBox1", K::ListBox, C::Panel3, 16, 8, 441, 329, "", TextStyle::Fixed, kBlackText, true, false, 0, false},
-    {C::Display1, "Display1", K::Menu, C::MainMenu1, 0, 0, 0, 0, "&Display", N, kBlackText, true, false, 0, false},
-    {C::DistortionCalculation1, "DistortionCalculation1", K::Menu, C::Display1, 0, 0, 0, 0, "&Distortion Calculation:", N, kBlackText, true, false, 0, false},
-    {C::Harmonic1, "Harmonic1", K::MenuItem, C::DistortionCalculation1, 0, 0, 0, 0, "&Harmonic (THD)", N, kBlackText, true, false, 0, false},
-    {C::All1, "All1", K::MenuItem, C::DistortionCalculation1, 0, 0, 0, 0, "&Total (all major peaks) (TDC)", N, kBlackText, true, false, 0, false},
-    {C::N6, "N6", K::MenuItem, C::System1, 0, 0, 0, 0, "-", N, kBlackText, true, false, 0, false},
-    {C::N7, "N7", K::MenuItem, C::System1, 0, 0, 0, 0, "-", N, kBlackText, true, false, 0, false},
-    {C::SpeedButton3, "SpeedButton3", K::PictureButton, C::panel1, 348, 32, 25, 25, "", N, kBlackText, false, false, 0, true},
-    {C::SpeedButton4, "SpeedButton4", K::PictureButton, C::panel1, 348, 64, 25, 25, "", N, kBlackText, false, false, 0, true},
-    {C::StimulusSamplingRate1, "StimulusSamplingRate1", K::MenuItem, C::System1, 0, 0, 0, 0, "Stimulus Sampling Rate:", N, kBlackText, true, false, 0, false},
-    {C::Timer1, "Timer1", K::Timer, C::Form, 0, 0, 0, 0, "", N, kBlackText, true, false, kTimerIntervalMs, false},
-    {C::RecordCont, "RecordCont", K::CheckBox, C::panel1, 16, 104, 161, 17, "Record Continuously", N, kBlackText, true, false, 0, false},
-    {C::StartBar, "StartBar", K::HorizontalScrollBar, C::Form, 81, 168, 137, 17, "", N, kBlackText, false, false, 4090, false},
-    {C::BinBar, "BinBar", K::HorizontalScrollBar, C::Form, 296, 168, 137, 17, "", N, kBlackText, false, false, kLastLevelBin, false},
-    {C::Button8, "Button8", K::PushButton, C::Form, 512, 8, 41, 41, "+", N, kBlackText, false, false, 0, false},
-    {C::Button9, "Button9", K::PushButton, C::Form, 512, 56, 41, 41, "-", N, kBlackText, false, false, 0, false},
-    {C::Label13, "Label13", K::Label, C::Form, 224, 168, 66, 16, "Meas.Bin:", N, kBlackText, false, false, 0, false},
-    {C::Label14, "Label14", K::Label, C::Form, 8, 168, 67, 16, "Start Freq:", N, kBlackText, false, false, 0, false},
-    {C::Button10, "Button10", K::PushButton, C::Form, 512, 208, 43, 41, "+", N, kBlackText, false, false, 0, false},
-    {C::Button11, "Button11", K::PushButton, C::Form, 512, 256, 43, 41, "-", N, kBlackText, false, false, 0, false},
-    {C::Button12, "Button12", K::PushButton, C::panel1, 431, 8, 106, 25, "DLL Version", N, kBlackText, true, false, 0, false},
-    {C::Panel2, "Panel2", K::Panel, C::panel1, 328, 103, 129, 34, "", N, kBlackText, true, false, 0, false},
-    {C::RadioButton1, "RadioButton1", K::RadioButton, C::Panel2, 8, 0, 113, 17, "Plot Mic1", N, kBlackText, true, true, 0, false},
-    {C::RadioButton2, "RadioButton2", K::RadioButton, C::Panel2, 8, 17, 113, 17, "Plot Mic2", N, kBlackText, true, false, 0, false},
-    {C::RunSweep1, "RunSweep1", K::MenuItem, C::Results1, 0, 0, 0, 0, "Run Multifrequency &Sweep", N, kBlackText, true, false, 0, false},
-    {C::Button13, "Button13", K::PushButton, C::Panel3, 112, 344, 105, 25, "Save &Table...", N, kBlackText, true, false, 0, false},
-    {C::RunPlan1, "RunPlan1", K::MenuItem, C::Results1, 0, 0, 0, 0, "Run Test &Plan...", N, kBlackText, true, false, 0, false},
+    {C::panel1, "panel1", K::Panel, C::Form, 8, 344, 545, 153, "", N, kBlackText, true, false, 0, false, S::Created},
+    {C::Edit1, "Edit1", K::Edit, C::panel1, 48, 32, 65, 24, "Edit1", N, kBlackText, true, false, 0, false, S::Created},
+    {C::Label1, "Label1", K::Label, C::panel1, 8, 40, 37, 16, "Chn1:", B, kMaroon, true, false, 0, false, S::Bottom},
+    {C::Label2, "Label2", K::Label, C::panel1, 48, 8, 68, 16, "Frequency", B, kNavy, true, false, 0, false, S::Bottom},
+    {C::Edit2, "Edit2", K::Edit, C::panel1, 143, 30, 57, 24, "90", N, kBlackText, true, false, 0, false, S::Created},
+    {C::Label3, "Label3", K::Label, C::panel1, 144, 8, 56, 16, "Intensity", B, kNavy, true, false, 0, false, S::Bottom},
+    {C::Edit3, "Edit3", K::Edit, C::panel1, 48, 64, 65, 24, "Edit3", N, kBlackText, true, false, 0, false, S::Created},
+    {C::Edit4, "Edit4", K::Edit, C::panel1, 144, 64, 57, 24, "90", N, kBlackText, true, false, 0, false, S::Created},
+    {C::Button1, "Button1", K::PushButton, C::panel1, 233, 33, 89, 25, "Output", N, kBlackText, true, false, 0, false, S::Created},
+    {C::Button2, "Button2", K::PushButton, C::panel1, 232, 64, 89, 25, "Output", N, kBlackText, true, false, 0, false, S::Created},
+    {C::Label4, "Label4", K::Label, C::panel1, 8, 72, 37, 16, "Chn2:", B, kMaroon, true, false, 0, false, S::Bottom},
+    {C::CheckBox1, "CheckBox1", K::CheckBox, C::panel1, 328, 36, 17, 17, "", N, kBlackText, true, false, 0, false, S::Created},
+    {C::CheckBox2, "CheckBox2", K::CheckBox, C::panel1, 328, 69, 17, 17, "", N, kBlackText, true, false, 0, false, S::Created},
+    {C::SpeedButton1, "SpeedButton1", K::PictureButton, C::panel1, 348, 32, 25, 25, "", N, kBlackText, true, false, 0, false, S::Created},
+    {C::SpeedButton2, "SpeedButton2", K::PictureButton, C::panel1, 348, 64, 25, 25, "", N, kBlackText, true, false, 0, false, S::Created},
+    {C::MainMenu1, "MainMenu1", K::MainMenu, C::Form, 0, 0, 0, 0, "", N, kBlackText, true, false, 0, false, S::Created},
+    {C::System1, "System1", K::Menu, C::MainMenu1, 0, 0, 0, 0, "&Settings", N, kBlackText, true, false, 0, false, S::Created},
+    {C::Exit1, "Exit1", K::MenuItem, C::System1, 0, 0, 0, 0, "&Exit", N, kBlackText, true, false, 0, false, S::Created},
+    {C::Button3, "Button3", K::PushButton, C::panel1, 183, 104, 129, 25, "Record", N, kBlackText, true, false, 0, false, S::Created},
+    {C::Microphone1, "Microphone1", K::MenuItem, C::System1, 0, 0, 0, 0, "&Sensitivity:  1 V/Pa", N, kBlackText, true, false, 0, false, S::Created},
+    {C::ScrollBar1, "ScrollBar1", K::VerticalScrollBar, C::panel1, 208, 32, 17, 25, "", N, kBlackText, true, false, 100, false, S::Created},
+    {C::ScrollBar2, "ScrollBar2", K::VerticalScrollBar, C::panel1, 208, 64, 17, 25, "", N, kBlackText, true, false, 100, false, S::Created},
+    {C::Button5, "Button5", K::PushButton, C::panel1, 120, 32, 17, 25, "fn", N, kBlackText, true, false, 0, false, S::Created},
+    {C::Button6, "Button6", K::PushButton, C::panel1, 120, 64, 17, 25, "fn", N, kBlackText, true, false, 0, false, S::Created},
+    {C::OpenDialog1, "OpenDialog1", K::OpenDialog, C::Form, 0, 0, 0, 0, "Open Test Plan", N, kBlackText, false, false, 0, false, S::Created},
+    {C::SaveDialog1, "SaveDialog1", K::SaveDialog, C::Form, 0, 0, 0, 0, "Save Table", N, kBlackText, false, false, 0, false, S::Created},
+    {C::Results1, "Results1", K::Menu, C::MainMenu1, 0, 0, 0, 0, "&Results", N, kBlackText, true, false, 0, false, S::Created},
+    {C::ShowTable1, "ShowTable1", K::MenuItem, C::Results1, 0, 0, 0, 0, "Show Last &FFT Table", N, kBlackText, true, false, 0, false, S::Created},
+    {C::Panel3, "Panel3", K::Panel, C::Form, 560, 8, 473, 377, "Panel3", N, kBlackText, false, false, 0, false, S::Top},
+    {C::Button7, "Button7", K::PushButton, C::Panel3, 16, 344, 89, 25, "OK", N, kBlackText, true, false, 0, false, S::Created},
+    {C::ShowLastSpectra1, "ShowLastSpectra1", K::MenuItem, C::Results1, 0, 0, 0, 0, "Show Last &Multifrequency Table", N, kBlackText, true, false, 0, false, S::Created},
+    {C::ListBox1, "ListBox1", K::ListBox, C::Panel3, 16, 8, 441, 329, "", TextStyle::Fixed, kBlackText, true, false, 0, false, S::Created},
+    {C::Display1, "Display1", K::Menu, C::MainMenu1, 0, 0, 0, 0, "&Display", N, kBlackText, true, false, 0, false, S::Created},
+    {C::DistortionCalculation1, "DistortionCalculation1", K::Menu, C::Display1, 0, 0, 0, 0, "&Distortion Calculation:", N, kBlackText, true, false, 0, false, S::Created},
+    {C::Harmonic1, "Harmonic1", K::MenuItem, C::DistortionCalculation1, 0, 0, 0, 0, "&Harmonic (THD)", N, kBlackText, true, false, 0, false, S::Created},
+    {C::All1, "All1", K::MenuItem, C::DistortionCalculation1, 0, 0, 0, 0, "&Total (all major peaks) (TDC)", N, kBlackText, true, false, 0, false, S::Created},
+    {C::N6, "N6", K::MenuItem, C::System1, 0, 0, 0, 0, "-", N, kBlackText, true, false, 0, false, S::Created},
+    {C::N7, "N7", K::MenuItem, C::System1, 0, 0, 0, 0, "-", N, kBlackText, true, false, 0, false, S::Created},
+    {C::SpeedButton3, "SpeedButton3", K::PictureButton, C::panel1, 348, 32, 25, 25, "", N, kBlackText, false, false, 0, true, S::Created},
+    {C::SpeedButton4, "SpeedButton4", K::PictureButton, C::panel1, 348, 64, 25, 25, "", N, kBlackText, false, false, 0, true, S::Created},
+    {C::StimulusSamplingRate1, "StimulusSamplingRate1", K::MenuItem, C::System1, 0, 0, 0, 0, "Stimulus Sampling Rate:", N, kBlackText, true, false, 0, false, S::Created},
+    {C::Timer1, "Timer1", K::Timer, C::Form, 0, 0, 0, 0, "", N, kBlackText, true, false, kTimerIntervalMs, false, S::Created},
+    {C::RecordCont, "RecordCont", K::CheckBox, C::panel1, 16, 104, 161, 17, "Record Continuously", N, kBlackText, true, false, 0, false, S::Created},
+    {C::StartBar, "StartBar", K::HorizontalScrollBar, C::Form, 81, 168, 137, 17, "", N, kBlackText, false, false, 4090, false, S::Created},
+    {C::BinBar, "BinBar", K::HorizontalScrollBar, C::Form, 296, 168, 137, 17, "", N, kBlackText, false, false, kLastLevelBin, false, S::Created},
+    {C::Button8, "Button8", K::PushButton, C::Form, 512, 8, 41, 41, "+", N, kBlackText, false, false, 0, false, S::Created},
+    {C::Button9, "Button9", K::PushButton, C::Form, 512, 56, 41, 41, "-", N, kBlackText, false, false, 0, false, S::Created},
+    {C::Label13, "Label13", K::Label, C::Form, 224, 168, 66, 16, "Meas.Bin:", N, kBlackText, false, false, 0, false, S::Bottom},
+    {C::Label14, "Label14", K::Label, C::Form, 8, 168, 67, 16, "Start Freq:", N, kBlackText, false, false, 0, false, S::Bottom},
+    {C::Button10, "Button10", K::PushButton, C::Form, 512, 208, 43, 41, "+", N, kBlackText, false, false, 0, false, S::Created},
+    {C::Button11, "Button11", K::PushButton, C::Form, 512, 256, 43, 41, "-", N, kBlackText, false, false, 0, false, S::Created},
+    {C::Button12, "Button12", K::PushButton, C::panel1, 431, 8, 106, 25, "DLL Version", N, kBlackText, true, false, 0, false, S::Created},
+    {C::Panel2, "Panel2", K::Panel, C::panel1, 328, 103, 129, 34, "", N, kBlackText, true, false, 0, false, S::Created},
+    {C::RadioButton1, "RadioButton1", K::RadioButton, C::Panel2, 8, 0, 113, 17, "Plot Mic1", N, kBlackText, true, true, 0, false, S::Created},
+    {C::RadioButton2, "RadioButton2", K::RadioButton, C::Panel2, 8, 17, 113, 17, "Plot Mic2", N, kBlackText, true, false, 0, false, S::Created},
+    {C::RunSweep1, "RunSweep1", K::MenuItem, C::Results1, 0, 0, 0, 0, "Run Multifrequency &Sweep", N, kBlackText, true, false, 0, false, S::Created},
+    {C::Button13, "Button13", K::PushButton, C::Panel3, 112, 344, 105, 25, "Save &Table...", N, kBlackText, true, false, 0, false, S::Created},
+    {C::RunPlan1, "RunPlan1", K::MenuItem, C::Results1, 0, 0, 0, 0, "Run Test &Plan...", N, kBlackText, true, false, 0, false, S::Created},
 }};
 
 constexpr bool InDeclarationOrder() {
@@ -116,10 +118,10 @@ std::span<const Control> CreationOrder() {
     };
     std::vector<Control> made;
     for (const ComponentLayout& c : kLayout) {
-      if (c.kind == K::Panel && c.parent == C::Form) made.push_back(c.id);
+      if (c.kind == K::Panel && OnClientArea(c)) made.push_back(c.id);
     }
     for (const ComponentLayout& c : kLayout) {
-      if (c.kind == K::Panel && c.parent != C::Form) made.push_back(c.id);
+      if (c.kind == K::Panel && !OnClientArea(c)) made.push_back(c.id);
     }
     for (const ComponentLayout& c : kLayout) {
       if (c.kind != K::Panel && isControl(c.kind)) made.push_back(c.id);
@@ -132,3 +134,11 @@ std::span<const Control> CreationOrder() {
 std::span<const Control> MenuOrder() { return kMenuOrder; }
 
 const ComponentLayout& LayoutOf(Control control) { return kLayout[static_cast<size_t>(control)]; }
+
+const ComponentLayout& LayoutOfKind(ComponentKind kind) {
+  for (const ComponentLayout& c : kLayout) {
+    if (c.kind == kind) return c;
+  }
+  return kLayout.front();
+}
+

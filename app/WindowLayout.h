@@ -34,6 +34,13 @@ enum class ComponentKind {
 
 enum class TextStyle { Normal, Bold, Fixed };  // Fixed: "Courier New", 13 pixels
 
+// Where a control lies among the siblings it overlaps.
+enum class Stacking {
+  Created,  // in the order the front end makes them: a later one lies above
+  Bottom,   // under all its siblings (a label whose caption is wider than its place)
+  Top,      // above all its siblings (the result panel over the plots and the channel panel)
+};
+
 struct ComponentLayout {
   Control id;
   const char* name;
@@ -47,11 +54,17 @@ struct ComponentLayout {
   bool checked;         // check boxes and radio buttons at start
   int maximum;          // scroll bars: range 0 to maximum; timer: interval in ms
   bool sounding;        // picture buttons: the loudspeaker with sound waves
+  Stacking stacking;
 };
 
 // All components, each at the index of its Control value.
 std::span<const ComponentLayout> WindowLayout();
 const ComponentLayout& LayoutOf(Control control);
+// Whether a component lies on the client area itself, not inside a panel.
+inline bool OnClientArea(const ComponentLayout& c) { return c.parent == Control::Form; }
+// The window's one component of a kind that it has once: the menu bar, the
+// timer, each file dialog.
+const ComponentLayout& LayoutOfKind(ComponentKind kind);
 
 // The menu tree in display order: each menu bar item followed by its items,
 // each submenu followed by its own (every parent comes before its children).

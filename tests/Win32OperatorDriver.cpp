@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/win32/Win32Bitmap.h"
+
 namespace {
 
 struct MouseFlags {
@@ -260,13 +262,7 @@ class Win32OperatorDriver final : public OperatorDriver {
     ICONINFO info{};
     if (!icon || !GetIconInfo(icon, &info)) return {};
     std::vector<uint32_t> pixels(32 * 32);
-    BITMAPINFO format{};
-    format.bmiHeader.biSize = sizeof(format.bmiHeader);
-    format.bmiHeader.biWidth = 32;
-    format.bmiHeader.biHeight = -32;  // top row first
-    format.bmiHeader.biPlanes = 1;
-    format.bmiHeader.biBitCount = 32;
-    format.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO format = TopDownFormat(32, 32);
     HDC dc = GetDC(nullptr);
     const int rows = info.hbmColor ? GetDIBits(dc, info.hbmColor, 0, 32, pixels.data(), &format, DIB_RGB_COLORS) : 0;
     ReleaseDC(nullptr, dc);
@@ -359,26 +355,15 @@ class Win32OperatorDriver final : public OperatorDriver {
   }
 
   std::vector<Rgb> ScreenPixels() const {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = kClientWidth;
-    info.bmiHeader.biHeight = -kClientHeight;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
     HDC screen = GetDC(window_->Handle());
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, kClientWidth, kClientHeight, screen, 0, 0, SRCCOPY);
-    GdiFlush();
-    std::vector<Rgb> pixels(static_cast<const Rgb*>(bits),
-                            static_cast<const Rgb*>(bits) + kClientWidth * kClientHeight);
+    std::vector<Rgb> pixels;
+    {
+      DibSection copy(kClientWidth, kClientHeight, screen);
+      BitBlt(copy.dc(), 0, 0, kClientWidth, kClientHeight, screen, 0, 0, SRCCOPY);
+      GdiFlush();
+      pixels.assign(copy.Pixels(), copy.Pixels() + kClientWidth * kClientHeight);
+    }
     for (Rgb& p : pixels) p |= 0xff000000u;
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
     ReleaseDC(window_->Handle(), screen);
     return pixels;
   }

@@ -473,6 +473,22 @@ TEST_F(Presses, LabelsAndPanelsKeepTheirPressesAndTheClientAreaGetsTheRest) {
   EXPECT_TRUE(TakeCalls().empty());
 }
 
+TEST_F(Presses, TheResultPanelLiesAboveTheControlsItCovers) {
+  // Shown, the result panel covers the time zoom's scroll bar: a click on
+  // the bar's middle lands on the panel's list and leaves the bar alone.
+  ASSERT_TRUE(driver->Shown(C::StartBar));
+  const ComponentLayout& bar = LayoutOf(C::StartBar);
+  const int x = bar.left + bar.width / 2, y = bar.top + bar.height / 2;
+  driver->ChooseMenu(C::ShowTable1);
+  ASSERT_TRUE(driver->Shown(C::Panel3));
+  ClickAt(x, y);
+  EXPECT_EQ(driver->Form().Position(C::StartBar), 0);
+  // Closed, it uncovers the bar, and the same click moves it.
+  driver->Click(C::Button7);
+  ClickAt(x, y);
+  EXPECT_GT(driver->Form().Position(C::StartBar), 0);
+}
+
 // ---- Start-up and closing.
 
 TEST(StartUp, TrafficCaptionsAndControls) {

@@ -8,18 +8,11 @@
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("KesvoTest"));
+  QApplication::setApplicationName(QString::fromLatin1(kProgramName));
   QtPlatform platform;
-  SetPlatform(&platform);
-
-  // Without the library, or with one of its seven operations missing, the
-  // program cannot work: say so and stop before anything calls through an
-  // unbound entry.
-  if (!BindDeviceLibraryForProgram("KesvoTest")) return 1;
-
-  QtMainWindow window;
-  window.show();
-  int status = application.exec();
-  SetPlatform(nullptr);
-  return status;
+  return RunWindowProgram(platform, [] {
+    QtMainWindow window;
+    window.show();
+    return QApplication::exec();
+  });
 }

@@ -66,9 +66,9 @@ QWidget* MakeWidget(const ComponentLayout& c, QWidget* parent) {
   switch (c.kind) {
     case ComponentKind::Panel: {
       auto* panel = new QFrame(parent);
-      // The channel panel and the result panel are raised; the microphone
-      // choice's panel has no frame.
-      if (c.parent == Control::Form) {
+      // The panels on the client area are raised; one inside a panel has no
+      // frame.
+      if (OnClientArea(c)) {
         panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
         panel->setLineWidth(1);
         panel->setAutoFillBackground(true);
@@ -204,7 +204,7 @@ QtMainWindow::QtMainWindow(QWidget* parent)
   BuildControls();
   BuildMenu();
   timer_ = new QTimer(this);
-  timer_->setInterval(LayoutOf(Control::Timer1).maximum);
+  timer_->setInterval(LayoutOfKind(ComponentKind::Timer).maximum);
   connect(timer_, &QTimer::timeout, this, [this] { form_.TimerTick(); });
   for (const ComponentLayout& layout : WindowLayout()) WireControl(layout);
   // Labels, panels and the other controls keep the presses they do not use:
@@ -224,18 +224,15 @@ T* QtMainWindow::Find(Control control) const {
 }
 
 void QtMainWindow::BuildControls() {
-  widgets_[Index(Control::Form)] = client_;
   for (Control id : CreationOrder()) {
     const ComponentLayout& c = LayoutOf(id);
-    widgets_[Index(id)] = MakeWidget(c, widgets_[Index(c.parent)]);
+    widgets_[Index(id)] = MakeWidget(c, OnClientArea(c) ? client_ : widgets_[Index(c.parent)]);
   }
-  // A label whose caption is wider than its place lies under its neighbours,
-  // never over them.
+  // Overlapping siblings lie as the layout's stacking column says.
   for (const ComponentLayout& c : WindowLayout()) {
-    if (c.kind == ComponentKind::Label) widgets_[Index(c.id)]->lower();
+    if (c.stacking == Stacking::Bottom) widgets_[Index(c.id)]->lower();
+    if (c.stacking == Stacking::Top) widgets_[Index(c.id)]->raise();
   }
-  // The result panel lies above the plots and the channel panel.
-  widgets_[Index(Control::Panel3)]->raise();
 }
 
 void QtMainWindow::BuildMenu() {
@@ -243,7 +240,7 @@ void QtMainWindow::BuildMenu() {
   for (Control id : MenuOrder()) {
     const ComponentLayout& c = LayoutOf(id);
     const QString caption = Latin1(c.caption);
-    QMenu* parent = c.parent == Control::MainMenu1 ? nullptr : menus[Index(c.parent)];
+    QMenu* parent = LayoutOf(c.parent).kind == ComponentKind::MainMenu ? nullptr : menus[Index(c.parent)];
     if (c.kind == ComponentKind::Menu) {
       QMenu* menu = parent ? parent->addMenu(caption) : menuBar()->addMenu(caption);
       menus[Index(id)] = menu;
@@ -275,9 +272,9 @@ void QtMainWindow::WireControl(const ComponentLayout& c) {
     connect(static_cast<QAbstractButton*>(widget), &QAbstractButton::toggled, this,
             [this, id](bool checked) { form_.OperatorChecked(id, checked); });
   } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
-    if (id == Control::Button1 || id == Control::Button2) {
-      // The "Output" buttons react to a press and a release of any mouse
-      // button and to nothing from the keyboard: no button signal is used.
+    if (TAudioANC::HandlesPressAndRelease(id)) {
+      // A press and a release of any mouse button, and nothing from the
+      // keyboard: no button signal is used.
       button->installEventFilter(this);
     } else {
       connect(button, &QPushButton::clicked, this, [this, id] { form_.OperatorClicked(id); });
@@ -293,18 +290,18 @@ bool QtMainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (windowHandle()->isExposed()) client_->update();
     return QMainWindow::eventFilter(watched, event);
   }
-  for (Control id : {Control::Button1, Control::Button2}) {
-    if (watched != widgets_[Index(id)]) continue;
-    switch (event->type()) {
-      case QEvent::MouseButtonPress:
-      case QEvent::MouseButtonDblClick:  // a fast second press arrives as this
-        form_.OperatorMouseDown(id);
-        break;
-      case QEvent::MouseButtonRelease:
-        form_.OperatorMouseUp(id);
-        break;
-      default:
-        break;
+  // The buttons that handle their press and release (WireControl).
+  const QEvent::Type type = event->type();
+  const bool press = type == QEvent::MouseButtonPress ||
+                     type == QEvent::MouseButtonDblClick;  // a fast second press arrives as this
+  if (press || type == QEvent::MouseButtonRelease) {
+    for (const ComponentLayout& c : WindowLayout()) {
+      if (watched != widgets_[Index(c.id)]) continue;
+      if (press) {
+        form_.OperatorMouseDown(c.id);
+      } else {
+        form_.OperatorMouseUp(c.id);
+      }
     }
   }
   return QMainWindow::eventFilter(watched, event);
@@ -333,12 +330,19 @@ void QtMainWindow::closeEvent(QCloseEvent* event) {
 // ------------------------------------------------------------- FrontEnd
 
 void QtMainWindow::ShowText(Control control, std::string_view text) {
-  if (control == Control::DistortionCalculation1) {
-    Action(control)->setText(Utf8(text));
-  } else if (QAction* action = Action(control)) {
-    action->setText(Utf8(text));
-  } else if (auto* edit = Find<QLineEdit>(control)) {
-    edit->setText(Utf8(text));
+  switch (LayoutOf(control).kind) {
+    case ComponentKind::Menu:
+      // A submenu's caption is its title.
+      if (QAction* action = Action(control); action && action->menu()) action->menu()->setTitle(Utf8(text));
+      break;
+    case ComponentKind::MenuItem:
+      if (QAction* action = Action(control)) action->setText(Utf8(text));
+      break;
+    case ComponentKind::Edit:
+      if (auto* edit = Find<QLineEdit>(control)) edit->setText(Utf8(text));
+      break;
+    default:
+      break;
   }
 }
 
@@ -413,7 +417,7 @@ static std::string ChosenPath(QFileDialog& dialog) {
 // The save dialog, made on first use: the chosen path, empty when cancelled.
 std::string QtMainWindow::AskSavePath() {
   if (!saveDialog_) {
-    saveDialog_ = new QFileDialog(this, Latin1(LayoutOf(Control::SaveDialog1).caption));
+    saveDialog_ = new QFileDialog(this, Latin1(LayoutOfKind(ComponentKind::SaveDialog).caption));
     saveDialog_->setAcceptMode(QFileDialog::AcceptSave);
     saveDialog_->setFileMode(QFileDialog::AnyFile);
     saveDialog_->setNameFilters({QStringLiteral("CSV files (*.csv)"), QStringLiteral("All files (*)")});
@@ -425,7 +429,7 @@ std::string QtMainWindow::AskSavePath() {
 // The open dialog, made on first use: the plan chosen, empty when cancelled.
 std::string QtMainWindow::AskPlanPath() {
   if (!openDialog_) {
-    openDialog_ = new QFileDialog(this, Latin1(LayoutOf(Control::OpenDialog1).caption));
+    openDialog_ = new QFileDialog(this, Latin1(LayoutOfKind(ComponentKind::OpenDialog).caption));
     openDialog_->setAcceptMode(QFileDialog::AcceptOpen);
     openDialog_->setFileMode(QFileDialog::ExistingFile);
     openDialog_->setNameFilters({QStringLiteral("Test plans (*.plan)"), QStringLiteral("All files (*)")});

@@ -8,32 +8,16 @@
 
 int main() {
   Win32Platform platform;
-  SetPlatform(&platform);
-
-  // Without the library, or with one of its seven operations missing, the
-  // program cannot work: say so and stop before anything calls through an
-  // unbound entry.
-  if (!BindDeviceLibraryForProgram("KesvoTest")) {
-    SetPlatform(nullptr);
-    return 1;
-  }
-
-  int status = 0;
-  {
+  return RunWindowProgram(platform, [] {
     Win32MainWindow window;
     window.QuitOnClose(true);
     window.Show();
     MSG message;
     BOOL got;
     while ((got = GetMessageA(&message, nullptr, 0, 0)) != 0) {
-      if (got == -1) {
-        status = 1;
-        break;
-      }
+      if (got == -1) return 1;
       window.Deliver(message);
     }
-    if (got != -1) status = static_cast<int>(message.wParam);
-  }
-  SetPlatform(nullptr);
-  return status;
+    return static_cast<int>(message.wParam);
+  });
 }

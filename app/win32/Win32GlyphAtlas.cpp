@@ -1,5 +1,6 @@
 #include "app/win32/Win32GlyphAtlas.h"
 
+#include "app/win32/Win32Bitmap.h"
 #include "app/win32/Win32Fonts.h"
 
 #include <algorithm>
@@ -14,44 +15,6 @@ HFONT MakeFont(const char* face, int weight, DWORD pitchAndFamily, DWORD quality
   return CreateFontA(-13, 0, 0, 0, weight, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
                      CLIP_DEFAULT_PRECIS, quality, pitchAndFamily, face);
 }
-
-// A 32-bit top-down DIB section selected into its own memory DC.
-class Cell {
- public:
-  Cell(int width, int height) : width_(width), height_(height) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    dc_ = CreateCompatibleDC(nullptr);
-    bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0);
-    old_ = SelectObject(dc_, bitmap_);
-  }
-  ~Cell() {
-    SelectObject(dc_, old_);
-    DeleteObject(bitmap_);
-    DeleteDC(dc_);
-  }
-  Cell(const Cell&) = delete;
-  Cell& operator=(const Cell&) = delete;
-
-  HDC dc() const { return dc_; }
-  void FillWhite() {
-    GdiFlush();
-    std::fill(bits_, bits_ + static_cast<size_t>(width_) * height_, 0x00ffffffu);
-  }
-  uint32_t At(int x, int y) const { return bits_[static_cast<size_t>(y) * width_ + x]; }
-
- private:
-  int width_, height_;
-  HDC dc_ = nullptr;
-  HBITMAP bitmap_ = nullptr;
-  HGDIOBJ old_ = nullptr;
-  uint32_t* bits_ = nullptr;
-};
 
 }  // namespace
 
@@ -99,7 +62,7 @@ void RasterizeGlyphAtlas(HFONT font, GlyphAtlas& atlas) {
   for (int c = 0; c < kCount; ++c) widest = std::max(widest, atlas.advance64[c] / 64);
   const int pad = atlas.height / 2 + 2;
   const int cellWidth = widest + 3 * pad, cellHeight = atlas.height + 2 * pad;
-  Cell cell(cellWidth, cellHeight);
+  DibSection cell(cellWidth, cellHeight);
   oldFont = SelectObject(cell.dc(), font);
   SetTextColor(cell.dc(), RGB(0, 0, 0));
   SetBkMode(cell.dc(), TRANSPARENT);
@@ -107,7 +70,7 @@ void RasterizeGlyphAtlas(HFONT font, GlyphAtlas& atlas) {
   atlas.coverage.clear();
   for (int c = 0; c < kCount; ++c) {
     const char ch = static_cast<char>(GlyphAtlas::kFirst + c);
-    cell.FillWhite();
+    cell.Fill(0x00ffffffu);
     TextOutA(cell.dc(), pad, pad, &ch, 1);
     GdiFlush();
     int x0 = cellWidth, y0 = cellHeight, x1 = -1, y1 = -1;

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "app/win32/Pictures.h"
+#include "app/win32/Win32Bitmap.h"
 #include "app/win32/Win32Fonts.h"
 #include "app/win32/Win32GlyphAtlas.h"
 
@@ -72,8 +73,6 @@ LRESULT Handled(UINT message) { return IsSideButton(message) ? TRUE : 0; }
 bool IsLeftButton(UINT message) {
   return message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK || message == WM_LBUTTONUP;
 }
-
-bool IsOutputButton(Control control) { return control == Control::Button1 || control == Control::Button2; }
 
 }  // namespace
 
@@ -148,7 +147,7 @@ Win32MainWindow::Win32MainWindow() : form_(*this, WindowGlyphs(), FaceColour()) 
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
   BuildControls();
-  SetTimer(window_, kTimerId, static_cast<UINT>(LayoutOf(Control::Timer1).maximum), nullptr);
+  SetTimer(window_, kTimerId, static_cast<UINT>(LayoutOfKind(ComponentKind::Timer).maximum), nullptr);
   timerRunning_ = true;
   form_.Created();
 }
@@ -172,8 +171,8 @@ void Win32MainWindow::BuildMenu() {
   std::array<UINT, kComponentCount> count{};
   for (Control id : MenuOrder()) {
     const ComponentLayout& c = LayoutOf(id);
-    HMENU parent = c.parent == Control::MainMenu1 ? menuBar_ : menus[Index(c.parent)];
-    UINT& position = c.parent == Control::MainMenu1 ? count[Index(Control::MainMenu1)] : count[Index(c.parent)];
+    HMENU parent = LayoutOf(c.parent).kind == ComponentKind::MainMenu ? menuBar_ : menus[Index(c.parent)];
+    UINT& position = count[Index(c.parent)];
     if (c.kind == ComponentKind::Menu) {
       menus[Index(id)] = CreatePopupMenu();
       AppendMenuA(parent, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(menus[Index(id)]), c.caption);
@@ -289,11 +288,12 @@ HWND Win32MainWindow::MakeControl(const ComponentLayout& c, HWND parent) {
     default:
       break;
   }
-  // The "Output" buttons answer every mouse button and no key; the pictures
-  // never take the focus; the edits select all their text on Ctrl+A.
+  // The buttons that handle their press and release answer every mouse
+  // button and no key; the pictures never take the focus; the edits select
+  // all their text on Ctrl+A.
   WNDPROC subclass = nullptr;
   WNDPROC* system = &buttonProc_;
-  if (IsOutputButton(c.id)) subclass = OutputButtonProc;
+  if (TAudioANC::HandlesPressAndRelease(c.id)) subclass = PressAndReleaseProc;
   if (c.kind == ComponentKind::PictureButton) subclass = PictureButtonProc;
   if (c.kind == ComponentKind::Edit) {
     subclass = EditProc;
@@ -308,20 +308,17 @@ HWND Win32MainWindow::MakeControl(const ComponentLayout& c, HWND parent) {
 }
 
 void Win32MainWindow::BuildControls() {
-  controls_[Index(Control::Form)] = window_;
   for (Control id : CreationOrder()) {
     const ComponentLayout& c = LayoutOf(id);
-    controls_[Index(id)] = MakeControl(c, controls_[Index(c.parent)]);
+    controls_[Index(id)] = MakeControl(c, OnClientArea(c) ? window_ : controls_[Index(c.parent)]);
   }
-  // The keyboard focus follows the layout's tab order (Deliver), not the
-  // stacking order. A label whose caption is wider than its place lies under
-  // its neighbours, never over them; the result panel lies above everything.
+  // Overlapping siblings lie as the layout's stacking column says. The
+  // keyboard focus follows the layout's tab order (Deliver), not this order.
   for (const ComponentLayout& c : WindowLayout()) {
-    if (c.kind == ComponentKind::Label) {
-      SetWindowPos(Hwnd(c.id), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    }
+    if (c.stacking == Stacking::Created) continue;
+    SetWindowPos(Hwnd(c.id), c.stacking == Stacking::Top ? HWND_TOP : HWND_BOTTOM, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }
-  SetWindowPos(Hwnd(Control::Panel3), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void Win32MainWindow::Centre() {
@@ -441,10 +438,10 @@ LRESULT CALLBACK Win32MainWindow::PanelProc(HWND hwnd, UINT message, WPARAM wPar
   }
 }
 
-// The "Output" buttons: press and release of any mouse button, no key. The
-// left button still goes to the button, which draws itself pushed; its click
-// is not used.
-LRESULT CALLBACK Win32MainWindow::OutputButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+// A button that handles its press and release: any mouse button, no key.
+// The left button still goes to the button, which draws itself pushed; its
+// click is not used.
+LRESULT CALLBACK Win32MainWindow::PressAndReleaseProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   Win32MainWindow* self = WindowOf(hwnd);
   if (!self) return DefWindowProcA(hwnd, message, wParam, lParam);
   const Control id = self->ControlOf(hwnd);
@@ -542,8 +539,8 @@ void Win32MainWindow::Command(WPARAM wParam, LPARAM lParam) {
       if (code == BN_CLICKED) form_.OperatorChecked(id, SendMessageA(control, BM_GETCHECK, 0, 0) == BST_CHECKED);
       break;
     case ComponentKind::PushButton:
-      // The "Output" buttons act on their own presses, never on a click.
-      if (code == BN_CLICKED && !IsOutputButton(id)) form_.OperatorClicked(id);
+      // A button that handles its press and release never acts on a click.
+      if (code == BN_CLICKED && !TAudioANC::HandlesPressAndRelease(id)) form_.OperatorClicked(id);
       break;
     default:
       break;
@@ -575,10 +572,9 @@ void Win32MainWindow::Scrolled(HWND bar, int request, int thumb) {
 }
 
 HBRUSH Win32MainWindow::ControlColour(HDC dc, HWND control) {
-  const Control id = ControlOf(control);
-  const ComponentLayout& c = LayoutOf(id);
-  if (id != Control::Form && c.kind == ComponentKind::Label && c.style == TextStyle::Bold) {
-    SetTextColor(dc, TextColour(c.textColour));
+  if (const Control id = ControlOf(control); id != Control::Form) {
+    const ComponentLayout& c = LayoutOf(id);
+    if (c.kind == ComponentKind::Label && c.style == TextStyle::Bold) SetTextColor(dc, TextColour(c.textColour));
   }
   SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
   return faceBrush_;
@@ -591,13 +587,7 @@ void Win32MainWindow::Paint() {
   // control hidden): the picture is drawn anew from the stored state.
   if (!flushing_) form_.Exposed();
   const Canvas& canvas = form_.canvas();
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = canvas.Width();
-  info.bmiHeader.biHeight = -canvas.Height();  // top row first
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  const BITMAPINFO info = TopDownFormat(canvas.Width(), canvas.Height());
   StretchDIBits(dc, 0, 0, canvas.Width(), canvas.Height(), 0, 0, canvas.Width(), canvas.Height(),
                 canvas.Pixels(), &info, DIB_RGB_COLORS, SRCCOPY);
   EndPaint(window_, &paint);
@@ -607,15 +597,23 @@ void Win32MainWindow::Paint() {
 
 void Win32MainWindow::ShowText(Control control, std::string_view text) {
   const std::string value(text);
-  if (HMENU owner = menuOwner_[Index(control)]) {
-    MENUITEMINFOA item{};
-    item.cbSize = sizeof(item);
-    item.fMask = MIIM_STRING;
-    item.dwTypeData = const_cast<char*>(value.c_str());
-    SetMenuItemInfoA(owner, menuPosition_[Index(control)], TRUE, &item);
-    DrawMenuBar(window_);
-  } else if (HWND hwnd = Hwnd(control)) {
-    SetWindowTextA(hwnd, value.c_str());
+  switch (LayoutOf(control).kind) {
+    case ComponentKind::Menu:
+    case ComponentKind::MenuItem: {
+      // A submenu's caption and a command's alike: the item in its menu.
+      MENUITEMINFOA item{};
+      item.cbSize = sizeof(item);
+      item.fMask = MIIM_STRING;
+      item.dwTypeData = const_cast<char*>(value.c_str());
+      SetMenuItemInfoA(menuOwner_[Index(control)], menuPosition_[Index(control)], TRUE, &item);
+      DrawMenuBar(window_);
+      break;
+    }
+    case ComponentKind::Edit:
+      if (HWND hwnd = Hwnd(control)) SetWindowTextA(hwnd, value.c_str());
+      break;
+    default:
+      break;
   }
 }
 
@@ -681,10 +679,10 @@ void Win32MainWindow::StopTimer() {
 
 namespace {
 
-// A file dialog of the layout's dialog component: the chosen path, empty
+// A file dialog of the layout's dialog of that kind: the chosen path, empty
 // when cancelled. The dialog leaves the current directory as it was (the
 // calibration path is made from it).
-std::string ChooseFile(HWND owner, Control dialogComponent, const char* filter,
+std::string ChooseFile(HWND owner, ComponentKind dialogKind, const char* filter,
                        const char* defaultExtension, DWORD flags, bool save) {
   char file[MAX_PATH] = "";
   OPENFILENAMEA dialog{};
@@ -693,7 +691,7 @@ std::string ChooseFile(HWND owner, Control dialogComponent, const char* filter,
   dialog.lpstrFilter = filter;
   dialog.lpstrFile = file;
   dialog.nMaxFile = sizeof(file);
-  dialog.lpstrTitle = LayoutOf(dialogComponent).caption;
+  dialog.lpstrTitle = LayoutOfKind(dialogKind).caption;
   dialog.lpstrDefExt = defaultExtension;
   dialog.Flags = flags | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
   const BOOL chosen = save ? GetSaveFileNameA(&dialog) : GetOpenFileNameA(&dialog);
@@ -703,11 +701,11 @@ std::string ChooseFile(HWND owner, Control dialogComponent, const char* filter,
 }  // namespace
 
 std::string Win32MainWindow::AskSavePath() {
-  return ChooseFile(window_, Control::SaveDialog1, "CSV files (*.csv)\0*.csv\0All files (*.*)\0*.*\0", "csv",
+  return ChooseFile(window_, ComponentKind::SaveDialog, "CSV files (*.csv)\0*.csv\0All files (*.*)\0*.*\0", "csv",
                     OFN_OVERWRITEPROMPT, true);
 }
 
 std::string Win32MainWindow::AskPlanPath() {
-  return ChooseFile(window_, Control::OpenDialog1, "Test plans (*.plan)\0*.plan\0All files (*.*)\0*.*\0",
+  return ChooseFile(window_, ComponentKind::OpenDialog, "Test plans (*.plan)\0*.plan\0All files (*.*)\0*.*\0",
                     nullptr, OFN_FILEMUSTEXIST, false);
 }

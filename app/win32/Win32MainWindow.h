@@ -69,7 +69,7 @@ class Win32MainWindow : public FrontEnd {
   static size_t Index(Control control) { return static_cast<size_t>(control); }
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK PanelProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-  static LRESULT CALLBACK OutputButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK PressAndReleaseProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK PictureButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   static void RegisterClasses();
@@ -97,8 +97,8 @@ class Win32MainWindow : public FrontEnd {
   HFONT font_ = nullptr, boldFont_ = nullptr, listFont_ = nullptr;
   HBITMAP silentPicture_ = nullptr, soundingPicture_ = nullptr;
   HBRUSH faceBrush_ = nullptr;
-  // The system's procedures of the subclassed controls: the buttons
-  // ("Output", the pictures) and the edits.
+  // The system's procedures of the subclassed controls: the buttons (those
+  // that handle their press and release, the pictures) and the edits.
   WNDPROC buttonProc_ = nullptr;
   WNDPROC editProc_ = nullptr;
   bool flushing_ = false;

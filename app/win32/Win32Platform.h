@@ -5,8 +5,6 @@
 
 #include "core/Platform.h"
 
-extern const char* const kApplicationName;  // "KesvoTest"
-
 class Win32Platform final : public Platform {
  public:
   void Sleep(int milliseconds) override;
