@@ -83,6 +83,10 @@ class OperatorDriver {
   // gets it.
   virtual void PressAt(int x, int y, Mouse button) = 0;
   virtual void ReleaseAt(int x, int y, Mouse button) = 0;
+  // A press and release at a point delivered together, so that a control
+  // that follows the mouse in a loop of its own until the release (a scroll
+  // bar's track) gets both.
+  virtual void ClickAt(int x, int y, Mouse button) = 0;
   // A press or release delivered to the client area itself at a point,
   // whatever lies above it there: what the system delivers where no control
   // lies.

@@ -101,6 +101,10 @@ class QtOperatorDriver final : public OperatorDriver {
     pressed_ = nullptr;
     QTest::mouseRelease(target, QtButton(button), {}, target->mapFrom(client, QPoint(x, y)));
   }
+  void ClickAt(int x, int y, Mouse button) override {
+    PressAt(x, y, button);
+    ReleaseAt(x, y, button);
+  }
   void ClientPress(int x, int y, Mouse button) override {
     QTest::mousePress(window_->client(), QtButton(button), {}, QPoint(x, y));
   }

@@ -134,6 +134,11 @@ class Win32OperatorDriver final : public OperatorDriver {
     MoveTo(ClientPoint(x, y));
     SendMouse({MouseInput(FlagsOf(button).up, FlagsOf(button).data)});
   }
+  void ClickAt(int x, int y, Mouse button) override {
+    MoveTo(ClientPoint(x, y));
+    const MouseFlags f = FlagsOf(button);
+    SendMouse({MouseInput(f.down, f.data), MouseInput(f.up, f.data)});
+  }
   void ClientPress(int x, int y, Mouse button) override {
     static const UINT kDown[] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN, WM_XBUTTONDOWN, WM_XBUTTONDOWN};
     SendMessageA(window_->Handle(), kDown[static_cast<int>(button)], ButtonWParam(button, true), MAKELPARAM(x, y));

@@ -447,10 +447,7 @@ TEST_F(TabOrderWalk, HiddenStopsAreSkippedAndPicturesTakeNoFocus) {
 
 class Presses : public OperatorFixture {
  protected:
-  void ClickAt(int x, int y) {
-    driver->PressAt(x, y, Mouse::Left);
-    driver->ReleaseAt(x, y, Mouse::Left);
-  }
+  void ClickAt(int x, int y) { driver->ClickAt(x, y, Mouse::Left); }
 };
 
 TEST_F(Presses, LabelsAndPanelsKeepTheirPressesAndTheClientAreaGetsTheRest) {
@@ -483,8 +480,10 @@ TEST_F(Presses, TheResultPanelLiesAboveTheControlsItCovers) {
   ASSERT_TRUE(driver->Shown(C::Panel3));
   ClickAt(x, y);
   EXPECT_EQ(driver->Form().Position(C::StartBar), 0);
-  // Closed, it uncovers the bar, and the same click moves it.
+  // Its OK button lies over the channel panel and takes the click.
   driver->Click(C::Button7);
+  ASSERT_FALSE(driver->Shown(C::Panel3)) << "OK lies under the channel panel";
+  // Closed, it uncovers the bar, and the same click moves it.
   ClickAt(x, y);
   EXPECT_GT(driver->Form().Position(C::StartBar), 0);
 }
