@@ -366,7 +366,6 @@ LRESULT Win32MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_CLOSE:
       form_.Closing();
-      closed_ = true;
       ShowWindow(window_, SW_HIDE);
       if (quitOnClose_) PostQuitMessage(0);
       return 0;

@@ -25,8 +25,6 @@ class Win32MainWindow : public FrontEnd {
   // Shows the window, centred on the screen the first time (which runs
   // FormShow), and paints it.
   void Show();
-  // Whether the window has been closed (it is hidden then, not destroyed).
-  bool Closed() const { return closed_; }
   // Ask for the end of the message loop when the window closes.
   void QuitOnClose(bool quit) { quitOnClose_ = quit; }
   // Delivers one message of the thread's queue as the program's message
@@ -103,7 +101,6 @@ class Win32MainWindow : public FrontEnd {
   WNDPROC editProc_ = nullptr;
   bool flushing_ = false;
   bool shownOnce_ = false;
-  bool closed_ = false;
   bool quitOnClose_ = false;
   bool timerRunning_ = false;
 };
