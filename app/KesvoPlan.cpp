@@ -13,7 +13,7 @@
 #include "app/KesvoTest1.h"
 #include "app/PlanRunner.h"
 #include "app/ProgramStart.h"
-#include "app/TestPlan.h"
+#include "plan/TestPlan.h"
 #include "core/MeasurementState.h"
 #include "views/GlyphAtlas.h"
 

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "app/PlanRunner.h"
-#include "app/TestPlan.h"
+#include "plan/TestPlan.h"
 #include "app/WindowPlots.h"
 #include "app/WindowSequences.h"
 #include "core/DeviceConnection.h"

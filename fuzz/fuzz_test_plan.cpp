@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "app/TestPlan.h"
+#include "plan/TestPlan.h"
 #include "core/TextRules.h"
 #include "stimulus/ChannelControls.h"
 

@@ -16,7 +16,7 @@
 
 #include "app/KesvoTest1.h"
 #include "app/PlanRunner.h"
-#include "app/TestPlan.h"
+#include "plan/TestPlan.h"
 #include "core/MeasurementState.h"
 #include "tests/FakeDevice.h"
 #include "tests/RecordingFrontEnd.h"

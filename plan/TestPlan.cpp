@@ -1,4 +1,4 @@
-#include "app/TestPlan.h"
+#include "plan/TestPlan.h"
 
 #include <cmath>
 #include <cstdint>
