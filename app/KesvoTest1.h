@@ -12,6 +12,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -23,6 +24,7 @@
 #include "views/Canvas.h"
 
 class TAudioANC;
+struct TestPlan;
 
 // Saves a table's CSV text to `path` in one step (WriteFileAtomically: an
 // existing file keeps its permissions, a link is written through); when that
@@ -75,8 +77,9 @@ class TAudioANC final : public WindowControls {
   // canvas.
   void Exposed();
   // The window is closing (close box, "&Exit", the system); runs FormClose
-  // once.
-  void Closing();
+  // once and returns true. While a plan runs, the run is asked to stop
+  // first and false is returned: the window closes when the run has ended.
+  bool Closing();
   void OperatorChangedText(Control edit, std::string_view text);
   void OperatorChecked(Control box, bool checked);
   void OperatorScrolled(Control bar, int position);
@@ -138,6 +141,13 @@ class TAudioANC final : public WindowControls {
   void RunSweep1Click();
   void Button13Click();
   void RunPlan1Click();
+  void RunPlanAgain1Click();
+  void PlanStatistics1Click();
+
+  // Whether a plan runs on the window now (the runner sets it): the timer
+  // starts no recording meanwhile.
+  bool PlanRunning() const { return planRunning_; }
+  void SetPlanRunning(bool running) { planRunning_ = running; }
 
   // Shows what the handlers drew into the canvas, before returning.
   void FlushCanvas();
@@ -174,6 +184,13 @@ class TAudioANC final : public WindowControls {
   // control keeping the focus would take the keys typed next (and the
   // Windows dialog manager searches for ever from it).
   void MoveFocusOffHidden(Control hidden);
+  // Runs the plan last chosen on the next unit: asks for its serial number,
+  // opens the plan's results log, runs (the step shown, Esc stops), appends
+  // the run to the log and lists the result.
+  void RunPlanOnNextUnit();
+  // The unit's serial number from the dialog, asked again while it breaks
+  // the rules of a unit's text; false when the operator cancels.
+  bool AskUnit(std::string& unit);
 
   FrontEnd& frontEnd_;
   Canvas canvas_;
@@ -183,4 +200,11 @@ class TAudioANC final : public WindowControls {
   std::string listedTableCsv_;
   bool shown_ = false;
   bool closed_ = false;
+  // The plan "Run Plan Again" runs, as it was read, and its file.
+  std::unique_ptr<TestPlan> plan_;
+  std::string planPath_;
+  bool planRunning_ = false;
+  // Esc was pressed or the window asked to close during the run.
+  bool stopRun_ = false;
+  bool closeAfterRun_ = false;
 };
