@@ -12,6 +12,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -144,10 +145,13 @@ class TAudioANC final : public WindowControls {
   void RunPlanAgain1Click();
   void PlanStatistics1Click();
 
-  // Whether a plan runs on the window now (the runner sets it): the timer
-  // starts no recording meanwhile.
+  // While a test plan runs on the window (the plan runner sets it): a
+  // recording without data opens no message box (the plan reports it), and
+  // `stopRequested` is asked after each of a sweep's recordings; true ends
+  // the sweep there.
   bool PlanRunning() const { return planRunning_; }
-  void SetPlanRunning(bool running) { planRunning_ = running; }
+  void SetPlanRunning(bool running, std::function<bool()> stopRequested = {});
+  bool PlanStopRequested();
 
   // Shows what the handlers drew into the canvas, before returning.
   void FlushCanvas();
@@ -200,10 +204,11 @@ class TAudioANC final : public WindowControls {
   std::string listedTableCsv_;
   bool shown_ = false;
   bool closed_ = false;
+  bool planRunning_ = false;
+  std::function<bool()> planStopRequested_;
   // The plan "Run Plan Again" runs, as it was read, and its file.
   std::unique_ptr<TestPlan> plan_;
   std::string planPath_;
-  bool planRunning_ = false;
   // Esc was pressed or the window asked to close during the run.
   bool stopRun_ = false;
   bool closeAfterRun_ = false;

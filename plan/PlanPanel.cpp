@@ -90,23 +90,18 @@ void AddWrapped(std::vector<std::string>& lines, std::string_view line, size_t c
   for (std::string& part : WrapLine(line, columns, indent)) lines.push_back(std::move(part));
 }
 
-// The checks that passed (or failed), each under its step's name; a step
-// of checks in a row keeps one heading.
+// The checks that passed (or failed), each under its step's name; the
+// checks of one step listed in a row share a heading.
 void AddSection(std::vector<std::string>& lines, const char* heading, const PlanOutcome& outcome,
                 bool passed, const Columns& widths, size_t columns) {
-  bool any = false;
-  size_t previous = outcome.checks.size();  // index of the last check listed
-  for (size_t i = 0; i < outcome.checks.size(); ++i) {
-    const PlanCheck& c = outcome.checks[i];
+  const PlanCheck* previous = nullptr;  // the last check listed
+  for (const PlanCheck& c : outcome.checks) {
     if (c.pass != passed) continue;
-    if (!any) lines.push_back(heading);
-    any = true;
-    // The same step when every check between the two belongs to a step of
-    // that name.
-    bool sameStep = previous < i;
-    for (size_t j = previous + 1; sameStep && j <= i; ++j) sameStep = outcome.checks[j].step == c.step;
-    if (!sameStep) AddWrapped(lines, Blanks(kIndent) + c.step, columns, 2 * kIndent);
-    previous = i;
+    if (!previous) lines.push_back(heading);
+    if (!previous || previous->stepIndex != c.stepIndex) {
+      AddWrapped(lines, Blanks(kIndent) + c.step, columns, 2 * kIndent);
+    }
+    previous = &c;
     std::string line = Blanks(2 * kIndent) + PadRight(c.check, widths.check) + "  " +
                        PadLeft(MeasuredText(c), widths.measured) + "  " +
                        PadRight(c.limits, widths.limits) + "  " + (c.pass ? "PASS" : "FAIL");

@@ -58,9 +58,10 @@ TEST(WrapLine, BreaksAtBlanksOrBetweenCharactersAndIndentsTheRest) {
   }
 }
 
-PlanCheck Check(const char* step, const char* check, bool measured, double value, const char* limits,
+PlanCheck Check(int stepIndex, const char* step, const char* check, bool measured, double value, const char* limits,
                 bool pass, const char* reason = "") {
   PlanCheck c;
+  c.stepIndex = stepIndex;
   c.step = step;
   c.check = check;
   c.measured = measured;
@@ -79,11 +80,11 @@ PlanOutcome Outcome(PlanVerdict verdict) {
   o.stepCount = 3;
   o.stepsRun = 3;
   o.checks = {
-      Check("Mic1 at 1 kHz", "peak frequency", true, 999.02, "990 to 1010 Hz", true),
-      Check("Mic1 at 1 kHz", "peak level", true, 71.2, "80 to 100 dB SPL", false),
-      Check("Mic1 at 1 kHz", "thd", true, 0.31, "at most 5 %", true),
-      Check("Mic1 response", "response", false, 0, "within 3 dB of 1000 Hz", false, "no data"),
-      Check("Mic1 at 1 kHz", "peak level", true, 90.1, "80 to 100 dB SPL", true),
+      Check(0, "Mic1 at 1 kHz", "peak frequency", true, 999.02, "990 to 1010 Hz", true),
+      Check(0, "Mic1 at 1 kHz", "peak level", true, 71.2, "80 to 100 dB SPL", false),
+      Check(0, "Mic1 at 1 kHz", "thd", true, 0.31, "at most 5 %", true),
+      Check(1, "Mic1 response", "response", false, 0, "within 3 dB of 1000 Hz", false, "no data"),
+      Check(2, "Mic1 at 1 kHz", "peak level", true, 90.1, "80 to 100 dB SPL", true),
   };
   return o;
 }
