@@ -147,7 +147,11 @@ std::vector<std::string> WrapLine(std::string_view line, size_t columns, size_t 
       if (line[end] == ' ') {
         blank = end;
       }
-      if (blank != std::string_view::npos && text != std::string_view::npos && blank > text) {
+      // On the first line, a blank inside the continuation's indent is no
+      // break: what follows it would be no narrower on the next line.
+      const bool first = lines.empty();
+      if (blank != std::string_view::npos && text != std::string_view::npos && blank > text &&
+          (!first || blank > indent)) {
         end = blank;
         next = blank;
       }

@@ -20,9 +20,10 @@
 size_t TextColumns(std::string_view text);
 
 // The line as lines of at most `columns` columns: broken at the last blank
-// that fits, or between two characters (never inside one) when a word is
-// longer than a line; each continuation starts with `indent` blanks. A
-// `columns` of 0 means no limit.
+// that fits (on the first line, one past the first `indent` columns), or
+// between two characters (never inside one) when a word is longer than a
+// line; each continuation starts with `indent` blanks. A `columns` of 0
+// means no limit.
 std::vector<std::string> WrapLine(std::string_view line, size_t columns, size_t indent);
 
 // The panel after a run:

@@ -52,6 +52,7 @@ TEST(WrapLine, BreaksAtBlanksOrBetweenCharactersAndIndentsTheRest) {
        {"\xC3\xBC\xC3\xBC\xC3\xBC", "\xC3\xBC"}},
       {"a wide character moves whole", "ab\xE6\xB5\x8B", 3, 0, {"ab", "\xE6\xB5\x8B"}},
       {"indent too wide is dropped", "abcdef", 3, 5, {"abc", "def"}},
+      {"a label is no break", "Log:  /lab/line4/eol.csv", 12, 6, {"Log:  /lab/l", "      ine4/e", "      ol.csv"}},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(WrapLine(row.line, row.columns, row.indent), row.expected) << row.name;

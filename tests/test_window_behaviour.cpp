@@ -553,6 +553,7 @@ TEST_F(PlanRuns, EscDuringTheSweepAbortsAfterTheRecordingAndSilencesTheOutputs) 
 
 TEST_F(PlanRuns, WhileAPlanRunsOnlyEscIsAnswered) {
   RunOn("SN-0001");
+  TakeCalls();
   RunOn("SN-0002");
   const std::vector<std::string> undisturbed = TakeCalls();
   driver->Click(C::Button7);
@@ -561,8 +562,8 @@ TEST_F(PlanRuns, WhileAPlanRunsOnlyEscIsAnswered) {
   TakeCalls();
   std::vector<std::string> shownDuringRun;
   driver->dialogs.whileRunning = [&](int) {
-    if (!shownDuringRun.empty()) return;
     shownDuringRun.push_back(driver->Text(C::StepLabel1));
+    if (shownDuringRun.size() > 1) return;
     // Keys into the focused edit, a click on a latch and on "Record", Tab,
     // Return and a tick of the timer with "Record Continuously" ticked.
     driver->Type("5");
@@ -577,8 +578,13 @@ TEST_F(PlanRuns, WhileAPlanRunsOnlyEscIsAnswered) {
   EXPECT_EQ(driver->Text(C::Edit1), "1000");
   EXPECT_FALSE(driver->Checked(C::CheckBox2));
   EXPECT_EQ(driver->ListItems(C::ListBox1).at(0), "FAIL  Window run") << "not stopped";
-  ASSERT_EQ(shownDuringRun.size(), 1u);
-  EXPECT_EQ(shownDuringRun[0].substr(0, 10), "Step 1 of ") << "the step shows while it runs";
+  // The step shows while it runs.
+  for (const char* step : {"Step 1 of 2: Mikrofon 1 bei 1 kHz \xE2\x80\x93 Pr\xC3\xBC" "fung", "Step 2 of 2: Mic1 response"}) {
+    EXPECT_NE(std::find_if(shownDuringRun.begin(), shownDuringRun.end(),
+                           [&](const std::string& text) { return text.rfind(step, 0) == 0; }),
+              shownDuringRun.end())
+        << step;
+  }
 }
 
 TEST_F(PlanRuns, ClosingTheWindowDuringARunStopsItFirst) {
