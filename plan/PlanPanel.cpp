@@ -73,7 +73,7 @@ constexpr size_t kIndent = 2;
 // The widest entry of each column over all the run's checks, so that the
 // two sections line up with each other.
 struct Columns {
-  size_t check = 0, measured = 0, limits = 0;
+  size_t check = 0, measured = 0;
 };
 
 Columns ColumnsOf(const std::vector<PlanCheck>& checks) {
@@ -81,7 +81,6 @@ Columns ColumnsOf(const std::vector<PlanCheck>& checks) {
   for (const PlanCheck& c : checks) {
     widths.check = std::max(widths.check, TextColumns(c.check));
     widths.measured = std::max(widths.measured, TextColumns(MeasuredText(c)));
-    widths.limits = std::max(widths.limits, TextColumns(c.limits));
   }
   return widths;
 }
@@ -102,10 +101,12 @@ void AddSection(std::vector<std::string>& lines, const char* heading, const Plan
       AddWrapped(lines, Blanks(kIndent) + c.step, columns, 2 * kIndent);
     }
     previous = &c;
+    // The verdict before the limits, so that it keeps its column and only
+    // the limits wrap on a narrow list.
     std::string line = Blanks(2 * kIndent) + PadRight(c.check, widths.check) + "  " +
-                       PadLeft(MeasuredText(c), widths.measured) + "  " +
-                       PadRight(c.limits, widths.limits) + "  " + (c.pass ? "PASS" : "FAIL");
-    if (!c.measured && !c.reason.empty()) line += "  " + c.reason;
+                       PadLeft(MeasuredText(c), widths.measured) + "  " + (c.pass ? "PASS" : "FAIL") +
+                       "  " + c.limits;
+    if (!c.measured && !c.reason.empty()) line += "  (" + c.reason + ")";
     AddWrapped(lines, line, columns, 3 * kIndent);
   }
 }

@@ -32,11 +32,11 @@ std::vector<std::string> WrapLine(std::string_view line, size_t columns, size_t 
 //   Log:  plans/end-of-line.results.csv
 //   Failed checks:
 //     Mic1 at 1 kHz
-//       peak level      71.20  80 to 100 dB SPL  FAIL
+//       peak level      71.20  FAIL  80 to 100 dB SPL
 //   Passed checks:
 //     ...
 // A stopped run says after how many of the plan's steps; a check without a
-// figure shows "none" and its reason. `logNote` follows the log's path when
+// figure shows "none" and its reason last. `logNote` follows the log's path when
 // the rows could not be written ("not written: ...").
 std::vector<std::string> PlanPanelLines(const PlanOutcome& outcome, std::string_view logPath,
                                         std::string_view logNote, size_t columns);

@@ -91,29 +91,31 @@ PlanOutcome Outcome(PlanVerdict verdict) {
 }
 
 TEST(PlanPanelLines, VerdictPlanUnitAndLogFirstThenFailuresThenTheRest) {
-  // The columns are as wide as their widest entry over all the checks.
+  // The check and measured columns are as wide as their widest entry over
+  // all the checks; the verdict follows, the limits last.
   EXPECT_EQ(PlanPanelLines(Outcome(PlanVerdict::Fail), "/lab/eol.results.csv", "", 80),
             (Lines{"FAIL  End-of-line check",
                    "Unit: SN-0042",
                    "Log:  /lab/eol.results.csv",
                    "Failed checks:",
                    "  Mic1 at 1 kHz",
-                   "    peak level       71.20  80 to 100 dB SPL        FAIL",
+                   "    peak level       71.20  FAIL  80 to 100 dB SPL",
                    "  Mic1 response",
-                   "    response          none  within 3 dB of 1000 Hz  FAIL  no data",
+                   "    response          none  FAIL  within 3 dB of 1000 Hz  (no data)",
                    "Passed checks:",
                    "  Mic1 at 1 kHz",
-                   "    peak frequency  999.02  990 to 1010 Hz          PASS",
-                   "    thd               0.31  at most 5 %             PASS",
+                   "    peak frequency  999.02  PASS  990 to 1010 Hz",
+                   "    thd               0.31  PASS  at most 5 %",
                    // A later step of the same name has a heading of its own.
                    "  Mic1 at 1 kHz",
-                   "    peak level       90.10  80 to 100 dB SPL        PASS"}));
+                   "    peak level       90.10  PASS  80 to 100 dB SPL"}));
 }
 
 TEST(PlanPanelLines, NarrowListsWrapEveryLineThatDoesNotFit) {
   PlanOutcome o = Outcome(PlanVerdict::Aborted);
   o.stepsRun = 2;
-  const Lines lines = PlanPanelLines(o, "C:\\lab\\line 4\\end-of-line.results.csv", "not written: disk full", 40);
+  const Lines lines =
+      PlanPanelLines(o, "C:\\lab\\line 4\\end-of-line.results.csv", "not written: disk full", 40);
   EXPECT_EQ(lines, (Lines{"ABORTED  End-of-line check",
                           "Unit: SN-0042",
                           "Log:  C:\\lab\\line",
@@ -122,20 +124,20 @@ TEST(PlanPanelLines, NarrowListsWrapEveryLineThatDoesNotFit) {
                           "Stopped: 2 of 3 steps run",
                           "Failed checks:",
                           "  Mic1 at 1 kHz",
-                          "    peak level       71.20  80 to 100 dB",
-                          "      SPL        FAIL",
+                          "    peak level       71.20  FAIL  80 to",
+                          "      100 dB SPL",
                           "  Mic1 response",
-                          "    response          none  within 3 dB",
-                          "      of 1000 Hz  FAIL  no data",
+                          "    response          none  FAIL  within",
+                          "      3 dB of 1000 Hz  (no data)",
                           "Passed checks:",
                           "  Mic1 at 1 kHz",
-                          "    peak frequency  999.02  990 to 1010",
-                          "      Hz          PASS",
-                          "    thd               0.31  at most 5 %",
-                          "      PASS",
+                          "    peak frequency  999.02  PASS  990 to",
+                          "      1010 Hz",
+                          "    thd               0.31  PASS  at",
+                          "      most 5 %",
                           "  Mic1 at 1 kHz",
-                          "    peak level       90.10  80 to 100 dB",
-                          "      SPL        PASS"}));
+                          "    peak level       90.10  PASS  80 to",
+                          "      100 dB SPL"}));
   for (const std::string& line : lines) EXPECT_LE(TextColumns(line), 40u) << line;
 }
 

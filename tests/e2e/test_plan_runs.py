@@ -39,7 +39,7 @@ class PlanRuns(driver.ProgramTestCase):
         program.save(program.settled(window=box), label)
         self.server.type_text(text)
         self.server.keys("Return")
-        driver.wait_until(lambda: not program.dialogs(), "the dialog closed")
+        driver.wait_until(lambda: box not in program.dialogs(), "the dialog closed")
 
     def test_EscDuringTheSweepStopsTheRunSilencesTheOutputsAndLogsItAborted(self):
         program = self.start()
