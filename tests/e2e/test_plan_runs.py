@@ -5,6 +5,7 @@ progress, the outputs are switched off (the module's call log ends with a
 silent output push), the results log beside the plan holds the run under the
 serial with the verdict ABORTED, and the result panel shows it."""
 import os
+import time
 import unittest
 
 import numpy as np
@@ -66,9 +67,9 @@ class PlanRuns(driver.ProgramTestCase):
                                  "the results log beside the plan")
         log = open(os.path.join(program.dir, logs[0])).read()
         self.assertIn(",SN-E2E-1,Window run,,verdict,,,,ABORTED\n", log)
-        # Nothing more happens after the stop.
+        # Nothing more reaches the module after the stop.
         mark = program.mark()
-        program.settled(quiet=1.0)
+        time.sleep(1.0)
         self.assertEqual(program.calls(mark), [])
 
 
