@@ -65,7 +65,8 @@ class PlanRuns(driver.ProgramTestCase):
         # The plan's results log, beside it.
         logs = driver.wait_until(lambda: [n for n in os.listdir(program.dir) if n.endswith(".csv")],
                                  "the results log beside the plan")
-        log = open(os.path.join(program.dir, logs[0])).read()
+        with open(os.path.join(program.dir, logs[0])) as f:
+            log = f.read()
         self.assertIn(",SN-E2E-1,Window run,,verdict,,,,ABORTED\n", log)
         # Nothing more reaches the module after the stop.
         mark = program.mark()

@@ -196,7 +196,8 @@ class ReleaseFolder(unittest.TestCase):
     def test_APlanRunFromTheWindowIsLoggedUnderTheSerialAndShowsItsNames(self):
         folder = unpack_release(os.path.join(self.work, "program"))
         # The sample plan with a step named outside ASCII.
-        sample = open(os.path.join(folder, "plans", "end-of-line.plan"), encoding="utf-8").read()
+        with open(os.path.join(folder, "plans", "end-of-line.plan"), encoding="utf-8") as f:
+            sample = f.read()
         plan = os.path.join(folder, "plans", "eol-unicode.plan")
         with open(plan, "w", encoding="utf-8") as f:
             f.write(sample.replace("step: Mic1 response", "step: Mikrofon 1 \u2013 Frequenzgang gepr\u00fcft"))
@@ -214,7 +215,8 @@ class ReleaseFolder(unittest.TestCase):
         program.save(shown, "plan-panel")
         log = driver.wait_until(lambda: [name for name in os.listdir(os.path.join(folder, "plans"))
                                          if name.endswith(".csv")], "the plan's results log")
-        text = open(os.path.join(folder, "plans", log[0]), encoding="utf-8").read()
+        with open(os.path.join(folder, "plans", log[0]), encoding="utf-8") as f:
+            text = f.read()
         self.assertIn(",SN-WINE-1,End-of-line check,,verdict,", text)
         self.assertIn("Mikrofon 1 \u2013 Frequenzgang gepr\u00fcft", text)
         # The outputs end silent.
