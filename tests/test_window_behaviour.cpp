@@ -587,6 +587,27 @@ TEST_F(PlanRuns, WhileAPlanRunsOnlyEscIsAnswered) {
   }
 }
 
+TEST_F(PlanRuns, PlanStatisticsListsTheSummaryOfTheChosenLog) {
+  RunOn("SN-0001");
+  RunOn("SN-0002");
+  driver->dialogs.logPath = logPath;
+  TakeCalls();
+  driver->ChooseMenu(C::PlanStatistics1);
+  EXPECT_TRUE(TakeCalls().empty()) << "a summary needs no module";
+  ASSERT_TRUE(driver->Shown(C::Panel3));
+  const std::vector<std::string> shown = driver->ListItems(C::ListBox1);
+  EXPECT_EQ(shown, driver->Form().ListLines());
+  std::string all;
+  for (const std::string& line : shown) all += line + "\n";
+  EXPECT_NE(all.find("Window run"), std::string::npos) << all;
+  EXPECT_EQ(driver->ListLinesCut(C::ListBox1), 0);
+  // A file that is not a results log: one message, the panel unchanged.
+  driver->dialogs.logPath = planPath;
+  driver->ChooseMenu(C::PlanStatistics1);
+  EXPECT_EQ(platform.messages.size(), 1u);
+  EXPECT_EQ(driver->ListItems(C::ListBox1), shown);
+}
+
 TEST_F(PlanRuns, ClosingTheWindowDuringARunStopsItFirst) {
   bool closed = false;
   driver->dialogs.whileRunning = [&](int) {
