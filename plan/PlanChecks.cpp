@@ -81,7 +81,8 @@ bool Recorded(const StepFigures& figures, std::string& reason) {
   return figures.recorded;
 }
 
-bool PeakFrequency(const PlanExpectation&, const StepFigures& f, double& value, std::string& reason) {
+bool PeakFrequency(const PlanExpectation&, const StepFigures& f, double& value,
+                   std::string& reason) {
   if (!Recorded(f, reason)) return false;
   value = f.analysis.peakBin * State.BinWidth;
   return true;

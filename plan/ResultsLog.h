@@ -39,10 +39,11 @@ class ResultsLog {
 
   // Opens the log for appending, creating it (with the mode an ordinary
   // create gives) when it is missing, before anything of a run is sent to
-  // the module. A symbolic link is followed; a file the user may not write is
-  // refused, never replaced; anything but a regular file (a directory, a
-  // FIFO, a device) is refused, and a FIFO never blocks the open. False with
-  // the reason; the log is then closed.
+  // the module. A symbolic link is followed; a file the user may not write
+  // (or read: its last byte is read on appending) is refused, never
+  // replaced; anything but a regular file (a directory, a FIFO, a device) is
+  // refused, and a FIFO never blocks the open. False with the reason; the log
+  // is then closed.
   bool Open(const std::string& path, std::string& reason);
 
   // Appends a run's rows (each ending in "\n") at the end of the file, in one

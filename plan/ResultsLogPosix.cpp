@@ -143,7 +143,8 @@ bool ResultsLog::Append(std::string_view rows, std::string& reason) {
 
 bool ResultsLog::IsFile(const std::string& path) const {
   if (handle_ < 0) return false;
-  struct stat open {}, named {};
+  struct stat open {
+  }, named{};
   if (fstat(static_cast<int>(handle_), &open) != 0 || stat(path.c_str(), &named) != 0) return false;
   return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }

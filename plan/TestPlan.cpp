@@ -104,7 +104,9 @@ bool Invisible(uint32_t c) {
 
 std::string HexDigits(uint32_t value, int digits) {
   std::string out(static_cast<size_t>(digits), '0');
-  for (int i = digits - 1; i >= 0; --i, value >>= 4) out[static_cast<size_t>(i)] = "0123456789ABCDEF"[value & 15];
+  for (int i = digits - 1; i >= 0; --i, value >>= 4) {
+    out[static_cast<size_t>(i)] = "0123456789ABCDEF"[value & 15];
+  }
   return out;
 }
 
@@ -123,7 +125,9 @@ std::string Quoted(std::string_view text) {
     uint32_t c = static_cast<unsigned char>(text[i]);
     if (n > 1) {
       c &= 0xFFu >> (n + 1);
-      for (size_t k = 1; k < n; ++k) c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3Fu);
+      for (size_t k = 1; k < n; ++k) {
+        c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3Fu);
+      }
     }
     if (c == '\t') {
       out += "\\t";
@@ -297,7 +301,9 @@ class Parser {
       tones_.frequencyKnown[ch] = true;
       tones_.frequency[ch] = ReadRealText(setting.frequencyText).value;
     }
-    if (setting.setsLatch) tones_.latch[ch] = setting.latched ? PlanTones::Latch::On : PlanTones::Latch::Off;
+    if (setting.setsLatch) {
+      tones_.latch[ch] = setting.latched ? PlanTones::Latch::On : PlanTones::Latch::Off;
+    }
     step->settings.push_back(std::move(setting));
     return true;
   }
@@ -528,12 +534,14 @@ class Parser {
     for (int ch = 0; ch < 2; ++ch) {
       const std::string channel = "chn" + std::to_string(ch + 1);
       if (tones_.latch[ch] == PlanTones::Latch::Unknown) {
-        return Fail(std::string(kind.words) + " depends on the tones played, but the plan never says whether " +
-                    channel + " is on: add \"" + channel + ": on\" or \"" + channel + ": off\"");
+        return Fail(std::string(kind.words) +
+                    " depends on the tones played, but the plan never says whether " + channel +
+                    " is on: add \"" + channel + ": on\" or \"" + channel + ": off\"");
       }
       if (tones_.latch[ch] == PlanTones::Latch::On && !tones_.frequencyKnown[ch]) {
-        return Fail(std::string(kind.words) + " depends on the tones played, but the plan never states " +
-                    channel + "'s frequency: add \"" + channel + ": <frequency> Hz\"");
+        return Fail(std::string(kind.words) +
+                    " depends on the tones played, but the plan never states " + channel +
+                    "'s frequency: add \"" + channel + ": <frequency> Hz\"");
       }
     }
     return true;

@@ -4,16 +4,15 @@
 // device closed and the run logged as ABORTED (exit status 3), as the
 // simulated module's call log shows; a log that cannot be written stops the
 // run before anything reaches the module.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -99,10 +98,12 @@ void ExpectWholeRows(const std::string& log) {
   EXPECT_EQ(log.back(), '\n');
   const std::vector<std::string> lines = Lines(log);
   EXPECT_EQ(lines[0], "time,unit,plan,step,check,measured,low,high,verdict");
-  const std::regex row("[0-9TZ:-]{20},[^,]+,[^,]+,[^,]*,[^,]+,[0-9.-]*,[0-9.-]*,[0-9.-]*,"
-                       "(PASS|FAIL|ABORTED)");
+  const std::regex row(
+      "[0-9TZ:-]{20},[^,]+,[^,]+,[^,]*,[^,]+,[0-9.-]*,[0-9.-]*,[0-9.-]*,"
+      "(PASS|FAIL|ABORTED)");
   for (size_t i = 1; i < lines.size(); ++i) {
-    ASSERT_TRUE(std::regex_match(lines[i], row)) << "line " << i + 1 << ": " << lines[i].substr(0, 80);
+    ASSERT_TRUE(std::regex_match(lines[i], row))
+        << "line " << i + 1 << ": " << lines[i].substr(0, 80);
   }
 }
 
@@ -114,8 +115,9 @@ TEST(ResultsLogProcess, AWriterKilledWhileAppendingLeavesWholeRows) {
   std::mt19937 random(20261217);
   for (int round = 0; round < 25; ++round) {
     const uintmax_t before = fs::exists(log) ? fs::file_size(log) : 0;
-    const pid_t writer = Start({KESVO_PLAN_LOG_WRITER, log.string(), "100000", "k" + std::to_string(round)},
-                               folder.path, nullptr);
+    const pid_t writer =
+        Start({KESVO_PLAN_LOG_WRITER, log.string(), "100000", "k" + std::to_string(round)},
+              folder.path, nullptr);
     ASSERT_GT(writer, 0);
     // A random moment: once the log has grown by a random number of bytes.
     const uintmax_t grown = before + 1 + random() % 200000;
@@ -166,7 +168,8 @@ TEST(KesvoPlanProcess, CtrlCStopsTheRunAfterTheCurrentRecording) {
     printed.append(buffer, static_cast<size_t>(n));
   }
   kill(plan, SIGINT);
-  for (ssize_t n; (n = read(out, buffer, sizeof buffer)) > 0;) printed.append(buffer, static_cast<size_t>(n));
+  for (ssize_t n; (n = read(out, buffer, sizeof buffer)) > 0;)
+    printed.append(buffer, static_cast<size_t>(n));
   close(out);
   EXPECT_EQ(ExitStatus(plan), 3) << ReadText(folder.path / "err.txt");
   EXPECT_EQ(printed.substr(printed.size() - 8), "ABORTED\n");
@@ -180,7 +183,8 @@ TEST(KesvoPlanProcess, CtrlCStopsTheRunAfterTheCurrentRecording) {
   // The sweep stopped early; the outputs were silenced and the device closed.
   const std::string calls = ReadText(folder.path / "calls.log");
   size_t recordings = 0;
-  for (const std::string& line : Lines(calls)) recordings += line.rfind("KV_DSPFuncTx function=201", 0) == 0;
+  for (const std::string& line : Lines(calls))
+    recordings += line.rfind("KV_DSPFuncTx function=201", 0) == 0;
   EXPECT_LT(recordings, 12u);  // a whole run records 12 times
   EXPECT_EQ(LastOutputPush(calls), "KV_PutByteArray count=8 bytes=00 00 00 00 00 00 00 00 -> 8");
   EXPECT_EQ(Lines(calls).back(), "KV_Close -> 0");
@@ -191,7 +195,9 @@ TEST(KesvoPlanProcess, CtrlCStopsTheRunAfterTheCurrentRecording) {
 // log.
 TEST(KesvoPlanProcess, TheOutputsEndSilentAndAnUnusableLogSendsNothing) {
   PlanFolder folder;
-  EXPECT_EQ(ExitStatus(Start({KESVO_PLAN_PROGRAM, "eol.plan", "--unit", "SN 8"}, folder.path, nullptr)), 0)
+  EXPECT_EQ(
+      ExitStatus(Start({KESVO_PLAN_PROGRAM, "eol.plan", "--unit", "SN 8"}, folder.path, nullptr)),
+      0)
       << ReadText(folder.path / "err.txt");
   const std::string calls = ReadText(folder.path / "calls.log");
   EXPECT_EQ(LastOutputPush(calls), "KV_PutByteArray count=8 bytes=00 00 00 00 00 00 00 00 -> 8");
@@ -202,9 +208,10 @@ TEST(KesvoPlanProcess, TheOutputsEndSilentAndAnUnusableLogSendsNothing) {
   const std::string plan = ReadText(folder.path / "eol.plan");
   for (const char* report : {"no-folder/r.csv", ".", "eol.plan", "./eol.plan"}) {
     SCOPED_TRACE(report);
-    EXPECT_EQ(ExitStatus(Start({KESVO_PLAN_PROGRAM, "eol.plan", "--unit", "SN 9", "--report", report},
-                               folder.path, nullptr)),
-              2);
+    EXPECT_EQ(
+        ExitStatus(Start({KESVO_PLAN_PROGRAM, "eol.plan", "--unit", "SN 9", "--report", report},
+                         folder.path, nullptr)),
+        2);
     EXPECT_FALSE(fs::exists(folder.path / "calls.log"));
     EXPECT_NE(ReadText(folder.path / "err.txt").find("KesvoPlan: "), std::string::npos);
   }
@@ -212,7 +219,9 @@ TEST(KesvoPlanProcess, TheOutputsEndSilentAndAnUnusableLogSendsNothing) {
 
   // A FIFO as the plan is refused at once, not waited on.
   ASSERT_EQ(mkfifo((folder.path / "fifo.plan").c_str(), 0600), 0);
-  EXPECT_EQ(ExitStatus(Start({KESVO_PLAN_PROGRAM, "fifo.plan", "--unit", "SN 9"}, folder.path, nullptr)), 2);
+  EXPECT_EQ(
+      ExitStatus(Start({KESVO_PLAN_PROGRAM, "fifo.plan", "--unit", "SN 9"}, folder.path, nullptr)),
+      2);
   EXPECT_EQ(ReadText(folder.path / "err.txt"), "fifo.plan: not a regular file\n");
 }
 
