@@ -13,6 +13,7 @@
 #include "app/KesvoTest1.h"
 #include "app/PlanRunner.h"
 #include "app/ProgramStart.h"
+#include "plan/PlanStatistics.h"
 #include "plan/TestPlan.h"
 #include "core/MeasurementState.h"
 #include "views/GlyphAtlas.h"
@@ -63,6 +64,8 @@ int ReadArguments(int argc, char** argv, Arguments& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // KesvoPlan --summary LOG [--csv]: statistics over a results log, no module.
+  if (argc > 1 && std::string_view(argv[1]) == "--summary") return RunSummaryCommand(argc, argv);
   Arguments args;
   if (int status = ReadArguments(argc, argv, args)) return status;
 
