@@ -92,20 +92,6 @@ const std::string& LogPath() {
   return path;
 }
 
-void BM_SummariseMillionRows(benchmark::State& state) {
-  LogSummary summary;
-  std::string reason;
-  for (auto _ : state) {
-    if (!SummariseResultsLog(LogPath(), summary, reason)) state.SkipWithError(reason.c_str());
-    benchmark::DoNotOptimize(summary);
-  }
-  state.counters["rows"] = static_cast<double>(summary.rows);
-  state.counters["log_MB"] = static_cast<double>(std::filesystem::file_size(LogPath())) / 1e6;
-  state.counters["rows_per_s"] =
-      benchmark::Counter(static_cast<double>(summary.rows), benchmark::Counter::kIsRate);
-}
-BENCHMARK(BM_SummariseMillionRows)->Unit(benchmark::kMillisecond);
-
 // The peak resident memory of a child process that summarises the log,
 // against that of a child that only starts and ends (what the program
 // already holds): the difference is what summarising costs.
@@ -134,7 +120,24 @@ void BM_SummaryPeakMemory(benchmark::State& state) {
   state.counters["summary_peak_MB"] = static_cast<double>(summarising) / 1000;
   state.counters["summary_adds_MB"] = static_cast<double>(summarising - idle) / 1000;
 }
+// First, before this process has summarised anything itself: the children
+// then share none of its heap.
 BENCHMARK(BM_SummaryPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+
+void BM_SummariseMillionRows(benchmark::State& state) {
+  LogSummary summary;
+  std::string reason;
+  for (auto _ : state) {
+    if (!SummariseResultsLog(LogPath(), summary, reason)) state.SkipWithError(reason.c_str());
+    benchmark::DoNotOptimize(summary);
+  }
+  state.counters["rows"] = static_cast<double>(summary.rows);
+  state.counters["log_MB"] = static_cast<double>(std::filesystem::file_size(LogPath())) / 1e6;
+  state.counters["rows_per_s"] =
+      benchmark::Counter(static_cast<double>(summary.rows), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SummariseMillionRows)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -19,21 +19,6 @@ constexpr int kMeasuredWidth = 7;
 // Largest report file read back before appending.
 constexpr size_t kMaxReportBytes = size_t{1} << 30;
 
-// A CSV field: quoted when it holds a comma, a quote or a line break, its
-// quotes doubled.
-void AppendField(std::string& out, std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
-    out.append(text);
-    return;
-  }
-  out += '"';
-  for (char c : text) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  out += '"';
-}
-
 void AppendLimit(std::string& out, bool has, double value) {
   if (has) AppendCsvNumber(out, value);
 }
@@ -42,7 +27,7 @@ void AppendRow(std::string& out, std::string_view time, std::string_view unit,
                std::string_view plan, std::string_view step, std::string_view check,
                std::string_view measured, const PlanCheck* limits, bool pass) {
   for (std::string_view field : {time, unit, plan, step, check}) {
-    AppendField(out, field);
+    AppendCsvField(out, field);
     out += ',';
   }
   out.append(measured);
