@@ -87,39 +87,53 @@ class CsvRecords {
   explicit CsvRecords(OnRecord onRecord) : onRecord_(std::move(onRecord)) {}
 
   void Feed(const char* data, size_t size) {
-    for (size_t i = 0; i < size; ++i) {
-      const char c = data[i];
+    const char* p = data;
+    const char* const end = data + size;
+    while (p < end) {
       started_ = true;
       switch (state_) {
         case State::FieldStart:
-          if (c == '"') {
+          if (*p == '"') {
+            ++p;
             quoted_ = true;
             state_ = State::Quoted;
             break;
           }
           state_ = State::Unquoted;
           [[fallthrough]];
-        case State::Unquoted:
+        case State::Unquoted: {
+          // The field's ordinary bytes at once, then what ends them.
+          const char* stop = p;
+          while (stop < end && *stop != ',' && *stop != '\n' && *stop != '"') ++stop;
+          Append(p, static_cast<size_t>(stop - p));
+          p = stop;
+          if (p == end) break;
+          const char c = *p++;
           if (c == ',') {
             EndField();
           } else if (c == '\n') {
             EndRecord();
           } else {
-            if (c == '"') sound_ = false;
-            Append(c);
+            sound_ = false;  // a quote inside an unquoted field
+            Append(&c, 1);
           }
           break;
-        case State::Quoted:
-          if (c == '"') {
+        }
+        case State::Quoted: {
+          const char* stop = p;
+          for (; stop < end && *stop != '"'; ++stop) line_ += *stop == '\n';
+          Append(p, static_cast<size_t>(stop - p));
+          p = stop;
+          if (p < end) {
+            ++p;
             state_ = State::AfterQuote;
-          } else {
-            if (c == '\n') ++line_;
-            Append(c);
           }
           break;
-        case State::AfterQuote:
+        }
+        case State::AfterQuote: {
+          const char c = *p++;
           if (c == '"') {
-            Append(c);
+            Append(&c, 1);
             state_ = State::Quoted;
           } else if (c == ',') {
             EndField();
@@ -131,8 +145,10 @@ class CsvRecords {
             sound_ = false;  // text after a closing quote
           }
           break;
+        }
         case State::AfterQuoteReturn:
-          if (c == '\n') {
+          if (*p == '\n') {
+            ++p;
             EndRecord();
           } else {
             sound_ = false;
@@ -151,14 +167,15 @@ class CsvRecords {
  private:
   enum class State { FieldStart, Unquoted, Quoted, AfterQuote, AfterQuoteReturn };
 
-  void Append(char c) {
-    if (count_ >= kFieldCount) return;
+  void Append(const char* bytes, size_t count) {
+    if (count_ >= kFieldCount || count == 0) return;
     std::string& field = fields_[count_];
-    if (field.size() >= kMaxFieldBytes) {
+    const size_t room = kMaxFieldBytes - field.size();
+    if (count > room) {
       sound_ = false;
-      return;
+      count = room;
     }
-    field += c;
+    field.append(bytes, count);
   }
 
   void EndField() {
@@ -470,13 +487,13 @@ bool SummariseResultsLog(const std::string& path, LogSummary& summary, std::stri
   auto onRecord = [&](const std::string* fields, size_t count, bool sound, bool torn,
                       int64_t line) { summariser.Record(fields, count, sound, torn, line); };
   CsvRecords<decltype(onRecord)> records(onRecord);
-  static thread_local char chunk[1 << 16];
+  std::vector<char> chunk(1 << 16);
   bool failed = false;
   for (;;) {
-    const size_t n = std::fread(chunk, 1, sizeof chunk, file);
-    records.Feed(chunk, n);
+    const size_t n = std::fread(chunk.data(), 1, chunk.size(), file);
+    records.Feed(chunk.data(), n);
     if (summariser.NotLog()) break;
-    if (n < sizeof chunk) {
+    if (n < chunk.size()) {
       failed = std::ferror(file) != 0;
       break;
     }
@@ -713,8 +730,8 @@ int RunSummaryCommand(int argc, char** argv) {
     std::fwrite(text.data(), 1, text.size(), stdout);
     // What was not counted, where a person sees it.
     if (summary.rowsNotCounted > 0) {
-      std::fprintf(stderr, "KesvoPlan: %s: %lld rows not counted\n", Shown(log).c_str(),
-                   static_cast<long long>(summary.rowsNotCounted));
+      std::fprintf(stderr, "KesvoPlan: %s: %s rows not counted\n", Shown(log).c_str(),
+                   DecimalText(summary.rowsNotCounted).c_str());
     }
     for (const std::string& problem : summary.problems) {
       std::fprintf(stderr, "KesvoPlan: %s: %s\n", Shown(log).c_str(), problem.c_str());

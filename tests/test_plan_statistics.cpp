@@ -243,6 +243,43 @@ TEST_F(Statistics, QuotedFieldsAndCrLfLineEnds) {
   EXPECT_TRUE(shown);
 }
 
+// A log of many reading chunks, mostly quoted fields and CR LF line ends, so
+// that chunk boundaries fall inside quotes, after a closing quote and
+// between CR and LF: 20000 units, the even ones passing with 1.00, the odd
+// ones failing with 3.00 (mean 2, first-pass yield 50.0 %).
+TEST_F(Statistics, RowsAcrossReadingChunksAreReadWhole) {
+  std::string log = "time,unit,plan,step,check,measured,low,high,verdict\r\n";
+  constexpr int kUnits = 20000;
+  for (int i = 0; i < kUnits; ++i) {
+    const std::string key = "\"T" + std::to_string(i) + "\",\"SN, " + std::to_string(i) +
+                            "\",\"Plan \"\"Q\"\"\",";
+    const bool pass = i % 2 == 0;
+    log += key + "\"step " + std::string(i % 7, 'x') + "\",\"a, b\"," +
+           (pass ? "1.00" : "3.00") + ",0,\"2\"," + (pass ? "PASS" : "FAIL") + "\r\n";
+    log += key + ",verdict,,,,\"" + (pass ? "PASS" : "FAIL") + "\"\r\n";
+  }
+  ASSERT_GT(log.size(), 1000000u);
+  const LogSummary summary = Summarise(log);
+  EXPECT_EQ(summary.rowsNotCounted, 0) << ::testing::PrintToString(summary.problems);
+  ASSERT_EQ(summary.plans.size(), 1u);
+  const PlanSummary& plan = summary.plans[0];
+  EXPECT_EQ(plan.plan, "Plan \"Q\"");
+  EXPECT_EQ(plan.units, kUnits);
+  EXPECT_EQ(plan.firstPassed, kUnits / 2);
+  int64_t runs = 0, failures = 0;
+  double sum = 0;
+  for (const CheckSummary& c : plan.checks) {
+    EXPECT_EQ(c.check, "a, b");
+    runs += c.runs;
+    failures += c.failures;
+    sum += c.mean * static_cast<double>(c.figures);
+  }
+  EXPECT_EQ(plan.checks.size(), 7u);  // the seven step names
+  EXPECT_EQ(runs, kUnits);
+  EXPECT_EQ(failures, kUnits / 2);
+  EXPECT_NEAR(sum / kUnits, 2, 1e-9);
+}
+
 // What cannot be trusted is reported with its line and left out of every
 // figure; the whole runs around it still count.
 TEST_F(Statistics, TornMalformedAndUnfinishedRowsAreReportedNotCounted) {
