@@ -5,13 +5,37 @@
 // figure the window shows.
 #pragma once
 
+#include <cstddef>
+#include <functional>
+#include <string_view>
+
 #include "plan/PlanResults.h"
 #include "plan/TestPlan.h"
 
 class TAudioANC;
 
-// Runs the steps in order on the window (created and shown). A step's
-// settings stay in force for the following steps unless restated. A failed
-// check does not stop the plan.
-PlanOutcome RunTestPlan(const TestPlan& plan, TAudioANC& window);
+// What a front end follows of a run, and how it stops one. Every hook may be
+// empty.
+struct PlanRunHooks {
+  // Before a step's settings are applied; stepIndex counts from 0.
+  std::function<void(int stepIndex, int stepCount, const PlanStep& step)> stepStarting;
+  // After a step's checks: the outcome so far, and the index of the step's
+  // first check in it.
+  std::function<void(const PlanOutcome& soFar, size_t firstCheckOfStep)> stepFinished;
+  // Polled after every recording (each of a sweep's recordings too) and
+  // between steps; true stops the run after the current recording with the
+  // verdict Aborted. A front end may handle its pending input here.
+  std::function<bool()> stopRequested;
+};
 
+// Runs the steps in order on the window (created and shown) for the unit. A
+// step's settings stay in force for the following steps unless restated. A
+// failed check stops the run only with "on fail: stop" (verdict Fail, after
+// that step); a stop request ends it after the current recording (verdict
+// Aborted, with the checks of the steps that ended). While it runs,
+// window.PlanRunning() is true, so a recording without data opens no message
+// box: its checks show "none" with the reason "no data". Whatever the
+// verdict, the run ends with both latches cleared and the outputs silent
+// (the last output push sends zeros).
+PlanOutcome RunTestPlan(const TestPlan& plan, TAudioANC& window, std::string_view unit,
+                        const PlanRunHooks& hooks = {});

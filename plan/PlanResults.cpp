@@ -2,7 +2,6 @@
 
 #include <chrono>
 
-#include "core/FileStore.h"
 #include "core/Numbers.h"
 #include "core/TextRules.h"
 #include "views/CsvExport.h"
@@ -16,8 +15,6 @@ namespace {
 constexpr size_t kCheckColumn = 17;
 constexpr int kMeasuredWidth = 7;
 
-// Largest report file read back before appending.
-constexpr size_t kMaxReportBytes = size_t{1} << 30;
 
 void AppendLimit(std::string& out, bool has, double value) {
   if (has) AppendCsvNumber(out, value);
@@ -25,7 +22,7 @@ void AppendLimit(std::string& out, bool has, double value) {
 
 void AppendRow(std::string& out, std::string_view time, std::string_view unit,
                std::string_view plan, std::string_view step, std::string_view check,
-               std::string_view measured, const PlanCheck* limits, bool pass) {
+               std::string_view measured, const PlanCheck* limits, std::string_view verdict) {
   for (std::string_view field : {time, unit, plan, step, check}) {
     AppendCsvField(out, field);
     out += ',';
@@ -36,7 +33,7 @@ void AppendRow(std::string& out, std::string_view time, std::string_view unit,
   out += ',';
   if (limits) AppendLimit(out, limits->hasHigh, limits->high);
   out += ',';
-  out += pass ? "PASS" : "FAIL";
+  out.append(verdict);
   out += '\n';
 }
 
@@ -47,13 +44,33 @@ std::string TwoDigits(unsigned value) {
 
 }  // namespace
 
-std::vector<std::string> PlanResultLines(const PlanOutcome& outcome) {
+const char* VerdictText(PlanVerdict verdict) {
+  switch (verdict) {
+    case PlanVerdict::Pass:
+      return "PASS";
+    case PlanVerdict::Fail:
+      return "FAIL";
+    case PlanVerdict::Aborted:
+      return "ABORTED";
+  }
+  return "FAIL";
+}
+
+PlanVerdict VerdictOfChecks(const std::vector<PlanCheck>& checks) {
+  bool pass = !checks.empty();
+  for (const PlanCheck& c : checks) pass = pass && c.pass;
+  return pass ? PlanVerdict::Pass : PlanVerdict::Fail;
+}
+
+std::vector<std::string> PlanStepLines(const PlanOutcome& outcome, size_t first) {
   std::vector<std::string> lines;
-  lines.reserve(outcome.checks.size() * 2 + 1);
-  const std::string* step = nullptr;
-  for (const PlanCheck& c : outcome.checks) {
-    if (!step || *step != c.step) {
-      step = &c.step;
+  bool headed = false;
+  int step = 0;
+  for (size_t i = first; i < outcome.checks.size(); ++i) {
+    const PlanCheck& c = outcome.checks[i];
+    if (!headed || step != c.stepIndex) {
+      headed = true;
+      step = c.stepIndex;
       lines.push_back(c.step);
     }
     std::string line = "  " + c.check;
@@ -65,9 +82,15 @@ std::vector<std::string> PlanResultLines(const PlanOutcome& outcome) {
     if (measured.front() != ' ') line += ' ';
     line += measured;
     line += "  " + c.limits + "  " + (c.pass ? "PASS" : "FAIL");
+    if (!c.measured && !c.reason.empty()) line += " (" + c.reason + ")";
     lines.push_back(std::move(line));
   }
-  lines.push_back(outcome.pass ? "PASS" : "FAIL");
+  return lines;
+}
+
+std::vector<std::string> PlanResultLines(const PlanOutcome& outcome) {
+  std::vector<std::string> lines = PlanStepLines(outcome, 0);
+  lines.push_back(VerdictText(outcome.verdict));
   return lines;
 }
 
@@ -76,9 +99,11 @@ std::string PlanReportRows(const PlanOutcome& outcome, std::string_view time,
   std::string out;
   for (const PlanCheck& c : outcome.checks) {
     const std::string measured = c.measured ? FormatFixedText(c.value, 0, 2) : std::string();
-    AppendRow(out, time, unit, outcome.plan, c.step, c.check, measured, &c, c.pass);
+    AppendRow(out, time, unit, outcome.plan, c.step, c.check, measured, &c,
+              c.pass ? "PASS" : "FAIL");
   }
-  AppendRow(out, time, unit, outcome.plan, "", "verdict", "", nullptr, outcome.pass);
+  AppendRow(out, time, unit, outcome.plan, "", "verdict", "", nullptr,
+            VerdictText(outcome.verdict));
   return out;
 }
 
@@ -94,24 +119,4 @@ std::string PlanReportTime() {
          TwoDigits(static_cast<unsigned>(time.hours().count())) + ":" +
          TwoDigits(static_cast<unsigned>(time.minutes().count())) + ":" +
          TwoDigits(static_cast<unsigned>(time.seconds().count())) + "Z";
-}
-
-bool AppendPlanReport(const std::string& path, std::string_view rows, std::string& reason) {
-  std::string contents;
-  switch (ReadWholeFile(path, kMaxReportBytes, contents, reason)) {
-    case FileRead::Ok:
-    case FileRead::Missing:
-      break;
-    case FileRead::TooLarge:
-    case FileRead::Failed:
-      return false;
-  }
-  if (contents.empty()) {
-    contents = kPlanReportHeader;
-    contents += '\n';
-  } else if (contents.back() != '\n') {
-    contents += '\n';
-  }
-  contents.append(rows);
-  return WriteFileAtomically(path, contents, reason);
 }

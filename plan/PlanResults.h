@@ -7,9 +7,17 @@
 #include <string_view>
 #include <vector>
 
+// A run's verdict: every check passed, a check failed (or had no figure),
+// or the run was stopped before its end.
+enum class PlanVerdict { Pass, Fail, Aborted };
+
+// "PASS", "FAIL", "ABORTED".
+const char* VerdictText(PlanVerdict verdict);
+
 // One checked expectation.
 struct PlanCheck {
   std::string step;
+  int stepIndex = 0;   // the step's place in the plan (steps of one name stay apart)
   std::string check;   // "peak level", "level at 3000 Hz", "response", ...
   bool measured = false;  // false when the step got no figure (no data, no latched channel)
   double value = 0;    // as shown: rounded to 2 decimals
@@ -18,34 +26,44 @@ struct PlanCheck {
   std::string limits;  // as the plan states them, "990 to 1010 Hz"
   std::string unit;
   bool pass = false;
+  std::string reason;  // why there is no figure: "no data", "no distortion figure", ...
 };
 
 struct PlanOutcome {
   std::string plan;
+  std::string unit;
   std::vector<PlanCheck> checks;
-  bool pass = false;  // every check passed
+  PlanVerdict verdict = PlanVerdict::Fail;
+  int stepsRun = 0, stepCount = 0;
 };
+
+// The verdict of finished checks: Pass when there is at least one and every
+// one passed, otherwise Fail.
+PlanVerdict VerdictOfChecks(const std::vector<PlanCheck>& checks);
 
 // The step's name on a line of its own, then one line per check of the
 // step, indented: the check, the measured value (2 decimals, "none" without
-// a figure), the limits and "PASS" or "FAIL", in columns; the verdict,
-// "PASS" or "FAIL", is the last line. What the result panel lists (narrow
-// enough for it) and KesvoPlan prints:
+// a figure, followed by the reason in parentheses after the verdict), the
+// limits and "PASS" or "FAIL", in columns; the verdict, "PASS", "FAIL" or
+// "ABORTED", is the last line. Each step of the plan has its own heading,
+// also when steps share a name. What the result panel lists and KesvoPlan
+// prints:
 //   Mic1 at 1 kHz
 //     peak frequency  999.02  990 to 1010 Hz  PASS
+//     thd               none  at most 5 %  FAIL (no data)
 std::vector<std::string> PlanResultLines(const PlanOutcome& outcome);
 
-// The report: the header row, and the rows of one run (one per check, then
-// the verdict row with check "verdict"), each ending in "\n". Measured
-// values with 2 decimals; an open limit or a missing figure is left empty.
+// The lines of the checks from `first` on (a step that just ended), with
+// the step's heading first; no verdict line.
+std::vector<std::string> PlanStepLines(const PlanOutcome& outcome, size_t first);
+
+// The results log's rows: the header row, and the rows of one run (one per
+// check, then the verdict row with check "verdict" and the run's verdict,
+// "PASS", "FAIL" or "ABORTED"), each ending in "\n". Measured values with 2
+// decimals; an open limit or a missing figure is left empty.
 extern const char* const kPlanReportHeader;  // "time,unit,plan,step,check,measured,low,high,verdict"
 std::string PlanReportRows(const PlanOutcome& outcome, std::string_view time,
                            std::string_view unit);
 
 // The time of a run as the report writes it, in UTC: "2026-12-16T12:34:56Z".
 std::string PlanReportTime();
-
-// Appends report rows to the file at `path`, with the header row first when
-// the file is new or empty; the whole file is written in one step, as tables
-// are saved (WriteFileAtomically). False with the reason on failure.
-bool AppendPlanReport(const std::string& path, std::string_view rows, std::string& reason);

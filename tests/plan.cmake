@@ -14,6 +14,32 @@ foreach(sample ${kesvo_sample_plans})
 endforeach()
 target_compile_definitions(plan_tests PRIVATE KESVO_PLANS_DIR="${CMAKE_BINARY_DIR}/bin/plans")
 
+# Appends runs to a results log as KesvoPlan does; two of them at once must
+# leave every run whole, the header once (a cross build runs both through
+# its emulator: two Wine processes).
+add_executable(plan_log_writer PlanLogWriter.cpp)
+target_link_libraries(plan_log_writer PRIVATE kesvo_plan)
+set_target_properties(plan_log_writer PROPERTIES AUTOMOC OFF)
+# The results log and KesvoPlan as processes: writers killed while they
+# append, Ctrl+C during a run, the module's call log (POSIX signals).
+if(NOT WIN32)
+  kesvo_add_test(plan_process_tests SOURCES test_plan_processes.cpp)
+  target_compile_definitions(plan_process_tests PRIVATE
+    KESVO_PLAN_LOG_WRITER="$<TARGET_FILE:plan_log_writer>"
+    KESVO_PLAN_PROGRAM="$<TARGET_FILE:KesvoPlan>"
+    KESVO_CALIBRATION_FILE="${PROJECT_SOURCE_DIR}/module/Sample020_CalibrationModule.OUT"
+    KESVO_SAMPLE_PLAN="${PROJECT_SOURCE_DIR}/plans/end-of-line.plan")
+  add_dependencies(plan_process_tests plan_log_writer KesvoPlan KESVODLL)
+endif()
+if(NOT CMAKE_CROSSCOMPILING OR CMAKE_CROSSCOMPILING_EMULATOR)
+  string(REPLACE ";" "|" kesvo_log_emulator "${CMAKE_CROSSCOMPILING_EMULATOR}")
+  add_test(NAME plan_log_two_writers
+    COMMAND ${CMAKE_COMMAND} -DWRITER=$<TARGET_FILE:plan_log_writer>
+            -DLOG=${CMAKE_CURRENT_BINARY_DIR}/plan_log_two_writers.csv -DRUNS=200
+            "-DEMULATOR=${kesvo_log_emulator}"
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/PlanLogConcurrent.cmake)
+endif()
+
 # KesvoPlan end to end on the simulated module, as a line's script runs it:
 # the sample plan passes on the sample calibration file, fails on a quiet
 # microphone 1 (peak level) and on one that rolls off early (response); a
