@@ -301,24 +301,22 @@ class Summariser {
       plan_ = fields[kPlan];
       runLine_ = line;
       planIndex_ = PlanIndex(plan_);
+      ++runNumber_;
       pending_.clear();
     }
     if (isVerdict) {
       CountRun(verdict);
       return;
     }
-    const bool hasLow = !fields[kLow].empty(), hasHigh = !fields[kHigh].empty();
-    const size_t check = CheckIndex(fields[kStep], fields[kCheck], fields[kLow], fields[kHigh]);
-    if (plans_[planIndex_].checks.size() <= check) {
-      CheckSummary& c = summary_.plans[planIndex_].checks.emplace_back();
-      c.step = fields[kStep];
-      c.check = fields[kCheck];
-      c.hasLow = hasLow;
-      c.hasHigh = hasHigh;
-      c.low = low;
-      c.high = high;
-      plans_[planIndex_].checks.emplace_back();
+    // A check met again in the same run (steps of one name) is another check.
+    PlanWork& work = plans_[planIndex_];
+    size_t check = 0;
+    for (int occurrence = 1;; ++occurrence) {
+      check = CheckIndex(fields, low, high, occurrence);
+      if (work.seenInRun.size() <= check) work.seenInRun.resize(check + 1, 0);
+      if (work.seenInRun[check] != runNumber_) break;
     }
+    work.seenInRun[check] = runNumber_;
     pending_.push_back({check, !fields[kMeasured].empty(), measured, verdict == "FAIL"});
   }
 
@@ -356,6 +354,7 @@ class Summariser {
   struct PlanWork {
     std::unordered_map<std::string, size_t> checkIndex;
     std::vector<CheckWork> checks;
+    std::vector<uint64_t> seenInRun;  // per check: the last run it came in
     std::unordered_map<std::string, UnitRuns> units;
     int64_t unnamedUnits = 0, unnamedPassed = 0;
   };
@@ -375,20 +374,30 @@ class Summariser {
     return it->second;
   }
 
-  size_t CheckIndex(const std::string& step, const std::string& check, const std::string& low,
-                    const std::string& high) {
-    key_.assign(step);
-    key_ += '\0';
-    key_ += check;
-    key_ += '\0';
-    key_ += low;
-    key_ += '\0';
-    key_ += high;
+  // The check a row of the open run belongs to, added when it is new: by
+  // step, check and limits, and the how-manieth time the three come in the
+  // run.
+  size_t CheckIndex(const std::string* fields, double low, double high, int occurrence) {
+    key_.assign(fields[kStep]);
+    for (Field field : {kCheck, kLow, kHigh}) {
+      key_ += '\0';
+      key_ += fields[field];
+    }
+    if (occurrence > 1) key_ += '\0' + DecimalText(occurrence);
     PlanWork& work = plans_[planIndex_];
     auto found = work.checkIndex.find(key_);
     if (found != work.checkIndex.end()) return found->second;
     const size_t index = work.checks.size();
     work.checkIndex.emplace(key_, index);
+    work.checks.emplace_back();
+    CheckSummary& c = summary_.plans[planIndex_].checks.emplace_back();
+    c.step = fields[kStep];
+    if (occurrence > 1) c.step += " (" + DecimalText(occurrence) + ")";
+    c.check = fields[kCheck];
+    c.hasLow = !fields[kLow].empty();
+    c.hasHigh = !fields[kHigh].empty();
+    c.low = low;
+    c.high = high;
     return index;
   }
 
@@ -472,6 +481,7 @@ class Summariser {
   bool open_ = false;
   std::string time_, unit_, plan_;
   int64_t runLine_ = 0;
+  uint64_t runNumber_ = 0;
   size_t planIndex_ = 0;
   std::vector<PendingCheck> pending_;
 };

@@ -40,7 +40,9 @@
 constexpr size_t kSummaryTextWidth = 50;
 
 // One check of one step of a plan, with its limits; a check whose limits
-// changed over the log has an entry for each set of limits.
+// changed over the log has an entry for each set of limits. When a run holds
+// the same step, check and limits again (steps of one name), the second is a
+// check of its own, its step shown as "NAME (2)", the third "NAME (3)", ...
 struct CheckSummary {
   std::string step, check;
   bool hasLow = false, hasHigh = false;

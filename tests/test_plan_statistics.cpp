@@ -243,6 +243,24 @@ TEST_F(Statistics, QuotedFieldsAndCrLfLineEnds) {
   EXPECT_TRUE(shown);
 }
 
+// Two steps of one name in a plan stay two checks: x of the first step
+// 1 and 3 (mean 2), of the second 10 and 30 (mean 20).
+TEST_F(Statistics, StepsOfOneNameStayApart) {
+  const LogSummary summary = Summarise(
+      kHeader +
+      "T1,A,P,S,x,1.00,0,50,PASS\nT1,A,P,S,x,10.00,0,50,PASS\nT1,A,P,,verdict,,,,PASS\n"
+      "T2,B,P,S,x,3.00,0,50,PASS\nT2,B,P,S,x,30.00,0,50,PASS\nT2,B,P,,verdict,,,,PASS\n");
+  ASSERT_EQ(summary.plans.size(), 1u);
+  const std::vector<CheckSummary>& checks = summary.plans[0].checks;
+  ASSERT_EQ(checks.size(), 2u);
+  EXPECT_EQ(checks[0].step, "S");
+  EXPECT_EQ(checks[0].runs, 2);
+  EXPECT_EQ(checks[0].mean, 2);
+  EXPECT_EQ(checks[1].step, "S (2)");
+  EXPECT_EQ(checks[1].runs, 2);
+  EXPECT_EQ(checks[1].mean, 20);
+}
+
 // A log of many reading chunks, mostly quoted fields and CR LF line ends, so
 // that chunk boundaries fall inside quotes, after a closing quote and
 // between CR and LF: 20000 units, the even ones passing with 1.00, the odd
