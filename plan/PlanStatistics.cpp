@@ -245,9 +245,10 @@ class Summariser {
   explicit Summariser(LogSummary& summary) : summary_(summary) {}
 
   void Record(const std::string* fields, size_t count, bool sound, bool torn, int64_t line) {
+    if (notLog_) return;
     if (torn) {
       // Whatever it was meant to be, a row cut off by the end of the file is
-      // not counted (a torn header leaves a log without rows).
+      // not counted (a torn header leaves a log without runs).
       headerSeen_ = true;
       summary_.tornLastRow = true;
       ++summary_.rows;
@@ -486,6 +487,40 @@ class Summariser {
   std::vector<PendingCheck> pending_;
 };
 
+// A log's bytes read as they come, into a LogSummary.
+class LogReading {
+ public:
+  explicit LogReading(LogSummary& summary) : summariser_(summary), records_(Deliver{&summariser_}) {}
+
+  // False once the first row shows the text is no results log.
+  bool Feed(const char* data, size_t size) {
+    records_.Feed(data, size);
+    return !summariser_.NotLog();
+  }
+
+  // After the last byte: false with the reason when the text is no log.
+  bool Finish(std::string& reason) {
+    records_.Finish();
+    if (summariser_.NotLog()) {
+      reason = "not a results log: the first row is not \"" + std::string(kPlanReportHeader) + "\"";
+      return false;
+    }
+    summariser_.Finish();
+    return true;
+  }
+
+ private:
+  struct Deliver {
+    Summariser* summariser;
+    void operator()(const std::string* fields, size_t count, bool sound, bool torn,
+                    int64_t line) const {
+      summariser->Record(fields, count, sound, torn, line);
+    }
+  };
+  Summariser summariser_;
+  CsvRecords<Deliver> records_;
+};
+
 }  // namespace
 
 bool SummariseResultsLog(const std::string& path, LogSummary& summary, std::string& reason) {
@@ -493,16 +528,12 @@ bool SummariseResultsLog(const std::string& path, LogSummary& summary, std::stri
   summary.path = path;
   std::FILE* file = OpenRegularFile(path, reason);
   if (!file) return false;
-  Summariser summariser(summary);
-  auto onRecord = [&](const std::string* fields, size_t count, bool sound, bool torn,
-                      int64_t line) { summariser.Record(fields, count, sound, torn, line); };
-  CsvRecords<decltype(onRecord)> records(onRecord);
+  LogReading reading(summary);
   std::vector<char> chunk(1 << 16);
   bool failed = false;
   for (;;) {
     const size_t n = std::fread(chunk.data(), 1, chunk.size(), file);
-    records.Feed(chunk.data(), n);
-    if (summariser.NotLog()) break;
+    if (!reading.Feed(chunk.data(), n)) break;
     if (n < chunk.size()) {
       failed = std::ferror(file) != 0;
       break;
@@ -514,13 +545,14 @@ bool SummariseResultsLog(const std::string& path, LogSummary& summary, std::stri
     reason = std::string("cannot read: ") + std::strerror(error ? error : EIO);
     return false;
   }
-  if (!summariser.NotLog()) records.Finish();
-  if (summariser.NotLog()) {
-    reason = "not a results log: the first row is not \"" + std::string(kPlanReportHeader) + "\"";
-    return false;
-  }
-  summariser.Finish();
-  return true;
+  return reading.Finish(reason);
+}
+
+bool SummariseResultsLogText(std::string_view text, LogSummary& summary, std::string& reason) {
+  summary = LogSummary{};
+  LogReading reading(summary);
+  reading.Feed(text.data(), text.size());
+  return reading.Finish(reason);
 }
 
 namespace {

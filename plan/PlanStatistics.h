@@ -32,6 +32,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The widest line SummaryTextLines gives, in characters: names and the log's
@@ -92,6 +93,10 @@ constexpr size_t kMaxSummaryProblems = 10;
 // directory is refused without being opened for reading), a read error, or
 // a first row that is not the header.
 bool SummariseResultsLog(const std::string& path, LogSummary& summary, std::string& reason);
+
+// The same for a log's text already in memory (its path left empty): false
+// only when the first row is not the header.
+bool SummariseResultsLogText(std::string_view text, LogSummary& summary, std::string& reason);
 
 // A yield as a percentage with one decimal, exact halves away from zero
 // ("85.0", "66.7"); "-" without units.
