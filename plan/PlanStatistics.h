@@ -21,7 +21,7 @@
 //    file does not end with a line break (or ends inside quotes).
 //  - A unit is known by its serial number within a plan. Its first run is the
 //    one with the earliest time, its last run the one with the latest time
-//    (the later in the file when times are equal). A run without a serial
+//    (runs of equal time in the order of the file). A run without a serial
 //    number is a unit of its own.
 //  - Yields count a unit as passed only when its run's verdict is PASS: an
 //    ABORTED run did not show the unit good, so it counts as not passed, like
