@@ -44,6 +44,9 @@ const char* const kUsage =
     "  --unit SERIAL  the unit's serial number (1 to 64 characters)\n"
     "  --report FILE  the results log to append to\n"
     "  --help         this text\n"
+    "  KesvoPlan --summary LOG [--csv] prints the yields and each check's figures\n"
+    "  over the results log LOG instead (as CSV with --csv); exit status 0, or 2\n"
+    "  when LOG cannot be read.\n"
     "exit status: 0 passed, 1 failed, 2 not run (arguments, plan, log, device\n"
     "library), 3 stopped (Ctrl+C)\n";
 
