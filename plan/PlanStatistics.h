@@ -18,7 +18,9 @@
 //  - A row counts only when it is whole: nine fields, a measured value and
 //    limits that are empty or numbers, a verdict PASS or FAIL (a check) or
 //    PASS, FAIL or ABORTED (a run's verdict). The last row is torn when the
-//    file does not end with a line break (or ends inside quotes).
+//    file does not end with a line break (or ends inside quotes). A row that
+//    is not whole is left out alone: the rest of its run counts when the
+//    run's verdict row is whole.
 //  - A unit is known by its serial number within a plan. Its first run is the
 //    one with the earliest time, its last run the one with the latest time
 //    (runs of equal time in the order of the file). A run without a serial
@@ -35,9 +37,10 @@
 #include <string_view>
 #include <vector>
 
-// The widest line SummaryTextLines gives, in characters: names and the log's
-// path wrap at it; a figure line keeps within it while each figure has at
-// most 10 characters (below a million with 2 decimals), and is never cut.
+// The widest line SummaryTextLines gives, in characters: names, the log's
+// path and problems wrap at it. A figure line is 45 characters while its
+// figures have at most 9 (below 100000), and only a longer figure makes it
+// longer: a line is never cut.
 constexpr size_t kSummaryTextWidth = 50;
 
 // One check of one step of a plan, with its limits; a check whose limits
@@ -111,9 +114,10 @@ std::vector<std::string> SummaryTextLines(const LogSummary& summary);
 
 // The summary as CSV, one row per plan then one per check of the plan:
 //   plan,step,check,low,high,units,runs,aborted,first_pass_yield,final_yield,figures,failures,mean,sd,min,max,cpk
-// A plan row leaves the step and check's fields empty, a check row the
-// plan's; yields have one decimal, other figures their shortest exact text;
-// what a summary lacks is left empty. Each row ends with "\n".
+// A plan row leaves the step, check and check figures empty; a check row
+// (its plan named) leaves units, aborted and the yields empty. Yields have
+// one decimal, other figures their shortest exact text ("." as the point);
+// what a summary lacks (no figure, no Cpk) is left empty. Rows end with "\n".
 extern const char* const kSummaryCsvHeader;
 std::string SummaryCsv(const LogSummary& summary);
 
