@@ -66,8 +66,29 @@ if(NOT CMAKE_CROSSCOMPILING OR CMAKE_CROSSCOMPILING_EMULATOR)
     "~  peak level +[0-9.]+  80 to 100 dB SPL  FAIL~.*~  response [^~]* PASS~FAIL~$" "")
   kesvo_plan_case(early_rolloff 1 ${kesvo_plan_example} "mic1_rolloff_hz = 2000" 1
     "~  peak level [^~]* PASS~.*~  response +-[0-9.]+  within 3 dB of 1000 Hz  FAIL~FAIL~$" "")
+  # A dead unit: every recording without data; no message, each check says
+  # why it has no figure, and standard error names the steps.
+  kesvo_plan_case(dead_unit 1 ${kesvo_plan_example} "record_byte_count = 0" 1
+    "^Mic1 at 1 kHz~  peak frequency +none  990 to 1010 Hz  FAIL \\(no data\\)~.*FAIL~$"
+    "^KesvoPlan: step \"Mic1 at 1 kHz\": the recording received no data~KesvoPlan: step \"Mic1 response\": the recording received no data~$")
   kesvo_plan_case(plan_error 2 ${kesvo_plan_bad} "" 0 "^$"
     "bad.plan:3: frequency 200 Hz is below 250 Hz")
+  # The command line itself: --help, an unknown option named, the unit
+  # required.
+  function(kesvo_plan_arguments_case name expect args out_match err_match)
+    add_test(NAME kesvoplan_${name}
+      COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:KesvoPlan> -DPLAN=${kesvo_plan_example}
+              -DCALIBRATION=${PROJECT_SOURCE_DIR}/module/Sample020_CalibrationModule.OUT
+              "-DARGS=${args}" -DREPORT=0 -DEXPECT=${expect}
+              "-DSTDOUT_MATCH=${out_match}" "-DERROR_MATCH=${err_match}"
+              "-DEMULATOR=${kesvo_plan_emulator}" -DDIR=${CMAKE_CURRENT_BINARY_DIR}/kesvoplan_${name}
+              -P ${CMAKE_CURRENT_SOURCE_DIR}/PlanExitCode.cmake)
+  endfunction()
+  kesvo_plan_arguments_case(help 0 "--help" "^usage: KesvoPlan PLAN --unit SERIAL \\[--report FILE\\]~" "^$")
+  kesvo_plan_arguments_case(unknown_option 2 "${kesvo_plan_example}|--unit|u|--x" "^$"
+    "^KesvoPlan: unknown option \"--x\"~usage:")
+  kesvo_plan_arguments_case(no_unit 2 "${kesvo_plan_example}" "^$"
+    "^KesvoPlan: no unit given: every run is logged under the unit's serial number~")
   add_test(NAME kesvoplan_no_library
     COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:KesvoPlan> -DPLAN=${kesvo_plan_example}
             -DCALIBRATION=${PROJECT_SOURCE_DIR}/module/Sample020_CalibrationModule.OUT
