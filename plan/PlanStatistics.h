@@ -38,9 +38,9 @@
 #include <vector>
 
 // The widest line SummaryTextLines gives, in characters: names, the log's
-// path and problems wrap at it. A figure line is 45 characters while its
-// figures have at most 9 (below 100000), and only a longer figure makes it
-// longer: a line is never cut.
+// path and problems wrap at it, and the other lines keep within it while
+// counts stay below a million and figures below 100000 (9 characters). A
+// longer number makes its line longer: a line is never cut.
 constexpr size_t kSummaryTextWidth = 50;
 
 // One check of one step of a plan, with its limits; a check whose limits
