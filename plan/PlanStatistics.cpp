@@ -87,39 +87,53 @@ class CsvRecords {
   explicit CsvRecords(OnRecord onRecord) : onRecord_(std::move(onRecord)) {}
 
   void Feed(const char* data, size_t size) {
-    for (size_t i = 0; i < size; ++i) {
-      const char c = data[i];
+    const char* p = data;
+    const char* const end = data + size;
+    while (p < end) {
       started_ = true;
       switch (state_) {
         case State::FieldStart:
-          if (c == '"') {
+          if (*p == '"') {
+            ++p;
             quoted_ = true;
             state_ = State::Quoted;
             break;
           }
           state_ = State::Unquoted;
           [[fallthrough]];
-        case State::Unquoted:
+        case State::Unquoted: {
+          // The field's ordinary bytes at once, then what ends them.
+          const char* stop = p;
+          while (stop < end && *stop != ',' && *stop != '\n' && *stop != '"') ++stop;
+          Append(p, static_cast<size_t>(stop - p));
+          p = stop;
+          if (p == end) break;
+          const char c = *p++;
           if (c == ',') {
             EndField();
           } else if (c == '\n') {
             EndRecord();
           } else {
-            if (c == '"') sound_ = false;
-            Append(c);
+            sound_ = false;  // a quote inside an unquoted field
+            Append(&c, 1);
           }
           break;
-        case State::Quoted:
-          if (c == '"') {
+        }
+        case State::Quoted: {
+          const char* stop = p;
+          for (; stop < end && *stop != '"'; ++stop) line_ += *stop == '\n';
+          Append(p, static_cast<size_t>(stop - p));
+          p = stop;
+          if (p < end) {
+            ++p;
             state_ = State::AfterQuote;
-          } else {
-            if (c == '\n') ++line_;
-            Append(c);
           }
           break;
-        case State::AfterQuote:
+        }
+        case State::AfterQuote: {
+          const char c = *p++;
           if (c == '"') {
-            Append(c);
+            Append(&c, 1);
             state_ = State::Quoted;
           } else if (c == ',') {
             EndField();
@@ -131,8 +145,10 @@ class CsvRecords {
             sound_ = false;  // text after a closing quote
           }
           break;
+        }
         case State::AfterQuoteReturn:
-          if (c == '\n') {
+          if (*p == '\n') {
+            ++p;
             EndRecord();
           } else {
             sound_ = false;
@@ -151,14 +167,15 @@ class CsvRecords {
  private:
   enum class State { FieldStart, Unquoted, Quoted, AfterQuote, AfterQuoteReturn };
 
-  void Append(char c) {
-    if (count_ >= kFieldCount) return;
+  void Append(const char* bytes, size_t count) {
+    if (count_ >= kFieldCount || count == 0) return;
     std::string& field = fields_[count_];
-    if (field.size() >= kMaxFieldBytes) {
+    const size_t room = kMaxFieldBytes - field.size();
+    if (count > room) {
       sound_ = false;
-      return;
+      count = room;
     }
-    field += c;
+    field.append(bytes, count);
   }
 
   void EndField() {
@@ -228,9 +245,10 @@ class Summariser {
   explicit Summariser(LogSummary& summary) : summary_(summary) {}
 
   void Record(const std::string* fields, size_t count, bool sound, bool torn, int64_t line) {
+    if (notLog_) return;
     if (torn) {
       // Whatever it was meant to be, a row cut off by the end of the file is
-      // not counted (a torn header leaves a log without rows).
+      // not counted (a torn header leaves a log without runs).
       headerSeen_ = true;
       summary_.tornLastRow = true;
       ++summary_.rows;
@@ -284,24 +302,22 @@ class Summariser {
       plan_ = fields[kPlan];
       runLine_ = line;
       planIndex_ = PlanIndex(plan_);
+      ++runNumber_;
       pending_.clear();
     }
     if (isVerdict) {
       CountRun(verdict);
       return;
     }
-    const bool hasLow = !fields[kLow].empty(), hasHigh = !fields[kHigh].empty();
-    const size_t check = CheckIndex(fields[kStep], fields[kCheck], fields[kLow], fields[kHigh]);
-    if (plans_[planIndex_].checks.size() <= check) {
-      CheckSummary& c = summary_.plans[planIndex_].checks.emplace_back();
-      c.step = fields[kStep];
-      c.check = fields[kCheck];
-      c.hasLow = hasLow;
-      c.hasHigh = hasHigh;
-      c.low = low;
-      c.high = high;
-      plans_[planIndex_].checks.emplace_back();
+    // A check met again in the same run (steps of one name) is another check.
+    PlanWork& work = plans_[planIndex_];
+    size_t check = 0;
+    for (int occurrence = 1;; ++occurrence) {
+      check = CheckIndex(fields, low, high, occurrence);
+      if (work.seenInRun.size() <= check) work.seenInRun.resize(check + 1, 0);
+      if (work.seenInRun[check] != runNumber_) break;
     }
+    work.seenInRun[check] = runNumber_;
     pending_.push_back({check, !fields[kMeasured].empty(), measured, verdict == "FAIL"});
   }
 
@@ -339,6 +355,7 @@ class Summariser {
   struct PlanWork {
     std::unordered_map<std::string, size_t> checkIndex;
     std::vector<CheckWork> checks;
+    std::vector<uint64_t> seenInRun;  // per check: the last run it came in
     std::unordered_map<std::string, UnitRuns> units;
     int64_t unnamedUnits = 0, unnamedPassed = 0;
   };
@@ -358,20 +375,30 @@ class Summariser {
     return it->second;
   }
 
-  size_t CheckIndex(const std::string& step, const std::string& check, const std::string& low,
-                    const std::string& high) {
-    key_.assign(step);
-    key_ += '\0';
-    key_ += check;
-    key_ += '\0';
-    key_ += low;
-    key_ += '\0';
-    key_ += high;
+  // The check a row of the open run belongs to, added when it is new: by
+  // step, check and limits, and the how-manieth time the three come in the
+  // run.
+  size_t CheckIndex(const std::string* fields, double low, double high, int occurrence) {
+    key_.assign(fields[kStep]);
+    for (Field field : {kCheck, kLow, kHigh}) {
+      key_ += '\0';
+      key_ += fields[field];
+    }
+    if (occurrence > 1) key_ += '\0' + DecimalText(occurrence);
     PlanWork& work = plans_[planIndex_];
     auto found = work.checkIndex.find(key_);
     if (found != work.checkIndex.end()) return found->second;
     const size_t index = work.checks.size();
     work.checkIndex.emplace(key_, index);
+    work.checks.emplace_back();
+    CheckSummary& c = summary_.plans[planIndex_].checks.emplace_back();
+    c.step = fields[kStep];
+    if (occurrence > 1) c.step += " (" + DecimalText(occurrence) + ")";
+    c.check = fields[kCheck];
+    c.hasLow = !fields[kLow].empty();
+    c.hasHigh = !fields[kHigh].empty();
+    c.low = low;
+    c.high = high;
     return index;
   }
 
@@ -455,8 +482,43 @@ class Summariser {
   bool open_ = false;
   std::string time_, unit_, plan_;
   int64_t runLine_ = 0;
+  uint64_t runNumber_ = 0;
   size_t planIndex_ = 0;
   std::vector<PendingCheck> pending_;
+};
+
+// A log's bytes read as they come, into a LogSummary.
+class LogReading {
+ public:
+  explicit LogReading(LogSummary& summary) : summariser_(summary), records_(Deliver{&summariser_}) {}
+
+  // False once the first row shows the text is no results log.
+  bool Feed(const char* data, size_t size) {
+    records_.Feed(data, size);
+    return !summariser_.NotLog();
+  }
+
+  // After the last byte: false with the reason when the text is no log.
+  bool Finish(std::string& reason) {
+    records_.Finish();
+    if (summariser_.NotLog()) {
+      reason = "not a results log: the first row is not \"" + std::string(kPlanReportHeader) + "\"";
+      return false;
+    }
+    summariser_.Finish();
+    return true;
+  }
+
+ private:
+  struct Deliver {
+    Summariser* summariser;
+    void operator()(const std::string* fields, size_t count, bool sound, bool torn,
+                    int64_t line) const {
+      summariser->Record(fields, count, sound, torn, line);
+    }
+  };
+  Summariser summariser_;
+  CsvRecords<Deliver> records_;
 };
 
 }  // namespace
@@ -466,17 +528,13 @@ bool SummariseResultsLog(const std::string& path, LogSummary& summary, std::stri
   summary.path = path;
   std::FILE* file = OpenRegularFile(path, reason);
   if (!file) return false;
-  Summariser summariser(summary);
-  auto onRecord = [&](const std::string* fields, size_t count, bool sound, bool torn,
-                      int64_t line) { summariser.Record(fields, count, sound, torn, line); };
-  CsvRecords<decltype(onRecord)> records(onRecord);
-  static thread_local char chunk[1 << 16];
+  LogReading reading(summary);
+  std::vector<char> chunk(1 << 16);
   bool failed = false;
   for (;;) {
-    const size_t n = std::fread(chunk, 1, sizeof chunk, file);
-    records.Feed(chunk, n);
-    if (summariser.NotLog()) break;
-    if (n < sizeof chunk) {
+    const size_t n = std::fread(chunk.data(), 1, chunk.size(), file);
+    if (!reading.Feed(chunk.data(), n)) break;
+    if (n < chunk.size()) {
       failed = std::ferror(file) != 0;
       break;
     }
@@ -487,13 +545,14 @@ bool SummariseResultsLog(const std::string& path, LogSummary& summary, std::stri
     reason = std::string("cannot read: ") + std::strerror(error ? error : EIO);
     return false;
   }
-  if (!summariser.NotLog()) records.Finish();
-  if (summariser.NotLog()) {
-    reason = "not a results log: the first row is not \"" + std::string(kPlanReportHeader) + "\"";
-    return false;
-  }
-  summariser.Finish();
-  return true;
+  return reading.Finish(reason);
+}
+
+bool SummariseResultsLogText(std::string_view text, LogSummary& summary, std::string& reason) {
+  summary = LogSummary{};
+  LogReading reading(summary);
+  reading.Feed(text.data(), text.size());
+  return reading.Finish(reason);
 }
 
 namespace {
@@ -713,8 +772,8 @@ int RunSummaryCommand(int argc, char** argv) {
     std::fwrite(text.data(), 1, text.size(), stdout);
     // What was not counted, where a person sees it.
     if (summary.rowsNotCounted > 0) {
-      std::fprintf(stderr, "KesvoPlan: %s: %lld rows not counted\n", Shown(log).c_str(),
-                   static_cast<long long>(summary.rowsNotCounted));
+      std::fprintf(stderr, "KesvoPlan: %s: %s rows not counted\n", Shown(log).c_str(),
+                   DecimalText(summary.rowsNotCounted).c_str());
     }
     for (const std::string& problem : summary.problems) {
       std::fprintf(stderr, "KesvoPlan: %s: %s\n", Shown(log).c_str(), problem.c_str());

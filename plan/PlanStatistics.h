@@ -18,10 +18,12 @@
 //  - A row counts only when it is whole: nine fields, a measured value and
 //    limits that are empty or numbers, a verdict PASS or FAIL (a check) or
 //    PASS, FAIL or ABORTED (a run's verdict). The last row is torn when the
-//    file does not end with a line break (or ends inside quotes).
+//    file does not end with a line break (or ends inside quotes). A row that
+//    is not whole is left out alone: the rest of its run counts when the
+//    run's verdict row is whole.
 //  - A unit is known by its serial number within a plan. Its first run is the
 //    one with the earliest time, its last run the one with the latest time
-//    (the later in the file when times are equal). A run without a serial
+//    (runs of equal time in the order of the file). A run without a serial
 //    number is a unit of its own.
 //  - Yields count a unit as passed only when its run's verdict is PASS: an
 //    ABORTED run did not show the unit good, so it counts as not passed, like
@@ -32,15 +34,19 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
-// The widest line SummaryTextLines gives, in characters: names and the log's
-// path wrap at it; a figure line keeps within it while each figure has at
-// most 10 characters (below a million with 2 decimals), and is never cut.
+// The widest line SummaryTextLines gives, in characters: names, the log's
+// path and problems wrap at it, and the other lines keep within it while
+// counts stay below a million and figures below 100000 (9 characters). A
+// longer number makes its line longer: a line is never cut.
 constexpr size_t kSummaryTextWidth = 50;
 
 // One check of one step of a plan, with its limits; a check whose limits
-// changed over the log has an entry for each set of limits.
+// changed over the log has an entry for each set of limits. When a run holds
+// the same step, check and limits again (steps of one name), the second is a
+// check of its own, its step shown as "NAME (2)", the third "NAME (3)", ...
 struct CheckSummary {
   std::string step, check;
   bool hasLow = false, hasHigh = false;
@@ -91,6 +97,10 @@ constexpr size_t kMaxSummaryProblems = 10;
 // a first row that is not the header.
 bool SummariseResultsLog(const std::string& path, LogSummary& summary, std::string& reason);
 
+// The same for a log's text already in memory (its path left empty): false
+// only when the first row is not the header.
+bool SummariseResultsLogText(std::string_view text, LogSummary& summary, std::string& reason);
+
 // A yield as a percentage with one decimal, exact halves away from zero
 // ("85.0", "66.7"); "-" without units.
 std::string YieldText(int64_t passed, int64_t units);
@@ -104,9 +114,10 @@ std::vector<std::string> SummaryTextLines(const LogSummary& summary);
 
 // The summary as CSV, one row per plan then one per check of the plan:
 //   plan,step,check,low,high,units,runs,aborted,first_pass_yield,final_yield,figures,failures,mean,sd,min,max,cpk
-// A plan row leaves the step and check's fields empty, a check row the
-// plan's; yields have one decimal, other figures their shortest exact text;
-// what a summary lacks is left empty. Each row ends with "\n".
+// A plan row leaves the step, check and check figures empty; a check row
+// (its plan named) leaves units, aborted and the yields empty. Yields have
+// one decimal, other figures their shortest exact text ("." as the point);
+// what a summary lacks (no figure, no Cpk) is left empty. Rows end with "\n".
 extern const char* const kSummaryCsvHeader;
 std::string SummaryCsv(const LogSummary& summary);
 
