@@ -349,7 +349,11 @@ void QtMainWindow::ShowText(Control control, std::string_view text) {
       if (auto* edit = Find<QLineEdit>(control)) edit->setText(Utf8(text));
       break;
     case ComponentKind::Label:
-      if (auto* label = Find<QLabel>(control)) label->setText(Utf8(text));
+      // Plain text: a plan's names are shown as written, never as markup.
+      if (auto* label = Find<QLabel>(control)) {
+        label->setTextFormat(Qt::PlainText);
+        label->setText(Utf8(text));
+      }
       break;
     default:
       break;
@@ -453,7 +457,10 @@ bool QtMainWindow::AskUnitSerial(std::string_view prompt, std::string& serial) {
   QInputDialog dialog(this);
   dialog.setWindowTitle(Latin1(LayoutOfKind(ComponentKind::TextDialog).caption));
   dialog.setInputMode(QInputDialog::TextInput);
-  dialog.setLabelText(Utf8(prompt));
+  // The prompt holds the plan's name: plain text, never markup, and an "&"
+  // in it is a character, not the mark of the edit's shortcut.
+  dialog.setLabelText(Utf8(prompt).replace(QLatin1Char('&'), QStringLiteral("&&")));
+  for (QLabel* label : dialog.findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
   dialog.setTextValue(QString());
   if (dialog.exec() != QDialog::Accepted) return false;
   serial = dialog.textValue().toStdString();
