@@ -39,7 +39,7 @@ Real BinPower(const Real* levels, int bin) {
   if (bin < 0) bin = -bin;
   if (bin > kLastLevelBin) bin = 2 * kLastLevelBin - bin;
   bin = std::clamp(bin, 0, kLastLevelBin);
-  return std::pow(10.0, levels[bin] / 10);
+  return std::exp(levels[bin] * (std::numbers::ln10 / 10));
 }
 
 // The shape the three bins around a tone take, as a function of the tone's
@@ -121,8 +121,10 @@ Real HarmonicPower(const Real* levels, int n, Real position, bool& aboveNoise) {
     noise[count++] = BinPower(levels, nearest - d);
     noise[count++] = BinPower(levels, nearest + d);
   }
-  std::sort(noise, noise + kNoiseBins);
-  const Real noiseMean = (noise[kNoiseBins / 2 - 1] + noise[kNoiseBins / 2]) / 2 / std::numbers::ln2;
+  Real* upper = noise + kNoiseBins / 2;
+  std::nth_element(noise, upper, noise + kNoiseBins);
+  const Real median = (*std::max_element(noise, upper) + *upper) / 2;
+  const Real noiseMean = median / std::numbers::ln2;
   const Real expectedNoise = kLobeBins * noiseMean;
 
   aboveNoise = power >= kHarmonicDetectionRatio * expectedNoise;
