@@ -105,6 +105,8 @@ class WindowSweepHost final : public SweepHost {
     window_.FlushCanvas();
     return true;
   }
+  // The floor level where the recording holds no measurable tone (a block
+  // of fewer than three samples).
   Real ToneLevel(Real frequency) override {
     const ToneMeasurement tone = MeasureToneLevel(frequency);
     return tone.measured ? tone.level : kFloorLevelDb;

@@ -37,9 +37,9 @@ const ChannelDescription& SweepChannel(bool latched1, bool latched2);
 // channel's frequency edit (its change handler sends the frequency), ticks
 // the channel's latch box (its click handler switches the output on at the
 // channel's intensity), records and stores entry j = (frequency in Hz, the
-// host's tone level in dB SPL near that frequency). The store stays valid after every step:
-// the entry after the last measured one holds frequency -1 and
-// SweepResultCount is the index of the last measured one (-1 before the
+// host's tone level in dB SPL near that frequency). The store stays valid
+// after every step: the entry after the last measured one holds frequency -1
+// and SweepResultCount is the index of the last measured one (-1 before the
 // first). A recording without data ends the sweep early. At the end the
 // reference level is the level at 1000 Hz rounded to whole dB (0 when that
 // step was not measured), the channel's frequency text and latch box are put
