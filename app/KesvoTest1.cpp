@@ -14,6 +14,8 @@
 #include "app/SettingsCaptions.h"
 #include "device/DeviceLibrary.h"
 #include "dsp/Recording.h"
+#include "dsp/Spectrum.h"
+#include "dsp/ToneMeasurement.h"
 #include "stimulus/ChannelControls.h"
 #include "stimulus/Sweep.h"
 #include "views/CsvExport.h"
@@ -102,6 +104,12 @@ class WindowSweepHost final : public SweepHost {
     if (!RecordAndDraw(window_.canvas())) return false;
     window_.FlushCanvas();
     return true;
+  }
+  // The floor level where the recording holds no measurable tone (a block
+  // of fewer than three samples).
+  Real ToneLevel(Real frequency) override {
+    const ToneMeasurement tone = MeasureToneLevel(frequency);
+    return tone.measured ? tone.level : kFloorLevelDb;
   }
   void ShowSweepTable() override { window_.ShowLastSpectra1Click(); }
 
