@@ -24,10 +24,14 @@
 enum class Mouse { Left, Right, Middle, X1, X2 };
 
 // Keys as the operator presses them; SelectAll is Ctrl+A, Paste is Ctrl+V.
-enum class Key { Tab, BackTab, Space, Return, Backspace, Delete, Up, Down, PageUp, PageDown, Home, End, SelectAll, Paste };
+enum class Key { Tab, BackTab, Space, Return, Backspace, Delete, Up, Down, PageUp, PageDown, Home, End, SelectAll, Paste, Left, Right };
 
 // What a click on a scroll bar or a key on it asks for.
 enum class ScrollStep { LineUp, LineDown, PageDown, Bottom };
+
+// Where the window's activation goes for a while: a message box over the
+// window, closed with Escape, or another program's window.
+enum class Away { MessageBox, OtherWindow };
 
 // The file dialogs as the operator answers them: the path chosen, empty for
 // a cancelled dialog; while unset, the front end's own dialog opens.
@@ -99,6 +103,10 @@ class OperatorDriver {
   virtual void ChooseMenu(Control item) = 0;
   // The text a paste (Key::Paste) inserts.
   virtual void SetClipboard(std::string_view text) = 0;
+  // The window loses the activation and gets it back, as it does when a
+  // message box over it is closed or the operator comes back from another
+  // program's window.
+  virtual void GoAwayAndBack(Away away) = 0;
   // The window's close box.
   virtual void CloseBox() = 0;
   // The system asks for the whole picture again: the window was covered and
