@@ -1,9 +1,11 @@
 #include "app/qt/QtMainWindow.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCompleter>
 #include <QFile>
 #include <QFileDialog>
 #include <QFrame>
@@ -431,7 +433,14 @@ void QtMainWindow::StopTimer() {
 // Runs a file dialog: the chosen path in the file system's encoding, empty
 // when cancelled.
 static std::string ChosenPath(QFileDialog& dialog) {
-  if (dialog.exec() != QDialog::Accepted) return std::string();
+  const int result = dialog.exec();
+  // The completion list of the file name is a window of its own that can
+  // stay on the screen after the dialog closed (Enter while it is open):
+  // it closes with the dialog.
+  for (QCompleter* completer : dialog.findChildren<QCompleter*>()) {
+    if (QAbstractItemView* list = completer->popup(); list && list->isVisible()) list->hide();
+  }
+  if (result != QDialog::Accepted) return std::string();
   const QStringList files = dialog.selectedFiles();
   return files.isEmpty() ? std::string() : QFile::encodeName(files.first()).toStdString();
 }

@@ -75,18 +75,24 @@ def wait_until(condition, what, timeout=PATIENCE, interval=0.03):
 # ------------------------------------------------------------------ pictures
 
 def decode_xwd(data):
-    """An xwd dump (Z format, 32 bits a pixel) as an RGB uint8 array (h, w, 3)."""
+    """An xwd dump (Z format, 32 or 24 bits a pixel) as an RGB uint8 array (h, w, 3)."""
     fields = struct.unpack(">25I", data[:100])
     header_size, _, pixmap_format, _, width, height = fields[:6]
     byte_order, bits_per_pixel, bytes_per_line = fields[7], fields[11], fields[12]
     masks = fields[14:17]
     colours = fields[19]
-    if pixmap_format != 2 or bits_per_pixel != 32:
+    if pixmap_format != 2 or bits_per_pixel not in (24, 32):
         raise DriverError(f"xwd dump in format {pixmap_format} with {bits_per_pixel} bits a pixel")
     start = header_size + 12 * colours
-    words = np.frombuffer(data, dtype=">u4" if byte_order else "<u4",
-                          count=height * bytes_per_line // 4, offset=start)
-    pixels = words.reshape(height, bytes_per_line // 4)[:, :width]
+    if bits_per_pixel == 32:
+        words = np.frombuffer(data, dtype=">u4" if byte_order else "<u4",
+                              count=height * bytes_per_line // 4, offset=start)
+        pixels = words.reshape(height, bytes_per_line // 4)[:, :width]
+    else:
+        rows = np.frombuffer(data, np.uint8, count=height * bytes_per_line, offset=start)
+        triples = rows.reshape(height, bytes_per_line)[:, :width * 3].reshape(height, width, 3).astype(np.uint32)
+        first, last = (triples[..., 0], triples[..., 2]) if byte_order else (triples[..., 2], triples[..., 0])
+        pixels = first << 16 | triples[..., 1] << 8 | last
     planes = []
     for mask in masks:
         shift = (mask & -mask).bit_length() - 1
@@ -218,6 +224,12 @@ class XServer:
         if dump.returncode != 0:
             raise DriverError("xwd failed: " + dump.stderr.decode(errors="replace"))
         return decode_xwd(dump.stdout)
+
+    def screen(self):
+        """The whole screen's pixels, RGB (h, w, 3): the program's windows
+        and whatever else lies on the screen."""
+        root = re.search(r"Window id: (0x[0-9a-f]+)", self.tool("xwininfo", "-root")).group(1)
+        return self.capture(int(root, 16))
 
     def cover(self, x, y, width, height):
         """Maps another program's window over the given screen rectangle;
