@@ -247,6 +247,17 @@ const TrafficRow kOutputRows[] = {
 const Calls kFrequency1At2000 = Join({Frequency(111, "D0 07 00 00"), Transfer(kOff, kOff)});
 const Calls kFrequency2At2000 = Join({Frequency(112, "D0 07 00 00"), Transfer(kOff, kOff)});
 
+// A click of the left button `x` pixels right of a control's left edge,
+// half-way down.
+void ClickInside(D& d, C control, int x) {
+  int left = x, top = LayoutOf(control).height / 2;
+  for (C c = control; c != C::Form; c = LayoutOf(c).parent) {
+    left += d.Form().Of(c).left;
+    top += d.Form().Of(c).top;
+  }
+  d.ClickAt(left, top, Mouse::Left);
+}
+
 void Typed2000(C edit, D& d) {
   EXPECT_EQ(d.Focused(), edit);
   EXPECT_EQ(d.Text(edit), "2000");
@@ -280,13 +291,20 @@ const TrafficRow kKeyboardFocusRows[] = {
        d.Type("2000");
      },
      kFrequency1At2000, [](D& d) { Typed2000(C::Edit1, d); }},
-    // A click right of the text puts the caret after it.
-    {"AClickLeavesTheCaretWhereItLands", Nothing,
+    // A click right of the text puts the caret after it, one at the left
+    // edge before it.
+    {"AClickRightOfTheTextPutsTheCaretAfterIt", Nothing,
      [](D& d) {
-       d.Click(C::Edit3);
+       ClickInside(d, C::Edit3, LayoutOf(C::Edit3).width - 5);
        d.Type("5");
      },
      Join({Frequency(112, "15 27 00 00"), Transfer(kOff, kOff)}), [](D& d) { EXPECT_EQ(d.Text(C::Edit3), "10005"); }},
+    {"AClickAtTheLeftEdgePutsTheCaretBeforeTheText", Nothing,
+     [](D& d) {
+       ClickInside(d, C::Edit3, 3);
+       d.Type("5");
+     },
+     Join({Frequency(112, "38 C7 00 00"), Transfer(kOff, kOff)}), [](D& d) { EXPECT_EQ(d.Text(C::Edit3), "51000"); }},
     {"CaretKeptAcrossAMessageBox",
      [](D& d) {
        d.Focus(C::Edit1);
