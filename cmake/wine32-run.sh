@@ -44,15 +44,26 @@ root="$runner/root"
 
 # binfmt_misc: i386 ELF executables and shared objects run by qemu-i386,
 # which is opened once at registration (F) so that it works inside the
-# chroot, with the credentials of the program (P keeps argv[0]).
-mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc
+# chroot, with the credentials of the program (P keeps argv[0]). The file
+# system is mounted here unless the host has it mounted already.
+if [ ! -e /proc/sys/fs/binfmt_misc/register ]; then
+  mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc
+fi
 exec 8>"$locks/kesvo-x86-runner.users" 7>"$locks/kesvo-x86-runner.binfmt"
-flock -s 8
 flock -x 7
-if [ ! -e "/proc/sys/fs/binfmt_misc/$binfmt" ]; then
+# The first run in registers the entry afresh, whatever else is registered:
+# the kernel asks the newest entry first, so an older handler of i386
+# programs (one the chroot cannot run, or an emulator that hangs Wine) does
+# not take the programs, and an entry a killed run left behind is renewed.
+# Later runs use the entry while it is there.
+if flock -x -n 8; then
+  if [ -e "/proc/sys/fs/binfmt_misc/$binfmt" ]; then
+    echo -1 >"/proc/sys/fs/binfmt_misc/$binfmt"
+  fi
   printf ':%s:M::\\x7fELF\\x01\\x01\\x01\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x02\\x00\\x03\\x00:\\xff\\xff\\xff\\xff\\xff\\xfe\\xfe\\x00\\xff\\xff\\xff\\xff\\xff\\xff\\xff\\xff\\xfe\\xff\\xff\\xff:%s:PF\n' \
     "$binfmt" "$runner/qemu-i386" >/proc/sys/fs/binfmt_misc/register
 fi
+flock -s 8
 flock -u 7
 release() {
   flock -x 7

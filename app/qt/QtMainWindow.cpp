@@ -276,7 +276,9 @@ void QtMainWindow::WireControl(const ComponentLayout& c) {
   } else if (qobject_cast<QCheckBox*>(widget) || qobject_cast<QRadioButton*>(widget)) {
     connect(static_cast<QAbstractButton*>(widget), &QAbstractButton::toggled, this,
             [this, id](bool checked) { form_.OperatorChecked(id, checked); });
+    widget->installEventFilter(this);  // its mnemonic (eventFilter)
   } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
+    button->installEventFilter(this);  // its mnemonic (eventFilter)
     if (TAudioANC::HandlesPressAndRelease(id)) {
       // A press and a release of any mouse button, and nothing from the
       // keyboard: no button signal is used.
@@ -294,6 +296,14 @@ bool QtMainWindow::eventFilter(QObject* watched, QEvent* event) {
     // copy of the last picture.
     if (windowHandle()->isExposed()) client_->update();
     return QMainWindow::eventFilter(watched, event);
+  }
+  // A button's mnemonic gives it the focus as it clicks it, as the dialog
+  // manager of the Windows front end does: the keys that follow go on from
+  // there.
+  if (event->type() == QEvent::Shortcut) {
+    if (auto* button = qobject_cast<QAbstractButton*>(watched); button && button->focusPolicy() != Qt::NoFocus) {
+      button->setFocus(Qt::ShortcutFocusReason);
+    }
   }
   // Left steps a scroll bar towards its lower position and Right towards
   // the higher one, whatever its orientation, as Home and End do (a scroll

@@ -272,6 +272,84 @@ def frequency_command(channel, hertz):
     return [f"KV_PutByteArray count=4 bytes={payload}", f"KV_DSPFuncTx function={110 + channel} length=4"]
 
 
+def recording(microphone=1):
+    """The calls of one recording: the block requested from the microphone,
+    its byte count, the fetch of its 8000 words."""
+    function = 200 + microphone
+    return [f"KV_DSPFuncTx function={function} length=0", f"KV_DSPFuncRx function={function}",
+            "KV_GetIntArray count=8000"]
+
+
+# The device traffic of keyboard_measurement: "1000" typed over the selected
+# "1000" ("1", "10" and "100" lie below the lowest frequency), "80" over the
+# intensity's "0" (two output pushes, the channel not yet latched), the latch,
+# the recording. Showing, saving and closing the table send nothing.
+KEYBOARD_MEASUREMENT_TRAFFIC = (frequency_command(1, 1000) + output_push() * 3 + output_push(level1=80) +
+                                recording(1))
+
+
+def keyboard_measurement(program, table, patience=PATIENCE):
+    """An operator's measurement with the keyboard alone, from the window as
+    it opens (the focus on channel 1's frequency): channel 1 at 1000 Hz and
+    80 dB, latched, a recording, the FFT table shown, saved as `table` (a
+    name in the program's directory) and closed. Returns the device calls
+    it caused."""
+    server = program.server
+    mark = program.mark()
+    program.focus()
+
+    def new_window(before, what):
+        return wait_until(lambda: set(server.top_level_windows()) - before, what, patience).pop()
+
+    def keys(*names):
+        for name in names:
+            server.keys(name)
+
+    server.type_text("1000")
+    keys(*["Tab"] * 4)  # channel 2's frequency, the two "fn" buttons, channel 1's intensity
+    server.type_text("80")
+    keys(*["Tab"] * 6)  # channel 2's intensity, the two level bars, the two "Output" buttons, the latch
+    keys("space")
+    wait_until(lambda: len(program.calls(mark)) >= 2 + 4 * 4, "the latch's output push", patience)
+    keys(*["Tab"] * 3)  # channel 2's latch, "Record Continuously", "Record"
+    keys("space")
+    wait_until(lambda: program.calls(mark)[-3:] == recording(1), "the recording", patience)
+    shown = program.settled()
+    program.save(shown, "keyboard-recorded")
+    # Results > Show Last FFT Table.
+    before = set(server.top_level_windows())
+    keys("alt+r")
+    new_window(before, "the Results menu")
+    keys("f")
+    wait_until(lambda: set(server.top_level_windows()) == before, "the menu closed", patience)
+    table_shown = program.wait_picture(lambda p: not np.array_equal(p, shown), "the FFT table shown",
+                                       timeout=patience)
+    program.save(table_shown, "keyboard-table")
+    # "Save Table..." by its mnemonic; the name typed into the save dialog.
+    keys("alt+t")
+    dialog = new_window(before, "the Save Table dialog")
+    server.tool("xdotool", "windowfocus", "--sync", dialog)
+    server.type_text(table)
+    keys("Return")
+    wait_until(lambda: set(server.top_level_windows()) == before, "the save dialog closed", patience)
+    wait_until(lambda: os.path.exists(os.path.join(program.dir, table)), f"{table} saved", patience)
+    # The focus is back on "Save Table...": Shift+Tab to "OK", and Space.
+    program.focus()
+    keys("shift+Tab", "space")
+    plots = (slice(0, 330), slice(0, 505))  # the spectrum and the time plot, under the table while it is shown
+    closed = program.wait_picture(lambda p: np.array_equal(p[plots], shown[plots]), "the FFT table closed",
+                                  timeout=patience)
+    program.save(closed, "keyboard-closed")
+    # Nothing goes on by itself: the plots stay for a few timer ticks (with
+    # "Record Continuously" ticked they would record, which no key asked).
+    until = time.monotonic() + 2.5
+    while time.monotonic() < until:
+        if not np.array_equal(program.client_picture()[plots], shown[plots]):
+            raise DriverError("the plots changed after the table was closed")
+        time.sleep(0.1)
+    return program.calls(mark)
+
+
 class Program:
     """The program started as an operator starts it, from a directory of its
     own whose calibration file sets the module up (settings: key -> value)
