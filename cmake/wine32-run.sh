@@ -56,7 +56,7 @@ flock -x 7
 # programs (one the chroot cannot run, or an emulator that hangs Wine) does
 # not take the programs, and an entry a killed run left behind is renewed.
 # Later runs use the entry while it is there.
-if flock -x -n 8; then
+if flock -x -n 8 || [ ! -e "/proc/sys/fs/binfmt_misc/$binfmt" ]; then
   if [ -e "/proc/sys/fs/binfmt_misc/$binfmt" ]; then
     echo -1 >"/proc/sys/fs/binfmt_misc/$binfmt"
   fi
@@ -98,14 +98,16 @@ done
 # Runs a command in the chroot with a clean environment: Wine's settings, the
 # display, a UTF-8 locale (file names outside ASCII need it), and the
 # program's own KESVO_* and GTEST_* settings (those whose values have no
-# blanks: the environment goes through the shell's word splitting).
+# blanks: the environment goes through the shell's word splitting). The
+# locks stay with this script: a Wine server that outlives the run must not
+# hold them.
 chroot="$(command -v chroot)"
 in_chroot() {
   env -i $(env | grep -E '^(KESVO|GTEST)_[A-Za-z0-9_]*=[^[:space:]]*$' | grep -v '^KESVO_X86_' | tr '\n' ' ') \
     "$chroot" "$root" /usr/bin/env PATH=/usr/bin:/bin HOME=/root LANG=C.UTF-8 \
     WINEPREFIX="$prefix" WINEDEBUG="${WINEDEBUG:--all}" \
     WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}" ${DISPLAY:+DISPLAY="$DISPLAY"} \
-    sh -c 'cd "$1" && shift && exec "$@"' sh "$PWD" "$@"
+    sh -c 'cd "$1" && shift && exec "$@"' sh "$PWD" "$@" 7>&- 8>&-
 }
 
 # The prefix is made once; runs started together wait for one another.
