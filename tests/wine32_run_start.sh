@@ -15,10 +15,16 @@ binfmt=/proc/sys/fs/binfmt_misc
 other="kesvo-runner-test-$$"
 failures=0
 
-# run_case NAME SETUP: SETUP prepares the namespace (shell commands).
+# run_case NAME SETUP [CHECK]: SETUP prepares the namespace, CHECK runs there
+# after the runner and sets status to 98 on a fault (shell commands; the
+# entries of binfmt_misc go when its last mount does, so the check runs
+# while the namespace still has it mounted).
 run_case() {
   output="$(unshare -m --propagation private sh -c "$2"'
-    exec sh "$0" "$@"' "$runner" "$prefix" "$program" 2>&1)"
+    sh "$0" "$@"
+    status=$?
+    '"${3:-}"'
+    exit $status' "$runner" "$prefix" "$program" 2>&1)"
   status=$?
   if [ "$status" -eq 2 ] && printf '%s\n' "$output" | grep -q '^usage: KesvoPlan'; then
     echo "ok: $1"
@@ -33,13 +39,6 @@ run_case "binfmt_misc not mounted" \
   "if [ -e $binfmt/register ]; then umount $binfmt || exit 99; fi"
 run_case "binfmt_misc mounted, another entry registered" \
   "set -e; [ -e $binfmt/register ] || mount -t binfmt_misc binfmt_misc $binfmt
-   echo ':$other:E::kesvo-runner-test::/bin/false:' >$binfmt/register"
-
-# The other entry is still there; then it goes.
-unshare -m --propagation private sh -c "
-  [ -e $binfmt/register ] || mount -t binfmt_misc binfmt_misc $binfmt
-  if [ -e $binfmt/$other ]; then echo -1 >$binfmt/$other; else exit 1; fi" || {
-  echo "FAILED: the runner removed another program's binfmt_misc entry"
-  failures=$((failures + 1))
-}
+   echo ':$other:E::kesvo-runner-test::/bin/false:' >$binfmt/register; set +e" \
+  "if [ -e $binfmt/$other ]; then echo -1 >$binfmt/$other; else echo 'the other entry is gone'; status=98; fi"
 [ "$failures" -eq 0 ]
