@@ -150,6 +150,13 @@ class QtOperatorDriver final : public OperatorDriver {
         QTest::keyClick(&box, Qt::Key_Escape);
       });
       box.exec();
+    } else if (away == Away::Menu) {
+      QTest::keyClick(window_.get(), Qt::Key_R, Qt::AltModifier);
+      QMenu* menu = window_->Action(Control::Results1)->menu();
+      EXPECT_TRUE(menu->isVisible()) << "Alt+R opened the Results menu";
+      QTest::keyClick(menu, Qt::Key_Escape);
+      // Out of the menu bar as well.
+      if (QWidget* focused = QApplication::focusWidget()) QTest::keyClick(focused, Qt::Key_Escape);
     } else {
       QWidget other;
       other.setWindowTitle(QStringLiteral("Another program"));

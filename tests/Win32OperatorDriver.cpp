@@ -64,6 +64,14 @@ void CALLBACK PressEscape(HWND, UINT, UINT_PTR, DWORD) {
   SendInput(static_cast<UINT>(keys.size()), keys.data(), sizeof(INPUT));
 }
 
+// Notes that a menu loop started (WM_ENTERMENULOOP) for any window of the
+// thread.
+bool menuEntered = false;
+LRESULT CALLBACK WatchMenuLoop(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HC_ACTION && reinterpret_cast<const CWPSTRUCT*>(lParam)->message == WM_ENTERMENULOOP) menuEntered = true;
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
 class Win32OperatorDriver final : public OperatorDriver {
  public:
   explicit Win32OperatorDriver(bool show) {
@@ -209,6 +217,19 @@ class Win32OperatorDriver final : public OperatorDriver {
       MessageBoxA(window_->Handle(), "A message", "Kestrova Test Module 2.00", MB_OK);
       KillTimer(nullptr, timer);
       EXPECT_NE(activeBehindTheBox, window_->Handle()) << "the message box took the activation";
+    } else if (away == Away::Menu) {
+      // Alt+R opens the menu, whose own loop takes the two Escapes that
+      // close it and leave the menu bar.
+      std::vector<INPUT> keys = Stroke('R', {VK_MENU});
+      for (int i = 0; i < 2; ++i) {
+        const std::vector<INPUT> escape = Stroke(VK_ESCAPE);
+        keys.insert(keys.end(), escape.begin(), escape.end());
+      }
+      menuEntered = false;
+      HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROC, WatchMenuLoop, nullptr, GetCurrentThreadId());
+      SendKeys(keys);
+      UnhookWindowsHookEx(hook);
+      EXPECT_TRUE(menuEntered) << "Alt+R opened the Results menu";
     } else {
       HWND other = CreateWindowExA(0, "STATIC", "Another program", WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 200,
                                    100, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);

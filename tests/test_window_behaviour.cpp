@@ -318,6 +318,19 @@ const TrafficRow kKeyboardFocusRows[] = {
        EXPECT_EQ(d.Focused(), C::Edit1);
        EXPECT_EQ(d.Text(C::Edit1), "10007");
      }},
+    {"CaretKeptAcrossAMenu",
+     [](D& d) {
+       d.Focus(C::Edit4);
+       d.Press(Key::End);
+     },
+     [](D& d) {
+       d.GoAwayAndBack(Away::Menu);
+       d.Type("5");
+     },
+     Transfer(kOff, kOff), [](D& d) {
+       EXPECT_EQ(d.Focused(), C::Edit4);
+       EXPECT_EQ(d.Text(C::Edit4), "05");
+     }},
     {"CaretKeptAcrossAnotherWindow",
      [](D& d) {
        d.Focus(C::Edit3);
