@@ -1,34 +1,59 @@
-// The command-line plan runner: KesvoPlan PLAN [--report FILE] [--unit TEXT].
+// The command-line plan runner:
+//   KesvoPlan PLAN --unit SERIAL [--report FILE]
 // Reads the plan (a plan with an error is refused before anything reaches
-// the module), binds the device library, runs the plan on the toolkit-free
-// window with no screen, exactly as the window's own "Run Test Plan..." does,
-// prints one line per check and the verdict last, and appends the report
-// rows to FILE. Exit status: 0 every check passed, 1 a check failed, 2 the
-// plan, the arguments, the device library or the report could not be used.
+// the module), binds the device library, opens and checks the results log
+// (FILE, otherwise the plan's own log, PlanLogPath) and runs the plan on the
+// toolkit-free window with no screen, exactly as the window's own "Run Test
+// Plan..." does. Each step's lines are printed as the step ends, the verdict
+// last; the run's rows are then appended to the log. Ctrl+C, SIGTERM or
+// closing the console stops the run after the current recording: the outputs
+// are silenced and the device closed as at any end, and the checks so far
+// are logged with the verdict ABORTED.
+// Exit status: 0 every check passed, 1 a check failed, 2 the arguments, the
+// plan, the log or the device library could not be used (nothing is sent to
+// the module then, except when only the final append fails), 3 the run was
+// stopped.
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <string_view>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include "app/HeadlessFrontEnd.h"
 #include "app/KesvoTest1.h"
 #include "app/PlanRunner.h"
 #include "app/ProgramStart.h"
-#include "app/TestPlan.h"
 #include "core/MeasurementState.h"
+#include "plan/ResultsLog.h"
+#include "plan/TestPlan.h"
 #include "views/GlyphAtlas.h"
 
 namespace {
 
-constexpr int kPassed = 0, kFailed = 1, kUnusable = 2;
+constexpr int kPassed = 0, kFailed = 1, kUnusable = 2, kStopped = 3;
 
-int Usage(const char* problem) {
-  std::fprintf(stderr, "KesvoPlan: %s\nusage: KesvoPlan PLAN [--report FILE] [--unit TEXT]\n",
-               problem);
+const char* const kUsage =
+    "usage: KesvoPlan PLAN --unit SERIAL [--report FILE]\n"
+    "  Runs the test plan on the module and appends the run to the results log:\n"
+    "  FILE, otherwise the plan's \"report:\" file, otherwise PLAN's name with\n"
+    "  \".plan\" replaced by \".results.csv\".\n"
+    "  --unit SERIAL  the unit's serial number (1 to 64 characters)\n"
+    "  --report FILE  the results log to append to\n"
+    "  --help         this text\n"
+    "exit status: 0 passed, 1 failed, 2 not run (arguments, plan, log, device\n"
+    "library), 3 stopped (Ctrl+C)\n";
+
+int Usage(const std::string& problem) {
+  std::fprintf(stderr, "KesvoPlan: %s\n%s", problem.c_str(), kUsage);
   return kUnusable;
 }
 
 struct Arguments {
   std::string plan, report, unit;
+  bool help = false;
 };
 
 // Returns 0 when the arguments are usable, otherwise the usage's status.
@@ -36,14 +61,18 @@ int ReadArguments(int argc, char** argv, Arguments& args) {
   bool hasPlan = false, hasReport = false, hasUnit = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
+    if (arg == "--help") {
+      args.help = true;
+      return 0;
+    }
     if (arg == "--report" || arg == "--unit") {
       bool& seen = arg == "--report" ? hasReport : hasUnit;
-      if (seen) return Usage("an option is given twice");
-      if (i + 1 >= argc) return Usage("an option lacks its value");
+      if (seen) return Usage("option \"" + std::string(arg) + "\" is given twice");
+      if (i + 1 >= argc) return Usage("option \"" + std::string(arg) + "\" lacks its value");
       seen = true;
       (arg == "--report" ? args.report : args.unit) = argv[++i];
     } else if (arg.size() > 1 && arg[0] == '-') {
-      return Usage("unknown option");
+      return Usage("unknown option \"" + std::string(arg) + "\"");
     } else {
       if (hasPlan) return Usage("more than one plan");
       hasPlan = true;
@@ -51,13 +80,68 @@ int ReadArguments(int argc, char** argv, Arguments& args) {
     }
   }
   if (!hasPlan) return Usage("no plan given");
-  if (hasReport && args.report.empty()) return Usage("the report path is empty");
-  for (char c : args.unit) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-      return Usage("the unit text holds a control character");
+  if (!hasUnit) return Usage("no unit given: every run is logged under the unit's serial number");
+  if (hasReport && args.report.empty()) return Usage("the results log's path is empty");
+  std::string reason;
+  if (!CheckUnitText(args.unit, reason)) return Usage(reason);
+  return 0;
+}
+
+// ---------------------------------------------------------------- stopping
+
+volatile std::sig_atomic_t stopRequested = 0;
+
+#ifdef _WIN32
+// Set once the run is logged: a console that is being closed waits for it
+// (the system ends the process a few seconds after the handler returns).
+HANDLE runLogged = nullptr;
+
+BOOL WINAPI ConsoleControl(DWORD event) {
+  stopRequested = 1;
+  if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) {
+    if (runLogged) WaitForSingleObject(runLogged, 4500);
+  }
+  return TRUE;
+}
+
+void CatchStopRequests() {
+  runLogged = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  SetConsoleCtrlHandler(ConsoleControl, TRUE);
+}
+
+void RunLogged() {
+  if (runLogged) SetEvent(runLogged);
+}
+#else
+extern "C" void OnStopSignal(int) { stopRequested = 1; }
+
+void CatchStopRequests() {
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+void RunLogged() {}
+#endif
+
+// Prints a step's lines as it ends; a recording without data is named on
+// standard error too.
+void PrintStep(const PlanOutcome& soFar, size_t first) {
+  for (const std::string& line : PlanStepLines(soFar, first)) std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+  if (first < soFar.checks.size()) {
+    for (size_t i = first; i < soFar.checks.size(); ++i) {
+      if (soFar.checks[i].reason == "no data") {
+        std::fprintf(stderr, "KesvoPlan: step \"%s\": the recording received no data\n",
+                     soFar.checks[i].step.c_str());
+        std::fflush(stderr);
+        break;
+      }
     }
   }
-  return 0;
 }
 
 }  // namespace
@@ -65,6 +149,10 @@ int ReadArguments(int argc, char** argv, Arguments& args) {
 int main(int argc, char** argv) {
   Arguments args;
   if (int status = ReadArguments(argc, argv, args)) return status;
+  if (args.help) {
+    std::fputs(kUsage, stdout);
+    return kPassed;
+  }
 
   TestPlan plan;
   PlanError error;
@@ -72,8 +160,24 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", PlanErrorText(args.plan, error).c_str());
     return kUnusable;
   }
+  // Binding the library sends nothing to the module; the log is opened and
+  // checked before anything is (the window's creation opens the module): a
+  // run that cannot be logged does not run.
   if (!BindDeviceLibraryForProgram("KesvoPlan")) return kUnusable;
+  const std::string logPath = args.report.empty() ? PlanLogPath(args.plan, plan) : args.report;
+  ResultsLog log;
+  std::string reason;
+  if (!log.Open(logPath, reason)) {
+    std::fprintf(stderr, "KesvoPlan: cannot use the results log %s: %s\n", logPath.c_str(),
+                 reason.c_str());
+    return kUnusable;
+  }
+  if (log.IsFile(args.plan)) {
+    std::fprintf(stderr, "KesvoPlan: the results log %s is the plan itself\n", logPath.c_str());
+    return kUnusable;
+  }
 
+  CatchStopRequests();
   const std::string time = PlanReportTime();
   PlanOutcome outcome;
   {
@@ -83,19 +187,29 @@ int main(int argc, char** argv) {
     window.Created();
     window.Shown();
     window.Exposed();
-    outcome = RunTestPlan(plan, window);
+    PlanRunHooks hooks;
+    hooks.stepFinished = PrintStep;
+    hooks.stopRequested = [] { return stopRequested != 0; };
+    outcome = RunTestPlan(plan, window, args.unit, hooks);
     window.Closing();
   }
 
-  for (const std::string& line : PlanResultLines(outcome)) std::printf("%s\n", line.c_str());
+  std::printf("%s\n", VerdictText(outcome.verdict));
   std::fflush(stdout);
-  if (!args.report.empty()) {
-    std::string reason;
-    if (!AppendPlanReport(args.report, PlanReportRows(outcome, time, args.unit), reason)) {
-      std::fprintf(stderr, "KesvoPlan: cannot write the report %s: %s\n", args.report.c_str(),
-                   reason.c_str());
-      return kUnusable;
-    }
+  const bool logged = log.Append(PlanReportRows(outcome, time, args.unit), reason);
+  RunLogged();
+  if (!logged) {
+    std::fprintf(stderr, "KesvoPlan: cannot append to the results log %s: %s\n", logPath.c_str(),
+                 reason.c_str());
+    return kUnusable;
   }
-  return outcome.pass ? kPassed : kFailed;
+  switch (outcome.verdict) {
+    case PlanVerdict::Pass:
+      return kPassed;
+    case PlanVerdict::Fail:
+      return kFailed;
+    case PlanVerdict::Aborted:
+      return kStopped;
+  }
+  return kFailed;
 }

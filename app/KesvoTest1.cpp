@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "app/PlanRunner.h"
-#include "app/TestPlan.h"
+#include "plan/TestPlan.h"
 #include "app/WindowPlots.h"
 #include "app/WindowSequences.h"
 #include "core/DeviceConnection.h"
@@ -101,9 +101,9 @@ class WindowSweepHost final : public SweepHost {
  public:
   explicit WindowSweepHost(TAudioANC& window) : window_(window) {}
   bool RecordAndShow() override {
-    if (!RecordAndDraw(window_.canvas())) return false;
+    if (!RecordAndDraw(window_.canvas(), !window_.PlanRunning())) return false;
     window_.FlushCanvas();
-    return true;
+    return !window_.PlanStopRequested();
   }
   // The floor level where the recording holds no measurable tone (a block
   // of fewer than three samples).
@@ -260,8 +260,15 @@ void TAudioANC::Button7Click() {
 void TAudioANC::Button12Click() { ShowDeviceVersion(); }
 
 void TAudioANC::Button3Click() {
-  if (RecordAndDraw(canvas_)) FlushCanvas();
+  if (RecordAndDraw(canvas_, !planRunning_)) FlushCanvas();
 }
+
+void TAudioANC::SetPlanRunning(bool running, std::function<bool()> stopRequested) {
+  planRunning_ = running;
+  planStopRequested_ = running ? std::move(stopRequested) : nullptr;
+}
+
+bool TAudioANC::PlanStopRequested() { return planStopRequested_ && planStopRequested_(); }
 
 // "Record Continuously" clicks "Record" from the program, unless a recording
 // or its message box is still open.
@@ -331,7 +338,7 @@ void TAudioANC::RunPlan1Click() {
     return;
   }
   const std::string time = PlanReportTime();
-  const PlanOutcome outcome = RunTestPlan(plan, *this);
+  const PlanOutcome outcome = RunTestPlan(plan, *this, "");
   std::string csv = kPlanReportHeader;
   csv += '\n';
   csv += PlanReportRows(outcome, time, "");

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -139,6 +140,14 @@ class TAudioANC final : public WindowControls {
   void Button13Click();
   void RunPlan1Click();
 
+  // While a test plan runs on the window (the plan runner sets it): a
+  // recording without data opens no message box (the plan reports it), and
+  // `stopRequested` is asked after each of a sweep's recordings; true ends
+  // the sweep there.
+  bool PlanRunning() const { return planRunning_; }
+  void SetPlanRunning(bool running, std::function<bool()> stopRequested = {});
+  bool PlanStopRequested();
+
   // Shows what the handlers drew into the canvas, before returning.
   void FlushCanvas();
   // Moves a component (the result panel).
@@ -183,4 +192,6 @@ class TAudioANC final : public WindowControls {
   std::string listedTableCsv_;
   bool shown_ = false;
   bool closed_ = false;
+  bool planRunning_ = false;
+  std::function<bool()> planStopRequested_;
 };

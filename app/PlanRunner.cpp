@@ -1,40 +1,22 @@
 #include "app/PlanRunner.h"
 
-#include <chrono>
 #include <cmath>
-#include <cstdlib>
+#include <functional>
+#include <utility>
 
 #include "app/KesvoTest1.h"
 #include "app/WindowPlots.h"
-#include "core/FileStore.h"
 #include "core/MeasurementState.h"
 #include "core/Numbers.h"
 #include "core/TextRules.h"
 #include "dsp/Analysis.h"
+#include "plan/PlanChecks.h"
 #include "stimulus/Sweep.h"
-#include "views/CsvExport.h"
-
-const char* const kPlanReportHeader = "time,unit,plan,step,check,measured,low,high,verdict";
 
 namespace {
 
-// Columns of the result lines: the check's name padded to this width, then
-// the measured value right-aligned in this many characters.
-constexpr size_t kCheckColumn = 17;
-constexpr int kMeasuredWidth = 7;
-
-// Largest report file read back before appending.
-constexpr size_t kMaxReportBytes = size_t{1} << 30;
-
 // The value as the readouts show it: 2 decimals, halves away from zero.
 double Shown(double value) { return ReadRealText(FormatFixedText(value, 0, 2)).value; }
-
-// The figures one step measured.
-struct StepFigures {
-  bool recorded = false;
-  SpectrumAnalysis analysis;
-  int swept = 0;  // sweep entries measured
-};
 
 void ApplySetting(TAudioANC& window, const PlanChannelSetting& setting) {
   const ChannelControlIds& controls = window.ChannelControls(setting.channel);
@@ -43,11 +25,13 @@ void ApplySetting(TAudioANC& window, const PlanChannelSetting& setting) {
   if (setting.setsLatch) window.SetChecked(controls.latch, setting.latched);
 }
 
-bool Expects(const PlanStep& step, PlanQuantity quantity) {
+// The distortion mode the step's checks need: -1 none, 0 THD, 1 TDC.
+int DistortionModeNeeded(const PlanStep& step) {
   for (const PlanExpectation& e : step.expectations) {
-    if (e.quantity == quantity) return true;
+    const int mode = CheckKindOf(e.quantity).distortionMode;
+    if (mode >= 0) return mode;
   }
-  return false;
+  return -1;
 }
 
 void ChooseMicrophone(TAudioANC& window, int microphone) {
@@ -56,11 +40,9 @@ void ChooseMicrophone(TAudioANC& window, int microphone) {
 
 // "Record" with the distortion mode the step's checks need chosen first.
 void Record(TAudioANC& window, const PlanStep& step, StepFigures& figures) {
-  if (Expects(step, PlanQuantity::Thd) && State.DistortionMode != 0) {
-    window.OperatorClicked(Control::Harmonic1);
-  }
-  if (Expects(step, PlanQuantity::Tdc) && State.DistortionMode != 1) {
-    window.OperatorClicked(Control::All1);
+  const int mode = DistortionModeNeeded(step);
+  if (mode >= 0 && State.DistortionMode != mode) {
+    window.OperatorClicked(mode == 0 ? Control::Harmonic1 : Control::All1);
   }
   ChooseMicrophone(window, step.microphone);
   window.OperatorClicked(Control::Button3);
@@ -80,68 +62,11 @@ void Sweep(TAudioANC& window, const PlanStep& step, StepFigures& figures) {
   figures.swept = State.SweepResultCount + 1;
 }
 
-// The level of the bin nearest the frequency.
-double LevelAt(double frequency) {
-  int32_t bin = State.BinWidth > 0 ? RoundToInt32(frequency / State.BinWidth) : 0;
-  if (bin < 0) bin = 0;
-  if (bin > kLastLevelBin) bin = kLastLevelBin;
-  return State.SpectrumIm[bin];
-}
-
-// The sweep level furthest from the reference frequency's level, signed;
-// false unless every sweep frequency was measured.
-bool WorstDeviation(const StepFigures& figures, double reference, double& worst) {
-  if (figures.swept < kSweepSteps) return false;
-  const SweepEntry* entries = State.SweepResults;
-  double referenceLevel = 0;
-  bool found = false;
-  for (int j = 0; j < kSweepSteps; ++j) {
-    if (entries[j].Frequency == reference) {
-      referenceLevel = entries[j].Level;
-      found = true;
-    }
-  }
-  if (!found) return false;
-  worst = 0;
-  for (int j = 0; j < kSweepSteps; ++j) {
-    const double deviation = entries[j].Level - referenceLevel;
-    if (!(std::fabs(deviation) <= std::fabs(worst))) worst = deviation;
-  }
-  return true;
-}
-
-bool Measure(const PlanExpectation& e, const StepFigures& figures, double& value) {
-  const SpectrumAnalysis& a = figures.analysis;
-  if (e.quantity == PlanQuantity::Response) return WorstDeviation(figures, e.frequency, value);
-  if (!figures.recorded) return false;
-  switch (e.quantity) {
-    case PlanQuantity::PeakFrequency:
-      value = a.peakBin * State.BinWidth;
-      return true;
-    case PlanQuantity::PeakLevel:
-      value = a.peakLevel;
-      return true;
-    case PlanQuantity::LevelAt:
-      value = LevelAt(e.frequency);
-      return true;
-    case PlanQuantity::Thd:
-    case PlanQuantity::Tdc:
-      // A figure exists only with a latched channel whose bin has harmonics.
-      if (!a.hasDistortionLine || a.distortionCount == 0) return false;
-      value = a.distortion;
-      return true;
-    case PlanQuantity::TimePeak:
-      value = a.timeLevel;
-      return true;
-    case PlanQuantity::Response:
-      break;
-  }
-  return false;
-}
-
-PlanCheck Check(const PlanStep& step, const PlanExpectation& e, const StepFigures& figures) {
+PlanCheck Check(const PlanStep& step, int stepIndex, const PlanExpectation& e,
+                const StepFigures& figures) {
   PlanCheck c;
   c.step = step.name;
+  c.stepIndex = stepIndex;
   c.check = e.check;
   c.hasLow = e.hasLow;
   c.hasHigh = e.hasHigh;
@@ -150,7 +75,11 @@ PlanCheck Check(const PlanStep& step, const PlanExpectation& e, const StepFigure
   c.limits = e.limits;
   c.unit = e.unit;
   double value = 0;
-  c.measured = Measure(e, figures, value) && std::isfinite(value);
+  c.measured = CheckKindOf(e.quantity).measure(e, figures, value, c.reason);
+  if (c.measured && !std::isfinite(value)) {
+    c.measured = false;
+    c.reason = "no finite figure";
+  }
   if (c.measured) {
     c.value = Shown(value);
     c.pass = (!e.hasLow || c.value >= e.low) && (!e.hasHigh || c.value <= e.high);
@@ -158,134 +87,67 @@ PlanCheck Check(const PlanStep& step, const PlanExpectation& e, const StepFigure
   return c;
 }
 
-// A CSV field: quoted when it holds a comma, a quote or a line break, its
-// quotes doubled.
-void AppendField(std::string& out, std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
-    out.append(text);
-    return;
+// Marks the window as running a plan for as long as it lives, and clears
+// both latches at the end of the run however it ends: their handlers send
+// the output push, the last one with both outputs off.
+class PlanRunScope {
+ public:
+  PlanRunScope(TAudioANC& window, std::function<bool()> stopRequested) : window_(window) {
+    window_.SetPlanRunning(true, std::move(stopRequested));
   }
-  out += '"';
-  for (char c : text) {
-    if (c == '"') out += '"';
-    out += c;
+  ~PlanRunScope() {
+    for (int channel : {1, 2}) window_.SetChecked(window_.ChannelControls(channel).latch, false);
+    window_.SetPlanRunning(false);
   }
-  out += '"';
-}
+  PlanRunScope(const PlanRunScope&) = delete;
+  PlanRunScope& operator=(const PlanRunScope&) = delete;
 
-void AppendLimit(std::string& out, bool has, double value) {
-  if (has) AppendCsvNumber(out, value);
-}
-
-void AppendRow(std::string& out, std::string_view time, std::string_view unit,
-               std::string_view plan, std::string_view step, std::string_view check,
-               std::string_view measured, const PlanCheck* limits, bool pass) {
-  for (std::string_view field : {time, unit, plan, step, check}) {
-    AppendField(out, field);
-    out += ',';
-  }
-  out.append(measured);
-  out += ',';
-  if (limits) AppendLimit(out, limits->hasLow, limits->low);
-  out += ',';
-  if (limits) AppendLimit(out, limits->hasHigh, limits->high);
-  out += ',';
-  out += pass ? "PASS" : "FAIL";
-  out += '\n';
-}
-
-std::string TwoDigits(unsigned value) {
-  return std::string(1, static_cast<char>('0' + value / 10 % 10)) +
-         static_cast<char>('0' + value % 10);
-}
+ private:
+  TAudioANC& window_;
+};
 
 }  // namespace
 
-PlanOutcome RunTestPlan(const TestPlan& plan, TAudioANC& window) {
+PlanOutcome RunTestPlan(const TestPlan& plan, TAudioANC& window, std::string_view unit,
+                        const PlanRunHooks& hooks) {
   PlanOutcome outcome;
   outcome.plan = plan.name;
-  for (const PlanStep& step : plan.steps) {
-    for (const PlanChannelSetting& setting : step.settings) ApplySetting(window, setting);
-    StepFigures figures;
-    if (step.action == PlanStep::Action::Record) {
-      Record(window, step, figures);
-    } else {
-      Sweep(window, step, figures);
-    }
-    for (const PlanExpectation& e : step.expectations) {
-      outcome.checks.push_back(Check(step, e, figures));
+  outcome.unit = unit;
+  outcome.stepCount = static_cast<int>(plan.steps.size());
+  // Once asked to stop, the run stays stopped, whoever polled.
+  bool stopped = false;
+  const auto stopRequested = [&]() {
+    if (!stopped && hooks.stopRequested) stopped = hooks.stopRequested();
+    return stopped;
+  };
+  bool failed = false;
+  {
+    PlanRunScope scope(window, stopRequested);
+    for (size_t i = 0; i < plan.steps.size() && !stopRequested(); ++i) {
+      const PlanStep& step = plan.steps[i];
+      const int index = static_cast<int>(i);
+      if (hooks.stepStarting) hooks.stepStarting(index, outcome.stepCount, step);
+      for (const PlanChannelSetting& setting : step.settings) ApplySetting(window, setting);
+      StepFigures figures;
+      if (step.action == PlanStep::Action::Record) {
+        Record(window, step, figures);
+      } else {
+        Sweep(window, step, figures);
+      }
+      // A stop during a sweep leaves its checks undone; a recording that
+      // ended is still checked.
+      const bool stopNow = stopRequested();
+      if (stopNow && step.action == PlanStep::Action::Sweep) break;
+      const size_t first = outcome.checks.size();
+      for (const PlanExpectation& e : step.expectations) {
+        outcome.checks.push_back(Check(step, index, e, figures));
+        failed = failed || !outcome.checks.back().pass;
+      }
+      outcome.stepsRun = index + 1;
+      if (hooks.stepFinished) hooks.stepFinished(outcome, first);
+      if (stopNow || (failed && plan.stopOnFail)) break;
     }
   }
-  outcome.pass = true;
-  for (const PlanCheck& c : outcome.checks) outcome.pass = outcome.pass && c.pass;
+  outcome.verdict = stopped ? PlanVerdict::Aborted : VerdictOfChecks(outcome.checks);
   return outcome;
-}
-
-std::vector<std::string> PlanResultLines(const PlanOutcome& outcome) {
-  std::vector<std::string> lines;
-  lines.reserve(outcome.checks.size() * 2 + 1);
-  const std::string* step = nullptr;
-  for (const PlanCheck& c : outcome.checks) {
-    if (!step || *step != c.step) {
-      step = &c.step;
-      lines.push_back(c.step);
-    }
-    std::string line = "  " + c.check;
-    if (line.size() < kCheckColumn) line.resize(kCheckColumn, ' ');
-    std::string measured = c.measured ? FormatFixedText(c.value, kMeasuredWidth, 2) : "none";
-    if (measured.size() < static_cast<size_t>(kMeasuredWidth)) {
-      measured.insert(0, static_cast<size_t>(kMeasuredWidth) - measured.size(), ' ');
-    }
-    if (measured.front() != ' ') line += ' ';
-    line += measured;
-    line += "  " + c.limits + "  " + (c.pass ? "PASS" : "FAIL");
-    lines.push_back(std::move(line));
-  }
-  lines.push_back(outcome.pass ? "PASS" : "FAIL");
-  return lines;
-}
-
-std::string PlanReportRows(const PlanOutcome& outcome, std::string_view time,
-                           std::string_view unit) {
-  std::string out;
-  for (const PlanCheck& c : outcome.checks) {
-    const std::string measured = c.measured ? FormatFixedText(c.value, 0, 2) : std::string();
-    AppendRow(out, time, unit, outcome.plan, c.step, c.check, measured, &c, c.pass);
-  }
-  AppendRow(out, time, unit, outcome.plan, "", "verdict", "", nullptr, outcome.pass);
-  return out;
-}
-
-std::string PlanReportTime() {
-  using namespace std::chrono;
-  const auto seconds = floor<std::chrono::seconds>(system_clock::now());
-  const auto day = floor<days>(seconds);
-  const year_month_day date{day};
-  const hh_mm_ss<std::chrono::seconds> time{seconds - day};
-  return DecimalText(static_cast<int>(date.year())) + "-" +
-         TwoDigits(static_cast<unsigned>(date.month())) + "-" +
-         TwoDigits(static_cast<unsigned>(date.day())) + "T" +
-         TwoDigits(static_cast<unsigned>(time.hours().count())) + ":" +
-         TwoDigits(static_cast<unsigned>(time.minutes().count())) + ":" +
-         TwoDigits(static_cast<unsigned>(time.seconds().count())) + "Z";
-}
-
-bool AppendPlanReport(const std::string& path, std::string_view rows, std::string& reason) {
-  std::string contents;
-  switch (ReadWholeFile(path, kMaxReportBytes, contents, reason)) {
-    case FileRead::Ok:
-    case FileRead::Missing:
-      break;
-    case FileRead::TooLarge:
-    case FileRead::Failed:
-      return false;
-  }
-  if (contents.empty()) {
-    contents = kPlanReportHeader;
-    contents += '\n';
-  } else if (contents.back() != '\n') {
-    contents += '\n';
-  }
-  contents.append(rows);
-  return WriteFileAtomically(path, contents, reason);
 }

@@ -2,61 +2,40 @@
 // window's own controls and handlers, as an operator does it (the edits
 // written, the boxes ticked, the microphone chosen, "Record" or the sweep),
 // so the device sees exactly an operator's traffic, and each check reads the
-// figure the window shows. Then the results as lines and as report rows.
+// figure the window shows.
 #pragma once
 
-#include <string>
+#include <cstddef>
+#include <functional>
 #include <string_view>
-#include <vector>
 
-#include "app/TestPlan.h"
+#include "plan/PlanResults.h"
+#include "plan/TestPlan.h"
 
 class TAudioANC;
 
-// One checked expectation.
-struct PlanCheck {
-  std::string step;
-  std::string check;   // "peak level", "level at 3000 Hz", "response", ...
-  bool measured = false;  // false when the step got no figure (no data, no latched channel)
-  double value = 0;    // as shown: rounded to 2 decimals
-  bool hasLow = false, hasHigh = false;
-  double low = 0, high = 0;
-  std::string limits;  // as the plan states them, "990 to 1010 Hz"
-  std::string unit;
-  bool pass = false;
+// What a front end follows of a run, and how it stops one. Every hook may be
+// empty.
+struct PlanRunHooks {
+  // Before a step's settings are applied; stepIndex counts from 0.
+  std::function<void(int stepIndex, int stepCount, const PlanStep& step)> stepStarting;
+  // After a step's checks: the outcome so far, and the index of the step's
+  // first check in it.
+  std::function<void(const PlanOutcome& soFar, size_t firstCheckOfStep)> stepFinished;
+  // Polled after every recording (each of a sweep's recordings too) and
+  // between steps; true stops the run after the current recording with the
+  // verdict Aborted. A front end may handle its pending input here.
+  std::function<bool()> stopRequested;
 };
 
-struct PlanOutcome {
-  std::string plan;
-  std::vector<PlanCheck> checks;
-  bool pass = false;  // every check passed
-};
-
-// Runs the steps in order on the window (created and shown). A step's
-// settings stay in force for the following steps unless restated. A failed
-// check does not stop the plan.
-PlanOutcome RunTestPlan(const TestPlan& plan, TAudioANC& window);
-
-// The step's name on a line of its own, then one line per check of the
-// step, indented: the check, the measured value (2 decimals, "none" without
-// a figure), the limits and "PASS" or "FAIL", in columns; the verdict,
-// "PASS" or "FAIL", is the last line. What the result panel lists (narrow
-// enough for it) and KesvoPlan prints:
-//   Mic1 at 1 kHz
-//     peak frequency  999.02  990 to 1010 Hz  PASS
-std::vector<std::string> PlanResultLines(const PlanOutcome& outcome);
-
-// The report: the header row, and the rows of one run (one per check, then
-// the verdict row with check "verdict"), each ending in "\n". Measured
-// values with 2 decimals; an open limit or a missing figure is left empty.
-extern const char* const kPlanReportHeader;  // "time,unit,plan,step,check,measured,low,high,verdict"
-std::string PlanReportRows(const PlanOutcome& outcome, std::string_view time,
-                           std::string_view unit);
-
-// The time of a run as the report writes it, in UTC: "2026-12-16T12:34:56Z".
-std::string PlanReportTime();
-
-// Appends report rows to the file at `path`, with the header row first when
-// the file is new or empty; the whole file is written in one step, as tables
-// are saved (WriteFileAtomically). False with the reason on failure.
-bool AppendPlanReport(const std::string& path, std::string_view rows, std::string& reason);
+// Runs the steps in order on the window (created and shown) for the unit. A
+// step's settings stay in force for the following steps unless restated. A
+// failed check stops the run only with "on fail: stop" (verdict Fail, after
+// that step); a stop request ends it after the current recording (verdict
+// Aborted, with the checks of the steps that ended). While it runs,
+// window.PlanRunning() is true, so a recording without data opens no message
+// box: its checks show "none" with the reason "no data". Whatever the
+// verdict, the run ends with both latches cleared and the outputs silent
+// (the last output push sends zeros).
+PlanOutcome RunTestPlan(const TestPlan& plan, TAudioANC& window, std::string_view unit,
+                        const PlanRunHooks& hooks = {});

@@ -56,9 +56,9 @@ void RepaintPlots(Canvas& canvas) {
   DrawPlots(canvas, inputs.plot);
 }
 
-bool RecordAndDraw(Canvas& canvas) {
+bool RecordAndDraw(Canvas& canvas, bool showNoDataMessage) {
   const bool microphone1 = !State.AudioANC || State.AudioANC->Checked(Control::RadioButton1);
-  if (RecordBlock(microphone1) != RecordOutcome::Recorded) return false;
+  if (RecordBlock(microphone1, showNoDataMessage) != RecordOutcome::Recorded) return false;
   ShowSpectrumControls();
   WindowPlotInputs inputs;
   DrawNewRecording(canvas, inputs.plot);

@@ -15,8 +15,10 @@ void RepaintPlots(Canvas& canvas);
 // "Record": one recording from the microphone chosen by the radio buttons
 // ("Plot Mic1" ticked: microphone 1) and, only when it received words, the
 // time plot, the spectrum of the new samples and its analysis and drawing,
-// in that order. Returns whether it drew.
-bool RecordAndDraw(Canvas& canvas);
+// in that order. Returns whether it drew. Without words the recording shows
+// its message only when `showNoDataMessage` is set (a test plan's run
+// reports it instead).
+bool RecordAndDraw(Canvas& canvas, bool showNoDataMessage = true);
 
 // The analysis of the stored spectrum as the spectrum plot shows it: the
 // same routine on the same inputs (the latched channel's frequency text), no

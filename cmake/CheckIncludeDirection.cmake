@@ -1,6 +1,6 @@
 # Checks the include direction (cmake -P; SOURCE_DIR, STAMP). The folders in
 # their dependency order, lowest first:
-#   device, core, stimulus | dsp, views, app, app/qt | app/win32
+#   device, core, stimulus | dsp, views, plan, app, app/qt | app/win32
 # A file may include headers of its own folder and of lower ones; a header of
 # a higher folder or of a sibling on the same rank (stimulus and dsp, the two
 # front ends) is refused. module/ stands alone: besides its own headers it
@@ -9,7 +9,7 @@
 # targets. testing/ (helpers of the tests and the benchmarks), bench/ and
 # fuzz/ may include any folder but tests/. On success the stamp file is
 # touched; on a refused include the check fails with every offending line.
-set(kesvo_ranks device 0 core 1 stimulus 2 dsp 2 views 3 app 4 app/qt 5 app/win32 5)
+set(kesvo_ranks device 0 core 1 stimulus 2 dsp 2 views 3 plan 4 app 5 app/qt 6 app/win32 6)
 
 # The folder a path inside the project belongs to ("app/qt" for app/qt/x.h).
 function(kesvo_folder_of path out)

@@ -38,7 +38,7 @@ int32_t RecordWordCount(int32_t byteCount) {
   return words > kMaxRecordWords ? kMaxRecordWords : static_cast<int32_t>(words);
 }
 
-RecordOutcome RecordBlock(bool microphone1) {
+RecordOutcome RecordBlock(bool microphone1, bool showNoDataMessage) {
   InProgressScope scope;
   MeasurementState& s = State;
   const int function = RecordFunction(microphone1);
@@ -48,7 +48,7 @@ RecordOutcome RecordBlock(bool microphone1) {
   s.SampleCount = n;
   if (n == 0) {
     static const std::string message = "Error Reading Data...";
-    CurrentPlatform().ShowMessage(message);
+    if (showNoDataMessage) CurrentPlatform().ShowMessage(message);
     return RecordOutcome::NoData;
   }
   std::fill(s.SignalRe + 1, s.SignalRe + kStateArraySize, Real(0));

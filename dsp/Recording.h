@@ -28,9 +28,9 @@ int32_t RecordWordCount(int32_t byteCount);
 // SampleCount and, when there are words, clears SignalRe[1..8200], fetches
 // the block into RxBuffer and stores 200 x word k at index k for k = 0 to
 // n - 2 into both SignalRe and RecordedSamples (index 0 keeps its value when
-// nothing is stored). Without words it shows "Error Reading Data..." and
-// changes nothing else.
-RecordOutcome RecordBlock(bool microphone1);
+// nothing is stored). Without words it shows "Error Reading Data..." (when
+// `showNoDataMessage` is set) and changes nothing else.
+RecordOutcome RecordBlock(bool microphone1, bool showNoDataMessage = true);
 
 // True from the start of RecordBlock until it returns, its message box
 // included (a message box runs a nested event loop in which timer ticks

@@ -1,7 +1,8 @@
 // Fuzz target for the test plan reader: any text is either refused with an
 // error on one of its lines (or on the file as a whole) or read into a plan
 // that can run: named, with steps that each record or sweep, settings the
-// window accepts, limits in order and checks of the step's kind.
+// window accepts, limits in order, at least one check, each of the step's
+// kind and measurable (a level inside the spectrum).
 
 #include <cmath>
 #include <cstddef>
@@ -9,7 +10,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "app/TestPlan.h"
+#include "plan/PlanChecks.h"
+#include "plan/TestPlan.h"
 #include "core/TextRules.h"
 #include "stimulus/ChannelControls.h"
 
@@ -39,6 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   Require(error.message.empty());
   Require(!plan.name.empty() && !plan.steps.empty());
+  size_t checks = 0;
   for (const PlanStep& step : plan.steps) {
     Require(!step.name.empty());
     Require(step.line >= 1 && step.line <= LineCount(text));
@@ -63,9 +66,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Require(!e.hasHigh || std::isfinite(e.high));
       Require(!(e.hasLow && e.hasHigh) || e.low <= e.high);
       Require(std::isfinite(e.frequency) && e.frequency >= 0);
-      Require((e.quantity == PlanQuantity::Response) == (step.action == PlanStep::Action::Sweep));
+      Require(CheckKindOf(e.quantity).follows == step.action);
+      Require(e.quantity != PlanQuantity::LevelAt || e.frequency <= kSpectrumTopHz);
       Require(!e.check.empty() && !e.limits.empty() && !e.unit.empty());
+      Require(e.unit == CheckKindOf(e.quantity).unit);
+      ++checks;
     }
   }
+  Require(checks > 0);
   return 0;
 }

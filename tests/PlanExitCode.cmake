@@ -3,8 +3,9 @@
 # the sample calibration file CALIBRATION, with the line of the key in SETTING
 # ("key = value") replaced when given, and runs
 #   [EMULATOR...] PROGRAM PLAN --report report.csv --unit unit-1
-# there. EMULATOR is the cross-compiling emulator's command with its words
-# joined by "|"; with COPY_PROGRAM the program is first copied into DIR
+# there, or PROGRAM with the arguments ARGS (joined by "|") when given.
+# EMULATOR is the cross-compiling emulator's command with its words joined by
+# "|"; with COPY_PROGRAM the program is first copied into DIR
 # alone, away from the device library. The run passes when the status is
 # EXPECT, the output matches STDOUT_MATCH and standard error ERROR_MATCH
 # (when given; each line of either ends in "~" there, whatever the line
@@ -45,7 +46,12 @@ set(earlier "time,unit,plan,step,check,measured,low,high,verdict\nT,unit-0,P,,ve
 if(REPORT)
   file(WRITE "${DIR}/report.csv" "${earlier}")
 endif()
-list(APPEND command "${program}" "${PLAN}" --report report.csv --unit unit-1)
+if(DEFINED ARGS)
+  string(REPLACE "|" ";" args "${ARGS}")
+  list(APPEND command "${program}" ${args})
+else()
+  list(APPEND command "${program}" "${PLAN}" --report report.csv --unit unit-1)
+endif()
 
 execute_process(COMMAND ${command} WORKING_DIRECTORY "${DIR}"
   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)

@@ -14,6 +14,32 @@ foreach(sample ${kesvo_sample_plans})
 endforeach()
 target_compile_definitions(plan_tests PRIVATE KESVO_PLANS_DIR="${CMAKE_BINARY_DIR}/bin/plans")
 
+# Appends runs to a results log as KesvoPlan does; two of them at once must
+# leave every run whole, the header once (a cross build runs both through
+# its emulator: two Wine processes).
+add_executable(plan_log_writer PlanLogWriter.cpp)
+target_link_libraries(plan_log_writer PRIVATE kesvo_plan)
+set_target_properties(plan_log_writer PROPERTIES AUTOMOC OFF)
+# The results log and KesvoPlan as processes: writers killed while they
+# append, Ctrl+C during a run, the module's call log (POSIX signals).
+if(NOT WIN32)
+  kesvo_add_test(plan_process_tests SOURCES test_plan_processes.cpp)
+  target_compile_definitions(plan_process_tests PRIVATE
+    KESVO_PLAN_LOG_WRITER="$<TARGET_FILE:plan_log_writer>"
+    KESVO_PLAN_PROGRAM="$<TARGET_FILE:KesvoPlan>"
+    KESVO_CALIBRATION_FILE="${PROJECT_SOURCE_DIR}/module/Sample020_CalibrationModule.OUT"
+    KESVO_SAMPLE_PLAN="${PROJECT_SOURCE_DIR}/plans/end-of-line.plan")
+  add_dependencies(plan_process_tests plan_log_writer KesvoPlan KESVODLL)
+endif()
+if(NOT CMAKE_CROSSCOMPILING OR CMAKE_CROSSCOMPILING_EMULATOR)
+  string(REPLACE ";" "|" kesvo_log_emulator "${CMAKE_CROSSCOMPILING_EMULATOR}")
+  add_test(NAME plan_log_two_writers
+    COMMAND ${CMAKE_COMMAND} -DWRITER=$<TARGET_FILE:plan_log_writer>
+            -DLOG=${CMAKE_CURRENT_BINARY_DIR}/plan_log_two_writers.csv -DRUNS=200
+            "-DEMULATOR=${kesvo_log_emulator}"
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/PlanLogConcurrent.cmake)
+endif()
+
 # KesvoPlan end to end on the simulated module, as a line's script runs it:
 # the sample plan passes on the sample calibration file, fails on a quiet
 # microphone 1 (peak level) and on one that rolls off early (response); a
@@ -40,8 +66,29 @@ if(NOT CMAKE_CROSSCOMPILING OR CMAKE_CROSSCOMPILING_EMULATOR)
     "~  peak level +[0-9.]+  80 to 100 dB SPL  FAIL~.*~  response [^~]* PASS~FAIL~$" "")
   kesvo_plan_case(early_rolloff 1 ${kesvo_plan_example} "mic1_rolloff_hz = 2000" 1
     "~  peak level [^~]* PASS~.*~  response +-[0-9.]+  within 3 dB of 1000 Hz  FAIL~FAIL~$" "")
+  # A dead unit: every recording without data; no message, each check says
+  # why it has no figure, and standard error names the steps.
+  kesvo_plan_case(dead_unit 1 ${kesvo_plan_example} "record_byte_count = 0" 1
+    "^Mic1 at 1 kHz~  peak frequency +none  990 to 1010 Hz  FAIL \\(no data\\)~.*FAIL~$"
+    "^KesvoPlan: step \"Mic1 at 1 kHz\": the recording received no data~KesvoPlan: step \"Mic1 response\": the recording received no data~$")
   kesvo_plan_case(plan_error 2 ${kesvo_plan_bad} "" 0 "^$"
     "bad.plan:3: frequency 200 Hz is below 250 Hz")
+  # The command line itself: --help, an unknown option named, the unit
+  # required.
+  function(kesvo_plan_arguments_case name expect args out_match err_match)
+    add_test(NAME kesvoplan_${name}
+      COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:KesvoPlan> -DPLAN=${kesvo_plan_example}
+              -DCALIBRATION=${PROJECT_SOURCE_DIR}/module/Sample020_CalibrationModule.OUT
+              "-DARGS=${args}" -DREPORT=0 -DEXPECT=${expect}
+              "-DSTDOUT_MATCH=${out_match}" "-DERROR_MATCH=${err_match}"
+              "-DEMULATOR=${kesvo_plan_emulator}" -DDIR=${CMAKE_CURRENT_BINARY_DIR}/kesvoplan_${name}
+              -P ${CMAKE_CURRENT_SOURCE_DIR}/PlanExitCode.cmake)
+  endfunction()
+  kesvo_plan_arguments_case(help 0 "--help" "^usage: KesvoPlan PLAN --unit SERIAL \\[--report FILE\\]~" "^$")
+  kesvo_plan_arguments_case(unknown_option 2 "${kesvo_plan_example}|--unit|u|--x" "^$"
+    "^KesvoPlan: unknown option \"--x\"~usage:")
+  kesvo_plan_arguments_case(no_unit 2 "${kesvo_plan_example}" "^$"
+    "^KesvoPlan: no unit given: every run is logged under the unit's serial number~")
   add_test(NAME kesvoplan_no_library
     COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:KesvoPlan> -DPLAN=${kesvo_plan_example}
             -DCALIBRATION=${PROJECT_SOURCE_DIR}/module/Sample020_CalibrationModule.OUT

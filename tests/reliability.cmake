@@ -61,7 +61,7 @@ endif()
 target_link_libraries(fuzz_smoke_real_text PRIVATE kesvo_core)
 target_link_libraries(fuzz_smoke_integer_text PRIVATE kesvo_core)
 target_link_libraries(fuzz_smoke_calibration PRIVATE kesvo_module_model)
-target_link_libraries(fuzz_smoke_test_plan PRIVATE kesvo_window)
+target_link_libraries(fuzz_smoke_test_plan PRIVATE kesvo_plan)
 add_test(NAME fuzz_smoke_real_text COMMAND fuzz_smoke_real_text 20000)
 add_test(NAME fuzz_smoke_integer_text COMMAND fuzz_smoke_integer_text 20000)
 add_test(NAME fuzz_smoke_calibration

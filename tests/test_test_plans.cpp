@@ -4,6 +4,13 @@
 // report rows, and "Run Test Plan..." on the toolkit-free window.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -16,7 +23,8 @@
 
 #include "app/KesvoTest1.h"
 #include "app/PlanRunner.h"
-#include "app/TestPlan.h"
+#include "plan/ResultsLog.h"
+#include "plan/TestPlan.h"
 #include "core/MeasurementState.h"
 #include "tests/FakeDevice.h"
 #include "tests/RecordingFrontEnd.h"
@@ -150,6 +158,8 @@ TEST(TestPlanReader, TheSamplePlansRead) {
 TEST(TestPlanReader, OtherAcceptedForms) {
   const std::string text =
       "\xEF\xBB\xBFplan: Grenzwerte \xC3\xBC\x62\x65rall\r\n"  // byte order mark, CRLF, UTF-8
+      "report: ../logs/line 3.csv\n"
+      "on fail: stop\n"
       "step: Both, \"quoted\"\r\n"
       "\tchn2: on, 12 dB, 1.5e3 Hz\r\n"
       "  sweep: chn2, mic2\n"
@@ -159,12 +169,18 @@ TEST(TestPlanReader, OtherAcceptedForms) {
       "  # a comment inside a step\n"
       "  expect tdc: at least 0.1 %\n"
       "  expect time peak: -10 to -10 dB SPL\n"
-      "  expect level at 0 Hz: at most 1e2 dB SPL";  // no final line break
+      "  expect level at 0 Hz: at most 1e2 dB SPL\n"
+      "# " + std::string(1022, 'x') + "\r\n"  // 1024 bytes and the line ending
+      "step: Mic2\n"  // a second step of the same name
+      "  record: mic2\n"
+      "  expect level at 12000 Hz: at most 1e2 dB SPL";  // no final line break
   TestPlan plan;
   PlanError error;
   ASSERT_TRUE(ParseTestPlan(text, plan, error)) << error.line << ": " << error.message;
   EXPECT_EQ(plan.name, "Grenzwerte \xC3\xBC\x62\x65rall");
-  ASSERT_EQ(plan.steps.size(), 2u);
+  EXPECT_EQ(plan.report, "../logs/line 3.csv");
+  EXPECT_TRUE(plan.stopOnFail);
+  ASSERT_EQ(plan.steps.size(), 3u);
   EXPECT_EQ(plan.steps[0].name, "Both, \"quoted\"");
   EXPECT_EQ(plan.steps[0].settings[0].frequencyText, "1.5e3");
   EXPECT_EQ(plan.steps[0].sweepChannel, 2);
@@ -176,6 +192,8 @@ TEST(TestPlanReader, OtherAcceptedForms) {
 TEST(TestPlanReader, MalformedPlansAreRefusedWithTheLineAndTheReason) {
   const std::string head = "plan: P\nstep: S\n";
   const std::string recorded = head + "record: mic1\n";
+  // A tone the distortion figures can follow: record at line 5.
+  const std::string toned = head + "chn1: 1000 Hz, on\nchn2: off\nrecord: mic1\n";
   struct Case {
     const char* name;
     std::string text;
@@ -218,7 +236,7 @@ TEST(TestPlanReader, MalformedPlansAreRefusedWithTheLineAndTheReason) {
       {"ExpectationBeforeRecording", head + "expect thd: at most 5 %\n", 3,
        "expectations come after the step's \"record:\" or \"sweep:\""},
       {"TwoRecordings", recorded + "record: mic2\n", 4, "a step records or sweeps once"},
-      {"ThdAndTdc", recorded + "expect thd: at most 5 %\nexpect tdc: at most 5 %\n", 5,
+      {"ThdAndTdc", toned + "expect thd: at most 5 %\nexpect tdc: at most 5 %\n", 7,
        "a step measures either thd or tdc, not both"},
       {"ResponseOfARecording", recorded + "expect response: within 3 dB of 1000 Hz\n", 4,
        "\"response\" needs a \"sweep:\" step"},
@@ -227,9 +245,50 @@ TEST(TestPlanReader, MalformedPlansAreRefusedWithTheLineAndTheReason) {
       {"ReferenceNotSwept", head + "sweep: chn1, mic1\nexpect response: within 3 dB of 1100 Hz\n", 4,
        "1100 Hz is not a sweep frequency"},
       {"UnknownMicrophone", head + "record: mic3\n", 3, "expected \"mic1\" or \"mic2\", not \"mic3\""},
-      {"NotANumber", recorded + "expect thd: at most five %\n", 4, "\"five\" is not a number"},
-      {"NumberWithComma", recorded + "expect thd: at most 0,5 %\n", 4, "\"0,5\" is not a number"},
-      {"InfiniteLimit", recorded + "expect thd: at most 1e999 %\n", 4, "\"1e999\" is not a number"},
+      {"NotANumber", toned + "expect thd: at most five %\n", 6, "\"five\" is not a number"},
+      {"NumberWithComma", toned + "expect thd: at most 0,5 %\n", 6, "\"0,5\" is not a number"},
+      {"InfiniteLimit", toned + "expect thd: at most 1e999 %\n", 6, "\"1e999\" is not a number"},
+      {"NumberTooLong", recorded + "expect time peak: at most 1" + std::string(40, '0') + " dB SPL\n", 4,
+       "the number \"100000000000\"... is too long (more than 32 characters)"},
+      // What cannot be measured.
+      {"NoCheck", recorded, 3, "the plan checks nothing: it has no \"expect\" line"},
+      {"LevelAboveTheTop", recorded + "expect level at 12001 Hz: at most 60 dB SPL\n", 4,
+       "12001 Hz lies above the spectrum's top (12000 Hz)"},
+      {"ThdWithoutAHarmonic",
+       head + "chn1: 6000 Hz, on\nchn2: off\nrecord: mic1\nexpect thd: at most 5 %\n", 6,
+       "thd of a tone at 6000 Hz: no harmonic lies below 12000 Hz"},
+      {"PeakBelowTheSearch",
+       head + "chn1: 250 Hz, on\nchn2: off\nrecord: mic1\nexpect peak frequency: 240 to 260 Hz\n", 6,
+       "peak frequency cannot see chn1's tone at 250 Hz: the peak search starts at 293 Hz"},
+      {"FrequencyNeverStated",
+       head + "chn1: on\nchn2: off\nrecord: mic1\nexpect peak level: 80 to 100 dB SPL\n", 6,
+       "peak level depends on the tones played, but the plan never states chn1's frequency: "
+       "add \"chn1: <frequency> Hz\""},
+      {"LatchNeverStated", head + "chn1: 1000 Hz, on\nrecord: mic1\nexpect tdc: at most 5 %\n", 5,
+       "tdc depends on the tones played, but the plan never says whether chn2 is on: "
+       "add \"chn2: on\" or \"chn2: off\""},
+      {"DistortionWithoutATone", head + "chn1: off\nchn2: off\nrecord: mic1\nexpect thd: at most 5 %\n",
+       6, "thd needs a latched channel"},
+      // Statements before the steps.
+      {"ReportAfterAStep", recorded + "report: r.csv\n", 4,
+       "\"report:\" must come once, before the first step"},
+      {"ReportTwice", "plan: P\nreport: a.csv\nreport: b.csv\n", 3,
+       "\"report:\" must come once, before the first step"},
+      {"ReportWithoutAFile", "plan: P\nreport:\n", 2,
+       "the results log's file name is missing after \"report:\""},
+      {"OnFailGoOn", "plan: P\non fail: go on\n", 2, "expected \"on fail: stop\", not \"go on\""},
+      {"OnFailAfterAStep", recorded + "on fail: stop\n", 4,
+       "\"on fail:\" must come once, before the first step"},
+      // Line ends and characters one cannot see.
+      {"CrOnlyLineEnds", "plan: P\rstep: S\rrecord: mic1\r", 1,
+       "a line ends with CR alone: line ends must be LF or CR LF"},
+      {"LineOf1025BytesWithCrLf", recorded + "# " + std::string(1023, 'x') + "\r\n", 4,
+       "line longer than 1024 bytes"},
+      {"SecondByteOrderMark", "\xEF\xBB\xBF\xEF\xBB\xBFplan: P\n", 1,
+       "unknown statement \"\\u{FEFF}plan\""},
+      {"ZeroWidthSpaceInAKeyword", head + "record\xE2\x80\x8B: mic1\n", 3,
+       "unknown statement \"record\\u{200B}\""},
+      {"TabInAKeyword", head + "recor\td: mic1\n", 3, "unknown statement \"recor\\td\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -252,10 +311,22 @@ TEST(TestPlanReader, FilesAreLimitedAndErrorsNameTheFileAndLine) {
   EXPECT_EQ(error.message, "no such file");
 
   TempFile bad("bad.plan");
-  bad.Write("plan: P\nstep: S\nrecord: mic1\nexpect thd: 5 %\n");
+  bad.Write("plan: P\nstep: S\nrecord: mic1\nexpect time peak: 5 dB SPL\n");
   EXPECT_FALSE(LoadTestPlan(bad.path.string(), plan, error));
   EXPECT_EQ(PlanErrorText("bad.plan", error),
-            "bad.plan:4: expected \"<low> to <high> %\", \"at most <high> %\" or \"at least <low> %\"");
+            "bad.plan:4: expected \"<low> to <high> dB SPL\", \"at most <high> dB SPL\" or "
+            "\"at least <low> dB SPL\"");
+
+  // Anything but a regular file is refused without being opened: a FIFO
+  // would block the reader until someone writes to it.
+  EXPECT_FALSE(LoadTestPlan(fs::temp_directory_path().string(), plan, error));
+  EXPECT_EQ(error.message, "not a regular file");
+#ifndef _WIN32
+  TempFile fifo("fifo.plan");
+  ASSERT_EQ(mkfifo(fifo.path.c_str(), 0600), 0);
+  EXPECT_FALSE(LoadTestPlan(fifo.path.string(), plan, error));
+  EXPECT_EQ(error.message, "not a regular file");
+#endif
 }
 
 // ---------------------------------------------------------------- running
@@ -319,6 +390,14 @@ class PlanRun : public ::testing::Test {
     }
   }
 
+  // At the end of every run both latches are cleared: the last output push
+  // sends zeros.
+  void OperatorEndsTheRun() {
+    for (int ch : {1, 2}) {
+      if (model.Latched(ch)) model.ToggleLatch(ch);
+    }
+  }
+
   FakeDevice device;
   RecordingPlatform platform;
   RecordingFrontEnd frontEnd;
@@ -350,8 +429,9 @@ TEST_F(PlanRun, TheDeviceSeesWhatAnOperatorDoingTheSameCauses) {
     SetUp();
     const TestPlan plan = Parse(text);
     SCOPED_TRACE(plan.name);
-    RunTestPlan(plan, *window);
+    RunTestPlan(plan, *window, "SN 1");
     for (const PlanStep& step : plan.steps) OperatorDoes(step);
+    OperatorEndsTheRun();
     EXPECT_EQ(device.calls, model.effects.calls);
     EXPECT_EQ(platform.sleeps, model.effects.sleeps);
     EXPECT_EQ(platform.messages, model.effects.messages);
@@ -363,37 +443,28 @@ TEST_F(PlanRun, TheDeviceSeesWhatAnOperatorDoingTheSameCauses) {
   }
 }
 
-// Without data every figure is missing: the checks fail and say "none".
-TEST_F(PlanRun, ARecordingWithoutDataFailsItsChecks) {
+// Without data every figure is missing: the checks fail, say "none" and
+// why, and no message box stops the run.
+TEST_F(PlanRun, ARecordingWithoutDataFailsItsChecksWithoutAMessage) {
   recordBytes = 0;
-  const PlanOutcome outcome = RunTestPlan(Parse(kExample), *window);
+  const PlanOutcome outcome = RunTestPlan(Parse(kExample), *window, "SN 1");
   ASSERT_EQ(outcome.checks.size(), 5u);
   for (const PlanCheck& c : outcome.checks) {
     EXPECT_FALSE(c.measured) << c.check;
     EXPECT_FALSE(c.pass) << c.check;
+    EXPECT_EQ(c.reason, "no data") << c.check;
   }
-  EXPECT_FALSE(outcome.pass);
+  EXPECT_EQ(outcome.verdict, PlanVerdict::Fail);
   const std::vector<std::string> lines = PlanResultLines(outcome);
   ASSERT_EQ(lines.size(), 8u);
-  EXPECT_EQ(lines[1], "  peak frequency    none  990 to 1010 Hz  FAIL");
+  EXPECT_EQ(lines[0], "Mic1 at 1 kHz");
+  EXPECT_EQ(lines[1], "  peak frequency    none  990 to 1010 Hz  FAIL (no data)");
   EXPECT_EQ(lines.back(), "FAIL");
-  // Each recording showed its message, as the window always does.
-  EXPECT_EQ(platform.messages.size(), 2u);
-}
-
-// With no latched channel there is no distortion figure: the check fails.
-TEST_F(PlanRun, DistortionNeedsALatchedChannel) {
-  device.words.assign(8000, 1000);
-  const PlanOutcome outcome = RunTestPlan(
-      Parse("plan: P\nstep: S\nchn1: off\nrecord: mic1\nexpect thd: at most 5 %\n"
-            "expect time peak: at most 1000 dB SPL\n"),
-      *window);
-  ASSERT_EQ(outcome.checks.size(), 2u);
-  EXPECT_FALSE(outcome.checks[0].measured);
-  EXPECT_FALSE(outcome.checks[0].pass);
-  EXPECT_TRUE(outcome.checks[1].measured);
-  EXPECT_TRUE(outcome.checks[1].pass);
-  EXPECT_FALSE(outcome.pass);
+  EXPECT_TRUE(platform.messages.empty());
+  EXPECT_FALSE(window->PlanRunning());
+  // Outside a plan the window still shows its message.
+  window->OperatorClicked(Control::Button3);
+  EXPECT_EQ(platform.messages, std::vector<std::string>{"Error Reading Data..."});
 }
 
 TEST(PlanReport, RowsLinesAndAppending) {
@@ -411,6 +482,7 @@ TEST(PlanReport, RowsLinesAndAppending) {
   level.pass = true;
   PlanCheck response;
   response.step = "Sweep";
+  response.stepIndex = 1;
   response.check = "response";
   response.hasLow = response.hasHigh = true;
   response.low = -2.5;
@@ -418,6 +490,7 @@ TEST(PlanReport, RowsLinesAndAppending) {
   response.limits = "within 2.5 dB of 1000 Hz";
   response.unit = "dB";
   outcome.checks = {level, response};
+  outcome.verdict = PlanVerdict::Fail;
 
   EXPECT_EQ(PlanReportRows(outcome, "2026-12-16T12:00:00Z", "SN 7"),
             "2026-12-16T12:00:00Z,SN 7,\"Line 3, \"\"fast\"\"\",Mic1,level at 3000 Hz,60.00,,60,PASS\n"
@@ -430,19 +503,199 @@ TEST(PlanReport, RowsLinesAndAppending) {
                                       "  response          none  within 2.5 dB of 1000 Hz  FAIL",
                                       "FAIL"}));
 
+  // Steps of one name stay apart, each under its own heading.
+  PlanOutcome repeated;
+  for (int i = 0; i < 3; ++i) {
+    PlanCheck c = level;
+    c.step = "Again";
+    c.stepIndex = i;
+    repeated.checks.push_back(c);
+  }
+  repeated.verdict = PlanVerdict::Aborted;
+  const std::vector<std::string> lines = PlanResultLines(repeated);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "Again"), 3);
+  EXPECT_EQ(lines.back(), "ABORTED");
+  EXPECT_EQ(PlanReportRows(repeated, "T", "U").substr(PlanReportRows(repeated, "T", "U").rfind("T,U")),
+            "T,U,,,verdict,,,,ABORTED\n");
+
   const std::string time = PlanReportTime();
   ASSERT_EQ(time.size(), 20u);
   EXPECT_EQ(time.substr(10, 1), "T");
   EXPECT_EQ(time.back(), 'Z');
+}
 
-  // The header once, when the file is new; later runs only add their rows.
-  TempFile report("report.csv");
+// The output push that ended the traffic: the bytes put before the last
+// function 101.
+std::string LastOutputPush(const std::vector<std::string>& calls) {
+  for (size_t i = calls.size(); i-- > 1;) {
+    if (calls[i].rfind("Tx 101 ", 0) == 0) return calls[i - 1];
+  }
+  return "no output push";
+}
+const char* const kSilent = "Put 00 00 00 00 00 00 00 00";
+
+// "on fail: stop" ends the run after the step whose check failed; the
+// latches are cleared as at any end. The fake module's silent blocks fail
+// the first step's peak checks.
+TEST_F(PlanRun, OnFailStopEndsTheRunAfterTheFailedStep) {
+  const TestPlan plan = Parse(std::string("plan: P\non fail: stop\n") +
+                              std::string(kExample).substr(std::string(kExample).find("step:")));
+  const PlanOutcome outcome = RunTestPlan(plan, *window, "SN 1");
+  EXPECT_EQ(outcome.verdict, PlanVerdict::Fail);
+  EXPECT_EQ(outcome.stepsRun, 1);
+  EXPECT_EQ(outcome.stepCount, 2);
+  ASSERT_EQ(outcome.checks.size(), 4u);
+  OperatorDoes(plan.steps[0]);
+  OperatorEndsTheRun();
+  EXPECT_EQ(device.calls, model.effects.calls);
+  EXPECT_EQ(LastOutputPush(device.calls), kSilent);
+}
+
+// A stop request during the sweep ends the run after that recording: the
+// first step's checks stay, the sweep's are not done, the verdict is
+// ABORTED, and the outputs end silent with both latches clear. The hooks
+// see each step start and the steps that ended.
+TEST_F(PlanRun, AStopDuringTheSweepAbortsAfterThatRecording) {
+  std::vector<std::string> seen;
+  PlanRunHooks hooks;
+  hooks.stepStarting = [&](int index, int count, const PlanStep& step) {
+    seen.push_back("start " + std::to_string(index) + "/" + std::to_string(count) + " " + step.name);
+  };
+  hooks.stepFinished = [&](const PlanOutcome& soFar, size_t first) {
+    seen.push_back("end " + std::to_string(soFar.stepsRun) + " from " + std::to_string(first));
+  };
+  int recordings = 0;
+  hooks.stopRequested = [&] {
+    recordings = static_cast<int>(std::count(device.calls.begin(), device.calls.end(), "Rx 201"));
+    return recordings >= 4;  // the first step's, then three of the sweep's
+  };
+  const PlanOutcome outcome = RunTestPlan(Parse(kExample), *window, "SN 1", hooks);
+  EXPECT_EQ(outcome.verdict, PlanVerdict::Aborted);
+  EXPECT_EQ(recordings, 4);
+  EXPECT_EQ(outcome.stepsRun, 1);
+  EXPECT_EQ(outcome.checks.size(), 4u);
+  EXPECT_EQ(seen, (std::vector<std::string>{"start 0/2 Mic1 at 1 kHz", "end 1 from 0",
+                                            "start 1/2 Mic1 response"}));
+  EXPECT_FALSE(window->Checked(Control::CheckBox1));
+  EXPECT_FALSE(window->Checked(Control::CheckBox2));
+  EXPECT_FALSE(State.Out1On || State.Out2On);
+  EXPECT_EQ(LastOutputPush(device.calls), kSilent);
+  EXPECT_FALSE(window->PlanRunning());
+  EXPECT_EQ(PlanResultLines(outcome).back(), "ABORTED");
+}
+
+// ---------------------------------------------------------------- the log
+
+TEST(ResultsLogTest, UnitsAndWhereTheLogIs) {
   std::string reason;
-  ASSERT_TRUE(AppendPlanReport(report.path.string(), "a\n", reason)) << reason;
-  ASSERT_TRUE(AppendPlanReport(report.path.string(), "b\n", reason)) << reason;
-  EXPECT_EQ(ReadText(report.path), std::string(kPlanReportHeader) + "\na\nb\n");
-  EXPECT_FALSE(AppendPlanReport((report.path / "not-a-directory.csv").string(), "c\n", reason));
+  EXPECT_TRUE(CheckUnitText("SN-0001 \xC3\xBC", reason));
+  EXPECT_TRUE(CheckUnitText(std::string(64, 'u'), reason));
+  const struct {
+    std::string unit;
+    const char* reason;
+  } refused[] = {
+      {"", "the unit's serial number is empty"},
+      {std::string(65, 'u'), "the unit's serial number is longer than 64 bytes"},
+      {"SN\t1", "the unit's serial number holds a control character"},
+      {"SN\n1", "the unit's serial number holds a control character"},
+  };
+  for (const auto& r : refused) {
+    EXPECT_FALSE(CheckUnitText(r.unit, reason)) << r.unit;
+    EXPECT_EQ(reason, r.reason);
+  }
+
+  TestPlan plan;
+  EXPECT_EQ(PlanLogPath("line3/eol.plan", plan), "line3/eol.results.csv");
+  EXPECT_EQ(PlanLogPath("eol", plan), "eol.results.csv");
+  EXPECT_EQ(PlanLogPath("dir.plan/.plan", plan), "dir.plan/.plan.results.csv");
+  plan.report = "logs/line 3.csv";
+  EXPECT_EQ(PlanLogPath("/srv/plans/eol.plan", plan), "/srv/plans/logs/line 3.csv");
+  EXPECT_EQ(PlanLogPath("eol.plan", plan), "logs/line 3.csv");
+  plan.report = "/var/log/eol.csv";
+  EXPECT_EQ(PlanLogPath("/srv/plans/eol.plan", plan), "/var/log/eol.csv");
+}
+
+// Appending: the header once, into the empty file; each append only adds
+// its rows at the end (a row torn by a killed writer is ended first); the
+// file is never replaced, and a link is followed.
+TEST(ResultsLogTest, AppendsAtTheEndWithTheHeaderOnce) {
+  TempFile file("log.csv");
+  std::string reason;
+  {
+    ResultsLog log;
+    ASSERT_TRUE(log.Open(file.path.string(), reason)) << reason;
+    EXPECT_EQ(log.Path(), file.path.string());
+    ASSERT_TRUE(log.Append("a\n", reason)) << reason;
+    ASSERT_TRUE(log.Append("b\n", reason)) << reason;
+  }
+  EXPECT_EQ(ReadText(file.path), std::string(kPlanReportHeader) + "\na\nb\n");
+  std::ofstream(file.path, std::ios::binary | std::ios::app) << "torn,ro";
+  ResultsLog log;
+  ASSERT_TRUE(log.Open(file.path.string(), reason)) << reason;
+  ASSERT_TRUE(log.Append("c\n", reason)) << reason;
+  EXPECT_EQ(ReadText(file.path), std::string(kPlanReportHeader) + "\na\nb\ntorn,ro\nc\n");
+  EXPECT_TRUE(log.IsFile(file.path.string()));
+  EXPECT_FALSE(log.IsFile((file.path.string() + ".other")));
+
+#ifndef _WIN32
+  TempFile link("link.csv");
+  fs::create_symlink(file.path, link.path);
+  ResultsLog throughLink;
+  ASSERT_TRUE(throughLink.Open(link.path.string(), reason)) << reason;
+  EXPECT_TRUE(throughLink.IsFile(file.path.string()));
+  ASSERT_TRUE(throughLink.Append("d\n", reason)) << reason;
+  EXPECT_TRUE(fs::is_symlink(link.path));
+  EXPECT_EQ(ReadText(file.path), std::string(kPlanReportHeader) + "\na\nb\ntorn,ro\nc\nd\n");
+#endif
+}
+
+// What cannot hold a log is refused before any run, and left as it is.
+TEST(ResultsLogTest, RefusesWhatIsNotAWritableFile) {
+  std::string reason;
+  ResultsLog log;
+  TempFile missingFolder("no-folder");
+  EXPECT_FALSE(log.Open((missingFolder.path / "r.csv").string(), reason));
   EXPECT_FALSE(reason.empty());
+  EXPECT_FALSE(log.Open(fs::temp_directory_path().string(), reason));
+  EXPECT_FALSE(log.IsOpen());
+#ifndef _WIN32
+  EXPECT_FALSE(log.Open("/dev/null", reason));
+  EXPECT_EQ(reason, "not a regular file");
+  // A FIFO with no reader and one with a reader: neither blocks, both are
+  // refused.
+  TempFile fifo("fifo.csv");
+  ASSERT_EQ(mkfifo(fifo.path.c_str(), 0600), 0);
+  EXPECT_FALSE(log.Open(fifo.path.string(), reason));
+  EXPECT_EQ(reason, "not a regular file");
+  const int reader = open(fifo.path.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  EXPECT_FALSE(log.Open(fifo.path.string(), reason));
+  EXPECT_EQ(reason, "not a regular file");
+  close(reader);
+
+  // A file another user owns, read-only to us, in a folder we may write:
+  // refused, not replaced. The attempt runs as an unprivileged user (the
+  // superuser may write any file).
+  TempFile folder("folder");
+  fs::create_directory(folder.path);
+  fs::permissions(folder.path, fs::perms::all);
+  const fs::path owned = folder.path / "owned.csv";
+  std::ofstream(owned, std::ios::binary) << "kept\n";
+  fs::permissions(owned, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                             fs::perms::others_read);
+  const pid_t child = fork();
+  if (child == 0) {
+    if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+    ResultsLog other;
+    std::string why;
+    _exit(other.Open(owned.string(), why) ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(ReadText(owned), "kept\n");
+  fs::remove_all(folder.path);
+#endif
 }
 
 // "Run Test Plan..." on the window: a plan with an error shows one message

@@ -9,9 +9,11 @@
 #include <string_view>
 #include <vector>
 
-// Largest plan file and longest line accepted, in bytes.
+// Largest plan file and longest line accepted (without its line ending), in
+// bytes; longest number text.
 constexpr size_t kMaxPlanBytes = 1024 * 1024;
 constexpr size_t kMaxPlanLineBytes = 1024;
+constexpr size_t kMaxPlanNumberBytes = 32;
 
 // What an expectation measures.
 enum class PlanQuantity {
@@ -59,6 +61,11 @@ struct PlanStep {
 
 struct TestPlan {
   std::string name;
+  // "report: FILE": the results log, relative to the plan's folder unless
+  // absolute (PlanLogPath); empty when not stated.
+  std::string report;
+  // "on fail: stop": the run stops after the first step with a failed check.
+  bool stopOnFail = false;
   std::vector<PlanStep> steps;
 };
 
@@ -73,7 +80,9 @@ struct PlanError {
 // plan is then incomplete and must not run.
 bool ParseTestPlan(std::string_view text, TestPlan& plan, PlanError& error);
 
-// Reads the file at `path` (at most kMaxPlanBytes) and parses it.
+// Reads the file at `path` (at most kMaxPlanBytes) and parses it. Anything
+// but a regular file (a directory, a FIFO, a device) is refused without
+// being opened, so a FIFO never blocks.
 bool LoadTestPlan(const std::string& path, TestPlan& plan, PlanError& error);
 
 // "FILE:LINE: message", or "FILE: message" for an error of the whole file.

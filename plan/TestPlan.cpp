@@ -1,11 +1,14 @@
-#include "app/TestPlan.h"
+#include "plan/TestPlan.h"
 
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <system_error>
 
 #include "core/DeviceConnection.h"
 #include "core/FileStore.h"
 #include "core/TextRules.h"
+#include "plan/PlanChecks.h"
 #include "stimulus/ChannelControls.h"
 #include "views/CsvExport.h"
 
@@ -89,7 +92,54 @@ std::string NumberText(double value) {
   return out;
 }
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+// Code points that show as nothing (or as a blank that is not one): format
+// characters, zero-width and odd-width spaces, the byte order mark.
+bool Invisible(uint32_t c) {
+  return c == 0x00A0 || c == 0x00AD || c == 0x034F || c == 0x061C || c == 0x115F || c == 0x1160 ||
+         c == 0x17B4 || c == 0x17B5 || c == 0x180E || (c >= 0x2000 && c <= 0x200F) ||
+         (c >= 0x2028 && c <= 0x202F) || (c >= 0x205F && c <= 0x206F) || c == 0x3000 ||
+         c == 0x3164 || c == 0xFEFF || c == 0xFFA0 || (c >= 0xFFF0 && c <= 0xFFFB) ||
+         (c >= 0xE0000 && c <= 0xE0FFF);
+}
+
+std::string HexDigits(uint32_t value, int digits) {
+  std::string out(static_cast<size_t>(digits), '0');
+  for (int i = digits - 1; i >= 0; --i, value >>= 4) {
+    out[static_cast<size_t>(i)] = "0123456789ABCDEF"[value & 15];
+  }
+  return out;
+}
+
+// Text of the plan inside quotes, for a message: a tab shows as "\t", an
+// invisible character as "\u{FEFF}", so the message says what is really
+// there. The text is valid UTF-8 (checked before any statement is read).
+std::string Quoted(std::string_view text) {
+  std::string out = "\"";
+  for (size_t i = 0; i < text.size();) {
+    const size_t n = Utf8Length(text, i);
+    if (n == 0) {  // not reached for checked lines; shown as a byte
+      out += "\\x" + HexDigits(static_cast<unsigned char>(text[i]), 2);
+      ++i;
+      continue;
+    }
+    uint32_t c = static_cast<unsigned char>(text[i]);
+    if (n > 1) {
+      c &= 0xFFu >> (n + 1);
+      for (size_t k = 1; k < n; ++k) {
+        c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3Fu);
+      }
+    }
+    if (c == '\t') {
+      out += "\\t";
+    } else if (Invisible(c)) {
+      out += "\\u{" + HexDigits(c, c > 0xFFFF ? 5 : 4) + "}";
+    } else {
+      out.append(text.substr(i, n));
+    }
+    i += n;
+  }
+  return out + "\"";
+}
 
 class Parser {
  public:
@@ -108,10 +158,14 @@ class Parser {
       std::string_view content = text.substr(start, end - start);
       start = end + 1;
       line_ = line;
+      // The line ending (LF or CR LF) is not part of the line.
+      if (!content.empty() && content.back() == '\r') content.remove_suffix(1);
+      if (content.find('\r') != std::string_view::npos) {
+        return Fail("a line ends with CR alone: line ends must be LF or CR LF");
+      }
       if (content.size() > kMaxPlanLineBytes) {
         return Fail("line longer than " + std::to_string(kMaxPlanLineBytes) + " bytes");
       }
-      if (!content.empty() && content.back() == '\r') content.remove_suffix(1);
       if (!CheckCharacters(content) || !Statement(Trim(content))) return false;
     }
     lastLine_ = line;
@@ -146,6 +200,8 @@ class Parser {
     const std::string_view head = Trim(s.substr(0, colon));
     const std::string_view rest = Trim(s.substr(colon + 1));
     if (head == "plan") return PlanName(rest);
+    if (head == "report") return Report(rest);
+    if (head == "on fail") return OnFail(rest);
     if (head == "step") return Step(rest);
     if (head == "chn1" || head == "chn2") return ChannelSetting(head == "chn1" ? 1 : 2, rest);
     if (head == "record") return Record(rest);
@@ -162,6 +218,29 @@ class Parser {
     }
     if (name.empty()) return Fail("the plan needs a name after \"plan:\"");
     plan_.name = name;
+    return true;
+  }
+
+  // "report: FILE" and "on fail: stop": once each, before the first step.
+  bool BeforeSteps(const char* statement, bool& seen) {
+    if (seen || !plan_.steps.empty()) {
+      return Fail(std::string("\"") + statement + "\" must come once, before the first step");
+    }
+    seen = true;
+    return true;
+  }
+
+  bool Report(std::string_view file) {
+    if (!BeforeSteps("report:", hasReport_)) return false;
+    if (file.empty()) return Fail("the results log's file name is missing after \"report:\"");
+    plan_.report = file;
+    return true;
+  }
+
+  bool OnFail(std::string_view what) {
+    if (!BeforeSteps("on fail:", hasOnFail_)) return false;
+    if (what != "stop") return Fail("expected \"on fail: stop\", not " + Quoted(what));
+    plan_.stopOnFail = true;
     return true;
   }
 
@@ -186,11 +265,13 @@ class Parser {
   }
 
   bool Finish() {
-    if (plan_.steps.empty()) {
-      line_ = lastLine_ > 0 ? lastLine_ : 1;
-      return Fail("the plan has no steps");
+    line_ = lastLine_ > 0 ? lastLine_ : 1;
+    if (plan_.steps.empty()) return Fail("the plan has no steps");
+    if (!EndStep()) return false;
+    for (const PlanStep& step : plan_.steps) {
+      if (!step.expectations.empty()) return true;
     }
-    return EndStep();
+    return Fail("the plan checks nothing: it has no \"expect\" line");
   }
 
   PlanStep* CurrentStep(const char* statement) {
@@ -214,6 +295,14 @@ class Parser {
       if (comma == std::string_view::npos) comma = rest.size();
       if (!ChannelPart(Trim(rest.substr(start, comma - start)), setting)) return false;
       start = comma + 1;
+    }
+    const int ch = channel - 1;
+    if (!setting.frequencyText.empty()) {
+      tones_.frequencyKnown[ch] = true;
+      tones_.frequency[ch] = ReadRealText(setting.frequencyText).value;
+    }
+    if (setting.setsLatch) {
+      tones_.latch[ch] = setting.latched ? PlanTones::Latch::On : PlanTones::Latch::Off;
     }
     step->settings.push_back(std::move(setting));
     return true;
@@ -302,11 +391,19 @@ class Parser {
       return Fail("expected \"chn1\" or \"chn2\", not " + Quoted(channel));
     }
     step.sweepChannel = channel == "chn1" ? 1 : 2;
+    // The runner switches the other channel's output off before the sweep
+    // and, for channel 2, latches it; the sweep puts back what it changed.
+    tones_.latch[step.sweepChannel == 1 ? 1 : 0] = PlanTones::Latch::Off;
+    if (step.sweepChannel == 2) tones_.latch[1] = PlanTones::Latch::On;
     return Microphone(Trim(rest.substr(comma + 1)), step.microphone);
   }
 
   // A number by the real text rule, finite.
   bool Number(std::string_view text, double& value) {
+    if (text.size() > kMaxPlanNumberBytes) {
+      return Fail("the number " + Quoted(text.substr(0, 12)) + "... is too long (more than " +
+                  std::to_string(kMaxPlanNumberBytes) + " characters)");
+    }
     const RealTextResult read = ReadRealText(text);
     if (!read.ok || !std::isfinite(read.value)) return Fail(Quoted(text) + " is not a number");
     value = read.value;
@@ -330,46 +427,47 @@ class Parser {
     Words head;
     SplitWords(what, head);
     const std::string name = JoinWords(head, 0);
-    if (name == "peak frequency") {
-      e.quantity = PlanQuantity::PeakFrequency;
-      e.unit = "Hz";
-    } else if (name == "peak level") {
-      e.quantity = PlanQuantity::PeakLevel;
-      e.unit = "dB SPL";
-    } else if (name == "thd" || name == "tdc") {
-      e.quantity = name == "thd" ? PlanQuantity::Thd : PlanQuantity::Tdc;
-      e.unit = "%";
-    } else if (name == "time peak") {
-      e.quantity = PlanQuantity::TimePeak;
-      e.unit = "dB SPL";
-    } else if (name == "response") {
-      e.quantity = PlanQuantity::Response;
-      e.unit = "dB";
-    } else if (head.count == 4 && head.word[0] == "level" && head.word[1] == "at") {
-      e.quantity = PlanQuantity::LevelAt;
-      e.unit = "dB SPL";
-      if (head.word[3] != "Hz") return Fail("unit must be \"Hz\", not " + Quoted(head.word[3]));
-      if (!Number(head.word[2], e.frequency)) return false;
-      if (e.frequency < 0) return Fail("frequency " + std::string(head.word[2]) + " Hz is below 0 Hz");
-    } else if (head.count == 3 && head.word[0] == "level" && head.word[1] == "at") {
-      return Fail("missing unit: expected \"level at " + std::string(head.word[2]) + " Hz\"");
-    } else {
-      return Fail("unknown expectation " + Quoted(name));
+    const PlanCheckKind* kind = nullptr;
+    for (const PlanCheckKind& k : PlanCheckKinds()) {
+      Words words;
+      SplitWords(k.words, words);
+      const size_t needed = words.count + (k.takesFrequency ? 2 : 0);
+      bool same = head.count >= words.count;
+      for (size_t i = 0; same && i < words.count; ++i) same = head.word[i] == words.word[i];
+      if (!same) continue;
+      if (k.takesFrequency && head.count == words.count + 1) {
+        return Fail("missing unit: expected \"" + JoinWords(head, 0) + " Hz\"");
+      }
+      if (head.count != needed) continue;
+      if (k.takesFrequency) {
+        const std::string_view number = head.word[words.count], unit = head.word[words.count + 1];
+        if (unit != "Hz") return Fail("unit must be \"Hz\", not " + Quoted(unit));
+        if (!Number(number, e.frequency)) return false;
+        if (e.frequency < 0) return Fail("frequency " + std::string(number) + " Hz is below 0 Hz");
+      }
+      kind = &k;
+      break;
     }
+    if (!kind) return Fail("unknown expectation " + Quoted(name));
+    e.quantity = kind->quantity;
+    e.unit = kind->unit;
     e.check = name;
 
     const bool sweeps = step->action == PlanStep::Action::Sweep;
-    if ((e.quantity == PlanQuantity::Response) != sweeps) {
+    if ((kind->follows == PlanStep::Action::Sweep) != sweeps) {
       return Fail(sweeps ? "a sweep step can only expect \"response\""
                          : "\"response\" needs a \"sweep:\" step");
     }
     for (const PlanExpectation& other : step->expectations) {
-      if ((e.quantity == PlanQuantity::Thd && other.quantity == PlanQuantity::Tdc) ||
-          (e.quantity == PlanQuantity::Tdc && other.quantity == PlanQuantity::Thd)) {
+      const int mode = CheckKindOf(other.quantity).distortionMode;
+      if (mode >= 0 && kind->distortionMode >= 0 && mode != kind->distortionMode) {
         return Fail("a step measures either thd or tdc, not both");
       }
     }
     if (!Limits(rest, e)) return false;
+    if (kind->followsTones && !TonesStated(*kind)) return false;
+    const std::string unmeasurable = kind->unmeasurable(e, tones_);
+    if (!unmeasurable.empty()) return Fail(unmeasurable);
     step->expectations.push_back(std::move(e));
     return true;
   }
@@ -429,6 +527,26 @@ class Parser {
                 "\" or \"at least <low> " + e.unit + "\"");
   }
 
+  // A figure that depends on the tones heard needs both latches stated and
+  // the frequency of every latched channel: the plan must mean the same
+  // whatever the window held before it ran.
+  bool TonesStated(const PlanCheckKind& kind) {
+    for (int ch = 0; ch < 2; ++ch) {
+      const std::string channel = "chn" + std::to_string(ch + 1);
+      if (tones_.latch[ch] == PlanTones::Latch::Unknown) {
+        return Fail(std::string(kind.words) +
+                    " depends on the tones played, but the plan never says whether " + channel +
+                    " is on: add \"" + channel + ": on\" or \"" + channel + ": off\"");
+      }
+      if (tones_.latch[ch] == PlanTones::Latch::On && !tones_.frequencyKnown[ch]) {
+        return Fail(std::string(kind.words) +
+                    " depends on the tones played, but the plan never states " + channel +
+                    "'s frequency: add \"" + channel + ": <frequency> Hz\"");
+      }
+    }
+    return true;
+  }
+
   static bool IsSweepFrequency(double frequency) {
     for (int i = 1; i <= kPresetCount; ++i) {
       int16_t index = static_cast<int16_t>(i);
@@ -442,6 +560,8 @@ class Parser {
   int line_ = 0;
   int lastLine_ = 0;
   bool hasAction_ = false;
+  bool hasReport_ = false, hasOnFail_ = false;
+  PlanTones tones_;
 };
 
 }  // namespace
@@ -457,6 +577,12 @@ bool ParseTestPlan(std::string_view text, TestPlan& plan, PlanError& error) {
 
 bool LoadTestPlan(const std::string& path, TestPlan& plan, PlanError& error) {
   error = PlanError{};
+  std::error_code code;
+  const std::filesystem::file_status status = std::filesystem::status(path, code);
+  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+    error.message = "not a regular file";
+    return false;
+  }
   std::string text, reason;
   switch (ReadWholeFile(path, kMaxPlanBytes, text, reason)) {
     case FileRead::Ok:

@@ -1,0 +1,71 @@
+// Appending one run (the sample plan's six rows) to a results log, with the
+// log empty and with 300 MB in it: the append writes at the end under a lock
+// and never reads the log, so both cost the same (the flush to disk is most
+// of it).
+//
+// Run from anywhere (the logs go to the system's temporary directory):
+//   ./results_log_bench --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "plan/PlanResults.h"
+#include "plan/ResultsLog.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The rows of one run of the sample plan: five checks and the verdict.
+std::string SampleRun() {
+  PlanOutcome outcome;
+  outcome.plan = "End-of-line check";
+  const char* checks[] = {"peak frequency", "peak level", "level at 3000 Hz", "thd", "response"};
+  for (const char* name : checks) {
+    PlanCheck c;
+    c.step = "Mic1 at 1 kHz";
+    c.check = name;
+    c.measured = true;
+    c.value = 90.25;
+    c.hasHigh = true;
+    c.high = 100;
+    c.pass = true;
+    outcome.checks.push_back(c);
+  }
+  outcome.verdict = PlanVerdict::Pass;
+  return PlanReportRows(outcome, "2026-12-17T12:00:00Z", "SN-0001");
+}
+
+// A log of about `megabytes` MB of such runs.
+fs::path LogOf(int megabytes) {
+  const fs::path path =
+      fs::temp_directory_path() / ("kesvo-results-log-bench-" + std::to_string(megabytes) + ".csv");
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  const std::string run = SampleRun();
+  std::string block;
+  while (block.size() < (1u << 20)) block += run;
+  for (int i = 0; i < megabytes; ++i) out << block;
+  return path;
+}
+
+void BM_AppendRun(benchmark::State& state) {
+  const fs::path path = LogOf(static_cast<int>(state.range(0)));
+  const std::string rows = SampleRun();
+  for (auto _ : state) {
+    ResultsLog log;
+    std::string reason;
+    if (!log.Open(path.string(), reason) || !log.Append(rows, reason)) {
+      state.SkipWithError(reason.c_str());
+      break;
+    }
+  }
+  state.counters["log_MB"] = static_cast<double>(fs::file_size(path)) / (1 << 20);
+  fs::remove(path);
+}
+BENCHMARK(BM_AppendRun)->Arg(0)->Arg(300)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

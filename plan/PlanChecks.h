@@ -1,0 +1,65 @@
+// The kinds of check a plan can state ("expect <kind>: <limits>"), one row
+// each of one table: the words that name it, the unit of its figure, whether
+// it follows a recording or a sweep, the distortion mode it needs, what it
+// needs to be measurable, and the function that measures it from what the
+// step recorded. A new kind of check is one row, one function and its tests;
+// the reader and the runner take everything else from the row.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "dsp/Analysis.h"
+#include "plan/TestPlan.h"
+
+// Top of the spectrum: levels exist up to half the sampling rate (bin 4096).
+constexpr double kSpectrumTopHz = 12000.0;
+
+// What one step recorded, as the checks read it. For a recording: whether it
+// received data, and the analysis the window shows (its readouts). For a
+// sweep: how many of its entries were measured (State.SweepResults holds
+// them).
+struct StepFigures {
+  bool recorded = false;
+  SpectrumAnalysis analysis;
+  int swept = 0;
+};
+
+// The tones a step's recording hears, as the plan states them: for each
+// channel whether it is latched and the frequency it plays. A plan means the
+// same whatever the window held before, so a latch the plan never stated is
+// unknown, and so is a frequency it never stated.
+struct PlanTones {
+  enum class Latch { Unknown, Off, On };
+  Latch latch[2] = {Latch::Unknown, Latch::Unknown};
+  bool frequencyKnown[2] = {false, false};
+  double frequency[2] = {0, 0};
+};
+
+struct PlanCheckKind {
+  PlanQuantity quantity;
+  // The words after "expect"; with `takesFrequency` they are followed by
+  // "<frequency> Hz" ("level at 3000 Hz").
+  const char* words;
+  bool takesFrequency;
+  const char* unit;  // of the figure: "Hz", "dB SPL", "%", "dB"
+  PlanStep::Action follows;
+  int distortionMode;  // the window's distortion mode the figure needs: -1 none, 0 THD, 1 TDC
+  // Whether the figure depends on the tones heard: every channel's latch must
+  // be stated and every latched channel's frequency.
+  bool followsTones;
+  // Why the check cannot measure what it names with these tones (a message
+  // for the plan's reader), empty when it can.
+  std::string (*unmeasurable)(const PlanExpectation& e, const PlanTones& tones);
+  // The figure from what the step recorded; false with the reason when
+  // there is none ("no data", ...).
+  bool (*measure)(const PlanExpectation& e, const StepFigures& figures, double& value,
+                  std::string& reason);
+};
+
+// Every kind, in the order the README lists them.
+std::span<const PlanCheckKind> PlanCheckKinds();
+
+// The row of a quantity.
+const PlanCheckKind& CheckKindOf(PlanQuantity quantity);

@@ -1,0 +1,150 @@
+// ResultsLog on POSIX systems: open(2) with O_APPEND, a record lock over the
+// whole file (fcntl F_SETLKW) for each append, fdatasync.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "plan/PlanResults.h"
+#include "plan/ResultsLog.h"
+
+namespace {
+
+std::string Reason(const char* step, int error) {
+  return std::string(step) + ": " + std::strerror(error);
+}
+
+// Holds an exclusive record lock over the whole file (to its end, however it
+// grows) until destroyed.
+class WholeFileLock {
+ public:
+  explicit WholeFileLock(int fd) : fd_(fd) {}
+  bool Lock(std::string& reason) {
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 0;
+    while (fcntl(fd_, F_SETLKW, &lock) != 0) {
+      if (errno != EINTR) {
+        reason = Reason("cannot lock the log", errno);
+        return false;
+      }
+    }
+    locked_ = true;
+    return true;
+  }
+  ~WholeFileLock() {
+    if (!locked_) return;
+    struct flock lock {};
+    lock.l_type = F_UNLCK;
+    lock.l_whence = SEEK_SET;
+    fcntl(fd_, F_SETLK, &lock);
+  }
+
+ private:
+  int fd_;
+  bool locked_ = false;
+};
+
+}  // namespace
+
+ResultsLog::~ResultsLog() { Close(); }
+
+bool ResultsLog::IsOpen() const { return handle_ >= 0; }
+
+void ResultsLog::Close() {
+  if (handle_ >= 0) close(static_cast<int>(handle_));
+  handle_ = -1;
+}
+
+bool ResultsLog::Open(const std::string& path, std::string& reason) {
+  Close();
+  path_ = path;
+  // O_NONBLOCK: opening a FIFO must not wait for a reader; the file is then
+  // refused below. O_RDWR: the last byte is read to end a torn row (a file
+  // the user may not write fails here and is left as it is).
+  int fd;
+  do {
+    fd = open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    reason = errno == ENXIO ? "not a regular file" : Reason("cannot open", errno);
+    return false;
+  }
+  struct stat st {};
+  if (fstat(fd, &st) != 0) {
+    reason = Reason("cannot examine", errno);
+    close(fd);
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    reason = "not a regular file";
+    close(fd);
+    return false;
+  }
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    reason = Reason("cannot set up", errno);
+    close(fd);
+    return false;
+  }
+  handle_ = fd;
+  return true;
+}
+
+bool ResultsLog::Append(std::string_view rows, std::string& reason) {
+  if (handle_ < 0) {
+    reason = "the log is not open";
+    return false;
+  }
+  const int fd = static_cast<int>(handle_);
+  WholeFileLock lock(fd);
+  if (!lock.Lock(reason)) return false;
+  struct stat st {};
+  if (fstat(fd, &st) != 0) {
+    reason = Reason("cannot examine the log", errno);
+    return false;
+  }
+  const off_t before = st.st_size;
+  std::string text;
+  text.reserve(rows.size() + 80);
+  if (before == 0) {
+    text = kPlanReportHeader;
+    text += '\n';
+  } else {
+    char last = '\n';
+    if (pread(fd, &last, 1, before - 1) == 1 && last != '\n') text += '\n';
+  }
+  text.append(rows);
+
+  const char* data = text.data();
+  size_t left = text.size();
+  while (left > 0) {
+    const ssize_t written = write(fd, data, left);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      reason = Reason("cannot write the log", written < 0 ? errno : EIO);
+      // No row of this run stays half written.
+      if (ftruncate(fd, before) != 0) reason += " (a part of the rows may remain)";
+      return false;
+    }
+    data += written;
+    left -= static_cast<size_t>(written);
+  }
+  if (fdatasync(fd) != 0) {
+    reason = Reason("cannot flush the log", errno);
+    return false;
+  }
+  return true;
+}
+
+bool ResultsLog::IsFile(const std::string& path) const {
+  if (handle_ < 0) return false;
+  struct stat open {
+  }, named{};
+  if (fstat(static_cast<int>(handle_), &open) != 0 || stat(path.c_str(), &named) != 0) return false;
+  return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}

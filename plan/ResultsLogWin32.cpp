@@ -1,0 +1,151 @@
+// ResultsLog with the Windows API. Paths are text in the ANSI code page (the
+// "A" functions), as in the rest of the file layer. Each append locks the
+// whole file (LockFileEx over every byte it may ever have), writes at its end
+// and flushes (FlushFileBuffers).
+#include <windows.h>
+
+#include "device/SystemErrorWin32.h"
+#include "plan/PlanResults.h"
+#include "plan/ResultsLog.h"
+
+namespace {
+
+HANDLE AsHandle(intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+
+std::string Reason(const char* step) { return std::string(step) + ": " + LastSystemErrorText(); }
+
+// Holds an exclusive lock over the whole file until destroyed.
+class WholeFileLock {
+ public:
+  explicit WholeFileLock(HANDLE file) : file_(file) {}
+  bool Lock(std::string& reason) {
+    OVERLAPPED at{};
+    if (!LockFileEx(file_, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &at)) {
+      reason = Reason("cannot lock the log");
+      return false;
+    }
+    locked_ = true;
+    return true;
+  }
+  ~WholeFileLock() {
+    if (!locked_) return;
+    OVERLAPPED at{};
+    UnlockFileEx(file_, 0, MAXDWORD, MAXDWORD, &at);
+  }
+
+ private:
+  HANDLE file_;
+  bool locked_ = false;
+};
+
+OVERLAPPED At(LONGLONG offset) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFF);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  return at;
+}
+
+bool SetLength(HANDLE file, LONGLONG length) {
+  FILE_END_OF_FILE_INFO end{};
+  end.EndOfFile.QuadPart = length;
+  return SetFileInformationByHandle(file, FileEndOfFileInfo, &end, sizeof end) != 0;
+}
+
+}  // namespace
+
+ResultsLog::~ResultsLog() { Close(); }
+
+bool ResultsLog::IsOpen() const { return AsHandle(handle_) != INVALID_HANDLE_VALUE; }
+
+void ResultsLog::Close() {
+  if (IsOpen()) CloseHandle(AsHandle(handle_));
+  handle_ = reinterpret_cast<intptr_t>(INVALID_HANDLE_VALUE);
+}
+
+bool ResultsLog::Open(const std::string& path, std::string& reason) {
+  Close();
+  path_ = path;
+  // Shared with every other writer and reader (a spreadsheet may hold it
+  // open); OPEN_ALWAYS creates a missing file. A read-only file or a
+  // directory fails here and is left as it is.
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    reason = Reason("cannot open");
+    return false;
+  }
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    reason = "not a regular file";
+    CloseHandle(file);
+    return false;
+  }
+  handle_ = reinterpret_cast<intptr_t>(file);
+  return true;
+}
+
+bool ResultsLog::Append(std::string_view rows, std::string& reason) {
+  if (!IsOpen()) {
+    reason = "the log is not open";
+    return false;
+  }
+  HANDLE file = AsHandle(handle_);
+  WholeFileLock lock(file);
+  if (!lock.Lock(reason)) return false;
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(file, &size)) {
+    reason = Reason("cannot examine the log");
+    return false;
+  }
+  const LONGLONG before = size.QuadPart;
+  std::string text;
+  text.reserve(rows.size() + 80);
+  if (before == 0) {
+    text = kPlanReportHeader;
+    text += '\n';
+  } else {
+    char last = '\n';
+    DWORD read = 0;
+    OVERLAPPED at = At(before - 1);
+    if (ReadFile(file, &last, 1, &read, &at) && read == 1 && last != '\n') text += '\n';
+  }
+  text.append(rows);
+
+  LONGLONG offset = before;
+  const char* data = text.data();
+  size_t left = text.size();
+  while (left > 0) {
+    const DWORD chunk = left > (1u << 30) ? (1u << 30) : static_cast<DWORD>(left);
+    DWORD written = 0;
+    OVERLAPPED at = At(offset);
+    if (!WriteFile(file, data, chunk, &written, &at) || written == 0) {
+      reason = Reason("cannot write the log");
+      // No row of this run stays half written.
+      if (!SetLength(file, before)) reason += " (a part of the rows may remain)";
+      return false;
+    }
+    data += written;
+    offset += written;
+    left -= written;
+  }
+  if (!FlushFileBuffers(file)) {
+    reason = Reason("cannot flush the log");
+    return false;
+  }
+  return true;
+}
+
+bool ResultsLog::IsFile(const std::string& path) const {
+  if (!IsOpen()) return false;
+  HANDLE named =
+      CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (named == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION a{}, b{};
+  const bool same = GetFileInformationByHandle(AsHandle(handle_), &a) &&
+                    GetFileInformationByHandle(named, &b) &&
+                    a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+                    a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+  CloseHandle(named);
+  return same;
+}

@@ -1,0 +1,228 @@
+// KesvoPlan and the results log as processes (POSIX): a writer killed at
+// random moments while it appends leaves only whole rows; Ctrl+C (SIGINT)
+// stops KesvoPlan after the current recording with the outputs silenced, the
+// device closed and the run logged as ABORTED (exit status 3), as the
+// simulated module's call log shows; a log that cannot be written stops the
+// run before anything reaches the module.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+// A fresh folder of its own, removed at the end.
+struct TempFolder {
+  explicit TempFolder(const std::string& name)
+      : path(fs::temp_directory_path() / ("kesvo-" + name + "-" + std::to_string(getpid()))) {
+    fs::remove_all(path);
+    fs::create_directories(path);
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+  }
+  fs::path path;
+};
+
+// Starts a program in `folder` with its standard output into a pipe (read
+// end in `out`, or discarded when null) and its standard error into
+// err.txt there.
+pid_t Start(const std::vector<std::string>& args, const fs::path& folder, int* out) {
+  int pipeEnds[2] = {-1, -1};
+  if (out && pipe(pipeEnds) != 0) return -1;
+  const pid_t child = fork();
+  if (child == 0) {
+    if (chdir(folder.c_str()) != 0) _exit(120);
+    const int err = open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (err >= 0) dup2(err, 2);
+    if (out) {
+      dup2(pipeEnds[1], 1);
+      close(pipeEnds[0]);
+    } else {
+      const int null = open("/dev/null", O_WRONLY);
+      dup2(null, 1);
+    }
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(121);
+  }
+  if (out) {
+    close(pipeEnds[1]);
+    *out = pipeEnds[0];
+  }
+  return child;
+}
+
+int ExitStatus(pid_t child) {
+  int status = 0;
+  if (waitpid(child, &status, 0) != child) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+}
+
+// Every line of the log a whole row: nine fields, the last a verdict.
+void ExpectWholeRows(const std::string& log) {
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back(), '\n');
+  const std::vector<std::string> lines = Lines(log);
+  EXPECT_EQ(lines[0], "time,unit,plan,step,check,measured,low,high,verdict");
+  const std::regex row(
+      "[0-9TZ:-]{20},[^,]+,[^,]+,[^,]*,[^,]+,[0-9.-]*,[0-9.-]*,[0-9.-]*,"
+      "(PASS|FAIL|ABORTED)");
+  for (size_t i = 1; i < lines.size(); ++i) {
+    ASSERT_TRUE(std::regex_match(lines[i], row))
+        << "line " << i + 1 << ": " << lines[i].substr(0, 80);
+  }
+}
+
+// A writer killed (SIGKILL) at random moments while it appends: the log
+// always ends with whole rows, and the next writer's rows stay whole.
+TEST(ResultsLogProcess, AWriterKilledWhileAppendingLeavesWholeRows) {
+  TempFolder folder("log-kill");
+  const fs::path log = folder.path / "log.csv";
+  std::mt19937 random(20261217);
+  for (int round = 0; round < 25; ++round) {
+    const uintmax_t before = fs::exists(log) ? fs::file_size(log) : 0;
+    const pid_t writer =
+        Start({KESVO_PLAN_LOG_WRITER, log.string(), "100000", "k" + std::to_string(round)},
+              folder.path, nullptr);
+    ASSERT_GT(writer, 0);
+    // A random moment: once the log has grown by a random number of bytes.
+    const uintmax_t grown = before + 1 + random() % 200000;
+    std::error_code error;
+    while (!fs::exists(log, error) || fs::file_size(log, error) < grown) {
+      if (waitpid(writer, nullptr, WNOHANG) == writer) FAIL() << "the writer ended early";
+    }
+    kill(writer, SIGKILL);
+    EXPECT_EQ(ExitStatus(writer), 1000 + SIGKILL);
+    SCOPED_TRACE("round " + std::to_string(round));
+    ExpectWholeRows(ReadText(log));
+  }
+}
+
+// The sample plan's folder as a line runs it: the calibration file with the
+// module's call log written to calls.log.
+struct PlanFolder : TempFolder {
+  PlanFolder() : TempFolder("kesvoplan") {
+    std::string calibration = ReadText(KESVO_CALIBRATION_FILE);
+    const size_t at = calibration.find("\nlog = off");
+    calibration.replace(at, 10, "\nlog = " + (path / "calls.log").string());
+    std::ofstream(path / "Sample020_CalibrationModule.OUT", std::ios::binary) << calibration;
+    fs::copy_file(KESVO_SAMPLE_PLAN, path / "eol.plan");
+  }
+};
+
+// The bytes of the last output push in the module's call log.
+std::string LastOutputPush(const std::string& calls) {
+  const std::vector<std::string> lines = Lines(calls);
+  std::string push = "none";
+  for (size_t i = 1; i < lines.size(); ++i) {
+    if (lines[i].rfind("KV_DSPFuncTx function=101", 0) == 0) push = lines[i - 1];
+  }
+  return push;
+}
+
+TEST(KesvoPlanProcess, CtrlCStopsTheRunAfterTheCurrentRecording) {
+  PlanFolder folder;
+  int out = -1;
+  const pid_t plan = Start({KESVO_PLAN_PROGRAM, "eol.plan", "--unit", "SN 7"}, folder.path, &out);
+  ASSERT_GT(plan, 0);
+  // The first step's lines come as it ends; the sweep follows.
+  std::string printed;
+  char buffer[256];
+  while (printed.find("thd") == std::string::npos) {
+    const ssize_t n = read(out, buffer, sizeof buffer);
+    ASSERT_GT(n, 0) << printed;
+    printed.append(buffer, static_cast<size_t>(n));
+  }
+  kill(plan, SIGINT);
+  for (ssize_t n; (n = read(out, buffer, sizeof buffer)) > 0;)
+    printed.append(buffer, static_cast<size_t>(n));
+  close(out);
+  EXPECT_EQ(ExitStatus(plan), 3) << ReadText(folder.path / "err.txt");
+  EXPECT_EQ(printed.substr(printed.size() - 8), "ABORTED\n");
+
+  const std::string log = ReadText(folder.path / "eol.results.csv");
+  ExpectWholeRows(log);
+  const std::vector<std::string> rows = Lines(log);
+  ASSERT_EQ(rows.size(), 6u);  // the header, the first step's four checks, the verdict
+  EXPECT_NE(rows.back().find(",SN 7,End-of-line check,,verdict,,,,ABORTED"), std::string::npos);
+
+  // The sweep stopped early; the outputs were silenced and the device closed.
+  const std::string calls = ReadText(folder.path / "calls.log");
+  size_t recordings = 0;
+  for (const std::string& line : Lines(calls))
+    recordings += line.rfind("KV_DSPFuncTx function=201", 0) == 0;
+  EXPECT_LT(recordings, 12u);  // a whole run records 12 times
+  EXPECT_EQ(LastOutputPush(calls), "KV_PutByteArray count=8 bytes=00 00 00 00 00 00 00 00 -> 8");
+  EXPECT_EQ(Lines(calls).back(), "KV_Close -> 0");
+}
+
+// A whole run ends with the outputs silent too; a log that cannot be opened
+// stops the run before the module is even opened; the plan is never its own
+// log.
+TEST(KesvoPlanProcess, TheOutputsEndSilentAndAnUnusableLogSendsNothing) {
+  PlanFolder folder;
+  EXPECT_EQ(
+      ExitStatus(Start({KESVO_PLAN_PROGRAM, "eol.plan", "--unit", "SN 8"}, folder.path, nullptr)),
+      0)
+      << ReadText(folder.path / "err.txt");
+  const std::string calls = ReadText(folder.path / "calls.log");
+  EXPECT_EQ(LastOutputPush(calls), "KV_PutByteArray count=8 bytes=00 00 00 00 00 00 00 00 -> 8");
+  EXPECT_EQ(Lines(calls).back(), "KV_Close -> 0");
+  ExpectWholeRows(ReadText(folder.path / "eol.results.csv"));
+
+  fs::remove(folder.path / "calls.log");
+  const std::string plan = ReadText(folder.path / "eol.plan");
+  for (const char* report : {"no-folder/r.csv", ".", "eol.plan", "./eol.plan"}) {
+    SCOPED_TRACE(report);
+    EXPECT_EQ(
+        ExitStatus(Start({KESVO_PLAN_PROGRAM, "eol.plan", "--unit", "SN 9", "--report", report},
+                         folder.path, nullptr)),
+        2);
+    EXPECT_FALSE(fs::exists(folder.path / "calls.log"));
+    EXPECT_NE(ReadText(folder.path / "err.txt").find("KesvoPlan: "), std::string::npos);
+  }
+  EXPECT_EQ(ReadText(folder.path / "eol.plan"), plan);
+
+  // A FIFO as the plan is refused at once, not waited on.
+  ASSERT_EQ(mkfifo((folder.path / "fifo.plan").c_str(), 0600), 0);
+  EXPECT_EQ(
+      ExitStatus(Start({KESVO_PLAN_PROGRAM, "fifo.plan", "--unit", "SN 9"}, folder.path, nullptr)),
+      2);
+  EXPECT_EQ(ReadText(folder.path / "err.txt"), "fifo.plan: not a regular file\n");
+}
+
+}  // namespace
