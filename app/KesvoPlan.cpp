@@ -27,6 +27,7 @@
 #include "app/PlanRunner.h"
 #include "app/ProgramStart.h"
 #include "core/MeasurementState.h"
+#include "plan/PlanStatistics.h"
 #include "plan/ResultsLog.h"
 #include "plan/TestPlan.h"
 #include "views/GlyphAtlas.h"
@@ -43,6 +44,9 @@ const char* const kUsage =
     "  --unit SERIAL  the unit's serial number (1 to 64 characters)\n"
     "  --report FILE  the results log to append to\n"
     "  --help         this text\n"
+    "  KesvoPlan --summary LOG [--csv] prints the yields and each check's figures\n"
+    "  over the results log LOG instead (as CSV with --csv); exit status 0, or 2\n"
+    "  when LOG cannot be read.\n"
     "exit status: 0 passed, 1 failed, 2 not run (arguments, plan, log, device\n"
     "library), 3 stopped (Ctrl+C)\n";
 
@@ -147,6 +151,8 @@ void PrintStep(const PlanOutcome& soFar, size_t first) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // KesvoPlan --summary LOG [--csv]: statistics over a results log, no module.
+  if (argc > 1 && std::string_view(argv[1]) == "--summary") return RunSummaryCommand(argc, argv);
   Arguments args;
   if (int status = ReadArguments(argc, argv, args)) return status;
   if (args.help) {

@@ -15,20 +15,6 @@ namespace {
 constexpr size_t kCheckColumn = 17;
 constexpr int kMeasuredWidth = 7;
 
-// A CSV field: quoted when it holds a comma, a quote or a line break, its
-// quotes doubled.
-void AppendField(std::string& out, std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
-    out.append(text);
-    return;
-  }
-  out += '"';
-  for (char c : text) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  out += '"';
-}
 
 void AppendLimit(std::string& out, bool has, double value) {
   if (has) AppendCsvNumber(out, value);
@@ -38,7 +24,7 @@ void AppendRow(std::string& out, std::string_view time, std::string_view unit,
                std::string_view plan, std::string_view step, std::string_view check,
                std::string_view measured, const PlanCheck* limits, std::string_view verdict) {
   for (std::string_view field : {time, unit, plan, step, check}) {
-    AppendField(out, field);
+    AppendCsvField(out, field);
     out += ',';
   }
   out.append(measured);

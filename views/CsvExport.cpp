@@ -15,6 +15,19 @@ void AppendCsvNumber(std::string& out, double value) {
   out.append(text, end);
 }
 
+void AppendCsvField(std::string& out, std::string_view text) {
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+    out.append(text);
+    return;
+  }
+  out += '"';
+  for (char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
 std::string FftTableCsv(const MeasurementState& state) {
   std::string csv = kFftCsvHeader;
   csv += '\n';

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "core/MeasurementState.h"
 
@@ -13,6 +14,10 @@ extern const char* const kSweepCsvHeader;  // "frequency_hz,level_db_spl,differe
 // with "." as the decimal point whatever the locale ("2.9296875", "-94",
 // "0.30000000000000004"); a negative zero is written as "0".
 void AppendCsvNumber(std::string& out, double value);
+
+// Appends a text field: as it is, or quoted when it holds a comma, a quote or
+// a line break, its quotes doubled.
+void AppendCsvField(std::string& out, std::string_view text);
 
 // The FFT table: the header row, then one row per bin 0 to 4095 with the
 // bin's frequency (bin x BinWidth) and its level. Rows end with "\n".

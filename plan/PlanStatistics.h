@@ -1,0 +1,128 @@
+// Statistics over the units of a results log: per plan the units, runs and
+// yields, per check the spread of its figures. The log is read as a stream,
+// row by row, so its size costs time, not memory. What cannot be trusted (a
+// torn or malformed row, a run without its verdict row) is counted and
+// reported, never used.
+//
+// How the log is read:
+//  - The first row is the header `time,unit,plan,step,check,measured,low,high,verdict`;
+//    a file whose first row is anything else is not a results log and is
+//    refused. An empty file, or the header alone, is a log without runs.
+//  - Rows are CSV: a field holding a comma, a quote or a line break is quoted,
+//    its quotes doubled. Lines end in LF or CR LF; blank lines are skipped.
+//  - A run is the rows sharing time, unit and plan, up to and including its
+//    verdict row (step empty, check "verdict", verdict PASS, FAIL or
+//    ABORTED). A run's rows lie together (each run is appended in one
+//    write), so a row of another run, or the end of the file, before the
+//    verdict row leaves the run without its verdict: none of its rows count.
+//  - A row counts only when it is whole: nine fields, a measured value and
+//    limits that are empty or numbers, a verdict PASS or FAIL (a check) or
+//    PASS, FAIL or ABORTED (a run's verdict). The last row is torn when the
+//    file does not end with a line break (or ends inside quotes). A row that
+//    is not whole is left out alone: the rest of its run counts when the
+//    run's verdict row is whole.
+//  - A unit is known by its serial number within a plan. Its first run is the
+//    one with the earliest time, its last run the one with the latest time
+//    (runs of equal time in the order of the file). A run without a serial
+//    number is a unit of its own.
+//  - Yields count a unit as passed only when its run's verdict is PASS: an
+//    ABORTED run did not show the unit good, so it counts as not passed, like
+//    FAIL; a unit whose run was aborted and then retested with PASS counts in
+//    the final yield.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The widest line SummaryTextLines gives, in characters: names, the log's
+// path and problems wrap at it, and the other lines keep within it while
+// counts stay below a million and figures below 100000 (9 characters). A
+// longer number makes its line longer: a line is never cut.
+constexpr size_t kSummaryTextWidth = 50;
+
+// One check of one step of a plan, with its limits; a check whose limits
+// changed over the log has an entry for each set of limits. When a run holds
+// the same step, check and limits again (steps of one name), the second is a
+// check of its own, its step shown as "NAME (2)", the third "NAME (3)", ...
+struct CheckSummary {
+  std::string step, check;
+  bool hasLow = false, hasHigh = false;
+  double low = 0, high = 0;
+  int64_t runs = 0;      // rows of this check in the counted runs
+  int64_t figures = 0;   // of them with a measured value ("none" has none)
+  int64_t failures = 0;  // of them with the verdict FAIL
+  // Over the figures (when figures > 0): mean, minimum, maximum; the
+  // standard deviation is the sample's (divided by figures - 1) and needs two
+  // figures.
+  double mean = 0, minimum = 0, maximum = 0;
+  bool hasDeviation = false;
+  double deviation = 0;
+  // min(high - mean, mean - low) / (3 x deviation): when both limits are
+  // given and the deviation is above 0.
+  bool hasCpk = false;
+  double cpk = 0;
+};
+
+struct PlanSummary {
+  std::string plan;
+  int64_t units = 0;        // distinct serial numbers (a run without one is a unit of its own)
+  int64_t runs = 0;         // counted runs (with their verdict row)
+  int64_t aborted = 0;      // of them with the verdict ABORTED
+  int64_t firstPassed = 0;  // units whose first run passed
+  int64_t finalPassed = 0;  // units whose last run passed
+  std::vector<CheckSummary> checks;  // in the order they first appear
+};
+
+struct LogSummary {
+  std::string path;
+  int64_t rows = 0;  // rows after the header, blank lines not included
+  std::vector<PlanSummary> plans;  // in the order they first appear
+  // What was not counted.
+  int64_t malformedRows = 0;       // whole lines that are no valid row
+  bool tornLastRow = false;        // the file ends inside a row
+  int64_t runsWithoutVerdict = 0;  // runs whose verdict row never came
+  int64_t rowsNotCounted = 0;      // all rows left out, of the three kinds above
+  std::vector<std::string> problems;  // the first few, "line N: what is wrong"
+};
+
+// The most problems LogSummary::problems lists (the counts hold them all).
+constexpr size_t kMaxSummaryProblems = 10;
+
+// Reads the results log at `path` and summarises it. False with the reason
+// when it cannot be read: missing, not a regular file (a FIFO, device or
+// directory is refused without being opened for reading), a read error, or
+// a first row that is not the header.
+bool SummariseResultsLog(const std::string& path, LogSummary& summary, std::string& reason);
+
+// The same for a log's text already in memory (its path left empty): false
+// only when the first row is not the header.
+bool SummariseResultsLogText(std::string_view text, LogSummary& summary, std::string& reason);
+
+// A yield as a percentage with one decimal, exact halves away from zero
+// ("85.0", "66.7"); "-" without units.
+std::string YieldText(int64_t passed, int64_t units);
+
+// The summary as lines of aligned text at most kSummaryTextWidth characters
+// wide: the log and its counts, what was not counted (first, so it cannot be
+// missed), then each plan with its units, runs and yields and each check
+// with its figures. Control characters of names read from the log are shown
+// as \xNN. What KesvoPlan --summary prints and the window lists.
+std::vector<std::string> SummaryTextLines(const LogSummary& summary);
+
+// The summary as CSV, one row per plan then one per check of the plan:
+//   plan,step,check,low,high,units,runs,aborted,first_pass_yield,final_yield,figures,failures,mean,sd,min,max,cpk
+// A plan row leaves the step, check and check figures empty; a check row
+// (its plan named) leaves units, aborted and the yields empty. Yields have
+// one decimal, other figures their shortest exact text ("." as the point);
+// what a summary lacks (no figure, no Cpk) is left empty. Rows end with "\n".
+extern const char* const kSummaryCsvHeader;
+std::string SummaryCsv(const LogSummary& summary);
+
+// KesvoPlan --summary LOG [--csv]: prints the summary of LOG as text (or CSV;
+// what was not counted then goes to standard error). Exit status 0, or 2
+// when the arguments are wrong or the log cannot be read. argv[1] is
+// "--summary".
+int RunSummaryCommand(int argc, char** argv);
