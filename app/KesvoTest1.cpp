@@ -14,6 +14,8 @@
 #include "app/SettingsCaptions.h"
 #include "device/DeviceLibrary.h"
 #include "dsp/Recording.h"
+#include "dsp/Spectrum.h"
+#include "dsp/ToneMeasurement.h"
 #include "plan/PlanPanel.h"
 #include "plan/PlanResults.h"
 #include "plan/PlanStatistics.h"
@@ -110,6 +112,12 @@ class WindowSweepHost final : public SweepHost {
     if (!RecordAndDraw(window_.canvas(), !window_.PlanRunning())) return false;
     window_.FlushCanvas();
     return !window_.PlanStopRequested();
+  }
+  // The floor level where the recording holds no measurable tone (a block
+  // of fewer than three samples).
+  Real ToneLevel(Real frequency) override {
+    const ToneMeasurement tone = MeasureToneLevel(frequency);
+    return tone.measured ? tone.level : kFloorLevelDb;
   }
   void ShowSweepTable() override { window_.ShowLastSpectra1Click(); }
 

@@ -44,15 +44,26 @@ root="$runner/root"
 
 # binfmt_misc: i386 ELF executables and shared objects run by qemu-i386,
 # which is opened once at registration (F) so that it works inside the
-# chroot, with the credentials of the program (P keeps argv[0]).
-mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc
+# chroot, with the credentials of the program (P keeps argv[0]). The file
+# system is mounted here unless the host has it mounted already.
+if [ ! -e /proc/sys/fs/binfmt_misc/register ]; then
+  mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc
+fi
 exec 8>"$locks/kesvo-x86-runner.users" 7>"$locks/kesvo-x86-runner.binfmt"
-flock -s 8
 flock -x 7
-if [ ! -e "/proc/sys/fs/binfmt_misc/$binfmt" ]; then
+# The first run in registers the entry afresh, whatever else is registered:
+# the kernel asks the newest entry first, so an older handler of i386
+# programs (one the chroot cannot run, or an emulator that hangs Wine) does
+# not take the programs, and an entry a killed run left behind is renewed.
+# Later runs use the entry while it is there.
+if flock -x -n 8 || [ ! -e "/proc/sys/fs/binfmt_misc/$binfmt" ]; then
+  if [ -e "/proc/sys/fs/binfmt_misc/$binfmt" ]; then
+    echo -1 >"/proc/sys/fs/binfmt_misc/$binfmt"
+  fi
   printf ':%s:M::\\x7fELF\\x01\\x01\\x01\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x02\\x00\\x03\\x00:\\xff\\xff\\xff\\xff\\xff\\xfe\\xfe\\x00\\xff\\xff\\xff\\xff\\xff\\xff\\xff\\xff\\xfe\\xff\\xff\\xff:%s:PF\n' \
     "$binfmt" "$runner/qemu-i386" >/proc/sys/fs/binfmt_misc/register
 fi
+flock -s 8
 flock -u 7
 release() {
   flock -x 7
@@ -87,14 +98,16 @@ done
 # Runs a command in the chroot with a clean environment: Wine's settings, the
 # display, a UTF-8 locale (file names outside ASCII need it), and the
 # program's own KESVO_* and GTEST_* settings (those whose values have no
-# blanks: the environment goes through the shell's word splitting).
+# blanks: the environment goes through the shell's word splitting). The
+# locks stay with this script: a Wine server that outlives the run must not
+# hold them.
 chroot="$(command -v chroot)"
 in_chroot() {
   env -i $(env | grep -E '^(KESVO|GTEST)_[A-Za-z0-9_]*=[^[:space:]]*$' | grep -v '^KESVO_X86_' | tr '\n' ' ') \
     "$chroot" "$root" /usr/bin/env PATH=/usr/bin:/bin HOME=/root LANG=C.UTF-8 \
     WINEPREFIX="$prefix" WINEDEBUG="${WINEDEBUG:--all}" \
     WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}" ${DISPLAY:+DISPLAY="$DISPLAY"} \
-    sh -c 'cd "$1" && shift && exec "$@"' sh "$PWD" "$@"
+    sh -c 'cd "$1" && shift && exec "$@"' sh "$PWD" "$@" 7>&- 8>&-
 }
 
 # The prefix is made once; runs started together wait for one another.

@@ -123,6 +123,22 @@ double PlayedAmplitude(float received) {
   return received > 1.0f ? 1.0 : static_cast<double>(received);
 }
 
+int ToneComponents(double frequencyHz, double amplitude, double distortion,
+                   const MicrophoneSettings& microphone, ToneComponent* components) {
+  const double base = FullScaleWordAmplitude() * amplitude;
+  int n = 0;
+  for (int h = 1; h <= kHarmonics; ++h) {
+    // The converters' anti-aliasing filters pass nothing at or above half the
+    // sampling rate; a loudspeaker plays no direct current.
+    const double frequency = h * frequencyHz;
+    if (!(frequency > 0) || 2 * frequency >= kSampleRateHz) break;
+    const double ratio = h == 1 ? 1.0 : HarmonicRatio(h, amplitude, distortion);
+    if (ratio == 0) continue;
+    components[n++] = ToneComponent{h, frequency, base * ratio * MicrophoneResponse(microphone, frequency)};
+  }
+  return n;
+}
+
 SignalGenerator::SignalGenerator() { Reset(ModuleSettings{}); }
 
 void SignalGenerator::Reset(const ModuleSettings& settings) {
@@ -143,19 +159,16 @@ void SignalGenerator::SetAmplitude(int channel, float amplitude) {
 void SignalGenerator::AddChannel(const Channel& channel, const MicrophoneSettings& microphone,
                                  double* samples, int count) const {
   if (channel.amplitude <= 0) return;
-  const double base = FullScaleWordAmplitude() * channel.amplitude;
-  for (int h = 1; h <= kHarmonics; ++h) {
-    // The converters' anti-aliasing filters pass nothing at or above half the
-    // sampling rate; a loudspeaker plays no direct current.
-    uint64_t frequency = static_cast<uint64_t>(h) * channel.frequencyHz;
-    if (frequency == 0 || 2 * frequency >= kSampleRateHz) break;
-    double ratio = h == 1 ? 1.0 : HarmonicRatio(h, channel.amplitude, settings_.distortion);
-    if (ratio == 0) continue;
-    std::complex<double> amplitude =
-        base * ratio * MicrophoneResponse(microphone, static_cast<double>(frequency));
+  ToneComponent components[kHarmonics];
+  const int n = ToneComponents(channel.frequencyHz, channel.amplitude, settings_.distortion,
+                               microphone, components);
+  for (int c = 0; c < n; ++c) {
+    const ToneComponent& component = components[c];
     // Far below the rounding of a word: not worth the time.
-    if (std::abs(amplitude) < kNegligibleWord) continue;
-    AddComponent(samples, count, amplitude, (uint64_t{channel.phase} * h) % kSampleRateHz,
+    if (std::abs(component.amplitude) < kNegligibleWord) continue;
+    const uint64_t h = static_cast<uint64_t>(component.harmonic);
+    const uint64_t frequency = h * channel.frequencyHz;
+    AddComponent(samples, count, component.amplitude, (uint64_t{channel.phase} * h) % kSampleRateHz,
                  frequency % kSampleRateHz);
   }
 }

@@ -38,6 +38,24 @@ double HarmonicRatio(int harmonic, double amplitude, double distortion);
 // first-order low-pass at its roll-off frequency (flat when that is 0).
 std::complex<double> MicrophoneResponse(const MicrophoneSettings& microphone, double frequencyHz);
 
+// One sinusoid a microphone hears of a playing channel: harmonic `harmonic`
+// (1 for the fundamental) at `frequencyHz`, with its complex word amplitude
+// (a cosine of phase 0 at the channel's phase 0).
+struct ToneComponent {
+  int harmonic = 0;
+  double frequencyHz = 0;
+  std::complex<double> amplitude;
+};
+
+// The components of a channel playing `frequencyHz` at linear amplitude
+// `amplitude` with distortion scale `distortion`, as `microphone` hears them:
+// the fundamental and the harmonics below half the sampling rate (the
+// converters' filters pass nothing above), each through the microphone's
+// response; harmonics of ratio 0 are left out. Writes at most kHarmonics
+// components and returns their number.
+int ToneComponents(double frequencyHz, double amplitude, double distortion,
+                   const MicrophoneSettings& microphone, ToneComponent* components);
+
 // The amplitude a channel plays for an amplitude word as received: values
 // above 1.0 are limited to full scale; zero, negative and non-finite values
 // silence the channel.

@@ -10,15 +10,6 @@
 
 namespace {
 
-// The level of the bin nearest to the frequency (rounded half to even), from
-// the spectrum of the last recording.
-Real StimulusBinLevel(const MeasurementState& s, Real frequency) {
-  int32_t bin = s.BinWidth > 0 ? RoundToInt32(frequency / s.BinWidth) : 0;
-  if (bin < 0) bin = 0;
-  if (bin > kLastLevelBin) bin = kLastLevelBin;
-  return s.SpectrumIm[bin];
-}
-
 int16_t WholeDecibels(Real level) {
   const int32_t rounded = RoundToInt32(level);
   if (rounded > INT16_MAX) return INT16_MAX;
@@ -63,7 +54,7 @@ int RunMultifrequencySweep(SweepHost& host) {
     window.SetText(controls.frequencyEdit, text);
     window.SetChecked(controls.latch, true);
     if (!host.RecordAndShow()) break;
-    const Real level = StimulusBinLevel(s, frequency);
+    const Real level = host.ToneLevel(frequency);
     s.SweepResults[j] = SweepEntry{frequency, level};
     EndStore(s, j);
     if (frequency == kSweepReferenceFrequency) s.SweepReferenceLevel = WholeDecibels(level);

@@ -26,10 +26,15 @@ enum class Mouse { Left, Right, Middle, X1, X2 };
 
 // Keys as the operator presses them; SelectAll is Ctrl+A, Paste is Ctrl+V.
 enum class Key { Tab, BackTab, Space, Return, Backspace, Delete, Up, Down, PageUp, PageDown, Home, End, SelectAll, Paste,
-                 Escape };
+                 Left, Right, Escape };
 
 // What a click on a scroll bar or a key on it asks for.
 enum class ScrollStep { LineUp, LineDown, PageDown, Bottom };
+
+// Where the keyboard goes for a while: a message box over the window, closed
+// with Escape; the Results menu, opened with Alt+R and left with Escape; or
+// another program's window.
+enum class Away { MessageBox, Menu, OtherWindow };
 
 // The file dialogs as the operator answers them: the path chosen, empty for
 // a cancelled dialog; while unset, the front end's own dialog opens.
@@ -123,6 +128,10 @@ class OperatorDriver {
   virtual void ChooseMenu(Control item) = 0;
   // The text a paste (Key::Paste) inserts.
   virtual void SetClipboard(std::string_view text) = 0;
+  // The keyboard leaves the window's controls and comes back, as when a
+  // message box over the window is closed, a menu is left, or the operator
+  // comes back from another program's window.
+  virtual void GoAwayAndBack(Away away) = 0;
   // The window's close box.
   virtual void CloseBox() = 0;
   // The system asks for the whole picture again: the window was covered and

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
@@ -81,6 +82,8 @@ class QtOperatorDriver final : public OperatorDriver {
       case Key::Delete: QTest::keyClick(Target(), Qt::Key_Delete); break;
       case Key::Up: QTest::keyClick(Target(), Qt::Key_Up); break;
       case Key::Down: QTest::keyClick(Target(), Qt::Key_Down); break;
+      case Key::Left: QTest::keyClick(Target(), Qt::Key_Left); break;
+      case Key::Right: QTest::keyClick(Target(), Qt::Key_Right); break;
       case Key::PageUp: QTest::keyClick(Target(), Qt::Key_PageUp); break;
       case Key::PageDown: QTest::keyClick(Target(), Qt::Key_PageDown); break;
       case Key::Home: QTest::keyClick(Target(), Qt::Key_Home); break;
@@ -164,6 +167,36 @@ class QtOperatorDriver final : public OperatorDriver {
   void ChooseMenu(Control item) override { window_->Action(item)->trigger(); }
   void SetClipboard(std::string_view text) override {
     QApplication::clipboard()->setText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+  }
+  void GoAwayAndBack(Away away) override {
+    if (away == Away::MessageBox) {
+      QMessageBox box(QMessageBox::Information, window_->windowTitle(), QStringLiteral("A message"),
+                      QMessageBox::Ok, window_.get());
+      // Escape, once the box is open and active (the system activates it).
+      QTimer::singleShot(0, &box, [this, &box] {
+        QApplication::setActiveWindow(&box);
+        EXPECT_FALSE(window_->isActiveWindow()) << "the message box took the activation";
+        QTest::keyClick(&box, Qt::Key_Escape);
+      });
+      box.exec();
+    } else if (away == Away::Menu) {
+      QTest::keyClick(window_.get(), Qt::Key_R, Qt::AltModifier);
+      QMenu* menu = window_->Action(Control::Results1)->menu();
+      EXPECT_TRUE(menu->isVisible()) << "Alt+R opened the Results menu";
+      QTest::keyClick(menu, Qt::Key_Escape);
+      // Out of the menu bar as well.
+      if (QWidget* focused = QApplication::focusWidget()) QTest::keyClick(focused, Qt::Key_Escape);
+    } else {
+      QWidget other;
+      other.setWindowTitle(QStringLiteral("Another program"));
+      other.show();
+      other.activateWindow();
+      QApplication::setActiveWindow(&other);
+      QApplication::processEvents();
+      EXPECT_FALSE(window_->isActiveWindow()) << "the other window took the activation";
+    }
+    // The system hands the activation back to the window.
+    Show();
   }
   void CloseBox() override { window_->close(); }
   void Uncover(int kind) override {

@@ -5,6 +5,8 @@
 #include <iterator>
 
 #include "core/MeasurementState.h"
+#include "dsp/Spectrum.h"
+#include "dsp/ToneMeasurement.h"
 #include "tests/SessionActions.h"
 #include "tests/SpectrumOracle.h"
 
@@ -167,9 +169,8 @@ double ReferenceLevels::At(int32_t sampleCount, double frequency) {
     oracle::ComputeSpectrum(sampleCount, re.data(), im.data(), sensitivity);
     levels.assign(im.begin(), im.begin() + oracle::kPoints / 2 + 1);
   }
-  double bin = traffic_model::Model::RoundHalfEven(frequency / 2.9296875);
-  bin = bin < 0 ? 0 : bin > oracle::kPoints / 2 ? oracle::kPoints / 2 : bin;
-  return levels[static_cast<size_t>(bin)];
+  const ToneMeasurement tone = ToneLevelInSpectrum(levels.data(), sampleCount, 2.9296875, frequency);
+  return tone.measured ? tone.level : kFloorLevelDb;
 }
 
 }  // namespace session

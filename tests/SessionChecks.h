@@ -34,11 +34,13 @@ std::string CompareWithModel(OperatorDriver& window, const traffic_model::Model&
 // the FFT table as its header and 4096 rows.
 std::string CheckSavedTable(const std::string& path, const traffic_model::Model& model);
 
-// The level at the bin nearest to `frequency` of the spectrum of a block of
-// the session's words, from the plain reference transcription of the
-// spectrum pipeline: the samples are 200 times the words, the block's last
-// word unused. (With one sample the window's weight for it is zero, so the
-// earlier contents of the first element do not matter.)
+// The level a sweep stores for a block of the session's words: the tone
+// level near `frequency` (ToneLevelInSpectrum, whose accuracy its own tests
+// check) in the spectrum of the plain reference transcription of the
+// spectrum pipeline, the floor level where no tone can be measured. The
+// samples are 200 times the words, the block's last word unused. (With one
+// sample the window's weight for it is zero, so the earlier contents of the
+// first element do not matter.)
 class ReferenceLevels {
  public:
   explicit ReferenceLevels(const std::vector<int32_t>& words) : words_(words) {}

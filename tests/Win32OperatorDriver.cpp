@@ -56,6 +56,23 @@ std::vector<INPUT> Stroke(WORD key, std::initializer_list<WORD> modifiers = {}, 
   return inputs;
 }
 
+// Presses Escape for whatever holds the focus (a message box in its own
+// message loop), noting which window was active then.
+HWND activeBehindTheBox = nullptr;
+void CALLBACK PressEscape(HWND, UINT, UINT_PTR, DWORD) {
+  activeBehindTheBox = GetActiveWindow();
+  std::vector<INPUT> keys = Stroke(VK_ESCAPE);
+  SendInput(static_cast<UINT>(keys.size()), keys.data(), sizeof(INPUT));
+}
+
+// Notes that a menu loop started (WM_ENTERMENULOOP) for any window of the
+// thread.
+bool menuEntered = false;
+LRESULT CALLBACK WatchMenuLoop(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HC_ACTION && reinterpret_cast<const CWPSTRUCT*>(lParam)->message == WM_ENTERMENULOOP) menuEntered = true;
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
 class Win32OperatorDriver final : public OperatorDriver {
  public:
   explicit Win32OperatorDriver(bool show) {
@@ -101,6 +118,8 @@ class Win32OperatorDriver final : public OperatorDriver {
       case Key::Delete: SendKeys(Stroke(VK_DELETE, {}, true)); break;
       case Key::Up: SendKeys(Stroke(VK_UP, {}, true)); break;
       case Key::Down: SendKeys(Stroke(VK_DOWN, {}, true)); break;
+      case Key::Left: SendKeys(Stroke(VK_LEFT, {}, true)); break;
+      case Key::Right: SendKeys(Stroke(VK_RIGHT, {}, true)); break;
       case Key::PageUp: SendKeys(Stroke(VK_PRIOR, {}, true)); break;
       case Key::PageDown: SendKeys(Stroke(VK_NEXT, {}, true)); break;
       case Key::Home: SendKeys(Stroke(VK_HOME, {}, true)); break;
@@ -190,6 +209,40 @@ class Win32OperatorDriver final : public OperatorDriver {
     GlobalUnlock(memory);
     SetClipboardData(CF_TEXT, memory);
     CloseClipboard();
+  }
+  void GoAwayAndBack(Away away) override {
+    if (away == Away::MessageBox) {
+      // The system's message box, owned by the window; Escape is pressed
+      // once the box runs its own message loop, which closes it and hands
+      // the activation back to the window.
+      const UINT_PTR timer = SetTimer(nullptr, 0, 50, PressEscape);
+      MessageBoxA(window_->Handle(), "A message", "Kestrova Test Module 2.00", MB_OK);
+      KillTimer(nullptr, timer);
+      EXPECT_NE(activeBehindTheBox, window_->Handle()) << "the message box took the activation";
+    } else if (away == Away::Menu) {
+      // Alt+R opens the menu, whose own loop takes the two Escapes that
+      // close it and leave the menu bar.
+      std::vector<INPUT> keys = Stroke('R', {VK_MENU});
+      for (int i = 0; i < 2; ++i) {
+        const std::vector<INPUT> escape = Stroke(VK_ESCAPE);
+        keys.insert(keys.end(), escape.begin(), escape.end());
+      }
+      menuEntered = false;
+      HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROC, WatchMenuLoop, nullptr, GetCurrentThreadId());
+      SendKeys(keys);
+      UnhookWindowsHookEx(hook);
+      EXPECT_TRUE(menuEntered) << "Alt+R opened the Results menu";
+    } else {
+      HWND other = CreateWindowExA(0, "STATIC", "Another program", WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 200,
+                                   100, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+      SetForegroundWindow(other);
+      Pump();
+      EXPECT_NE(GetActiveWindow(), window_->Handle()) << "the other window took the activation";
+      DestroyWindow(other);
+      // The operator comes back to the window.
+      SetForegroundWindow(window_->Handle());
+    }
+    Pump();
   }
   void CloseBox() override {
     SendMessageA(window_->Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);

@@ -1,10 +1,11 @@
-// Counts every allocation around the spectrum computation and the analysis:
-// both must allocate nothing.
+// Counts every allocation around the spectrum computation, the analysis and
+// the tone measurements: all must allocate nothing.
 #include <gtest/gtest.h>
 
 #include "core/MeasurementState.h"
 #include "dsp/Analysis.h"
 #include "dsp/Spectrum.h"
+#include "dsp/ToneMeasurement.h"
 #include "testing/AllocationCounter.h"
 
 namespace {
@@ -28,6 +29,11 @@ TEST(DspAllocations, SpectrumAndAnalysisAllocateNothing) {
         AnalyzeSpectrum(text, result);
       }
     }
+    for (Real hz : {250.0, 1000.0, 4000.0, 12000.0, -1.0}) {
+      MeasureToneLevel(hz);
+      MeasureHarmonicDistortion(hz);
+    }
+    MeasureSweepResponse(1000);
   }
   EXPECT_EQ(count.Count(), 0);
   ResetMeasurementState();

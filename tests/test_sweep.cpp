@@ -75,20 +75,16 @@ std::vector<int32_t> ToneBlock(double hz, double amplitude) {
   return words;
 }
 
-// Level in dB SPL that the program's spectrum shows at `bin` for a block,
-// computed directly: samples 200 x word (the block's last word unused), the
-// raised-cosine weight (1 - cos(2 pi (i - 1) / n)) / 2 over the n words, one
-// DFT term of length 8192 divided by 8192, the calibration factors and +6 dB.
-double DirectLevel(const std::vector<int32_t>& words, int bin) {
-  const long double n = words.size();
-  long double re = 0, im = 0;
-  for (size_t i = 0; i + 1 < words.size(); ++i) {
-    const long double weight = (1 - std::cos(2 * M_PIl * (static_cast<long double>(i) - 1) / n)) / 2;
-    const long double angle = 2 * M_PIl * bin * static_cast<long double>(i) / 8192;
-    re += 200.0L * words[i] * weight * std::cos(angle);
-    im -= 200.0L * words[i] * weight * std::sin(angle);
-  }
-  const long double magnitude = std::sqrt(re * re + im * im) / 8192;
+// Level in dB SPL that a tone of word amplitude `amplitude` reads on a bin
+// centre, computed directly: samples 200 x word (the block's last word
+// unused), the bin holds amplitude/2 times the sum of the raised-cosine
+// weights (1 - cos(2 pi (i - 1) / n)) / 2 over the stored words, divided by
+// 8192; then the calibration factors and +6 dB. The sweep stores tone levels,
+// which read this wherever the tone falls between bins.
+double BinCentreLevel(double amplitude) {
+  long double weights = 0;
+  for (int i = 0; i + 1 < kBlockWords; ++i) weights += (1 - std::cos(2 * M_PIl * (i - 1.0L) / kBlockWords)) / 2;
+  const long double magnitude = 200.0L * amplitude / 2 * weights / 8192;
   return static_cast<double>(20 * std::log10(magnitude * 1.414L * 1.5L / 4295000 / 2000 / 0.00002L) + 6);
 }
 
@@ -117,9 +113,7 @@ class SweepOnFakeDevice : public ::testing::Test {
   }
 
   static double Amplitude(int step) { return 3.0e7 / (step + 1.5); }
-  static double ExpectedLevel(int step) {
-    return DirectLevel(ToneBlock(kFrequencies[step], Amplitude(step)), StimulusBin(kFrequencies[step]));
-  }
+  static double ExpectedLevel(int step) { return BinCentreLevel(Amplitude(step)); }
 
   // An earlier sweep's results, longer than any sweep, that must not show.
   static void FillStoreWithOldResults() {
@@ -199,7 +193,7 @@ TEST_P(SweepChannels, TrafficStoreRestoredChannelAndTable) {
 
   for (int j = 0; j < 11; ++j) {
     EXPECT_EQ(State.SweepResults[j].Frequency, kFrequencies[j]) << "entry " << j;
-    EXPECT_NEAR(State.SweepResults[j].Level, ExpectedLevel(j), 1e-6) << "entry " << j;
+    EXPECT_NEAR(State.SweepResults[j].Level, ExpectedLevel(j), 0.01) << "entry " << j;
   }
   EXPECT_EQ(State.SweepResults[11].Frequency, -1);
   EXPECT_EQ(State.SweepResultCount, 10);
@@ -308,7 +302,7 @@ TEST_F(SweepOnFakeDevice, FailedRecordingEndsTheSweepWithAValidStore) {
 
     for (int j = 0; j < c.failingStep; ++j) {
       EXPECT_EQ(State.SweepResults[j].Frequency, kFrequencies[j]);
-      EXPECT_NEAR(State.SweepResults[j].Level, ExpectedLevel(j), 1e-6);
+      EXPECT_NEAR(State.SweepResults[j].Level, ExpectedLevel(j), 0.01);
     }
     EXPECT_EQ(State.SweepResults[c.failingStep].Frequency, -1);
     EXPECT_EQ(State.SweepResultCount, c.failingStep - 1);
@@ -326,9 +320,8 @@ TEST_F(SweepOnFakeDevice, FailedRecordingEndsTheSweepWithAValidStore) {
 
 // The simulated module, found beside the test, with a calibration file of
 // the test's own: the level of each entry is what the microphone's settings
-// promise for a tone of amplitude 1.0 (90 dB SPL on a bin, the gain, the
-// first-order roll-off), less the raised-cosine window's loss for a tone
-// that lies between two bins.
+// promise for a tone of amplitude 1.0 (90 dB SPL, the gain, the first-order
+// roll-off), wherever the preset falls between bins.
 class SweepOnModule : public ::testing::Test {
  protected:
   struct Microphone {
@@ -356,19 +349,6 @@ class SweepOnModule : public ::testing::Test {
     std::filesystem::remove_all(directory);
   }
 
-  // Loss in dB of the weighted 8000-sample block for a tone `offset` bins
-  // from the bin it is read at, by direct summation of the weights.
-  static double BetweenBinsLoss(double offset) {
-    long double re = 0, im = 0, sum = 0;
-    for (int i = 0; i < kBlockWords - 1; ++i) {
-      const long double weight = (1 - std::cos(2 * M_PIl * (i - 1) / kBlockWords)) / 2;
-      re += weight * std::cos(2 * M_PIl * offset * i / 8192);
-      im += weight * std::sin(2 * M_PIl * offset * i / 8192);
-      sum += weight;
-    }
-    return static_cast<double>(20 * std::log10(std::sqrt(re * re + im * im) / sum));
-  }
-
   static double Promised(const Microphone& m, double hz) {
     const double rolloff = m.rolloffHz > 0 ? -10 * std::log10(1 + std::pow(hz / m.rolloffHz, 2)) : 0;
     return 90 + m.gainDb + rolloff;
@@ -392,9 +372,7 @@ TEST_F(SweepOnModule, LevelsFollowEachMicrophonesSettings) {
       const double hz = kFrequencies[j];
       const double promised = Promised(kMicrophones[m], hz);
       const double level = State.SweepResults[j].Level;
-      EXPECT_NEAR(level, promised, 1.0) << hz << " Hz";
-      EXPECT_NEAR(level, promised + BetweenBinsLoss(hz / kBinWidth - StimulusBin(hz)), 0.1)
-          << hz << " Hz";
+      EXPECT_NEAR(level, promised, 0.05) << hz << " Hz";
     }
     EXPECT_EQ(State.SweepReferenceLevel, std::nearbyint(State.SweepResults[3].Level));
   }

@@ -246,6 +246,122 @@ const TrafficRow kOutputRows[] = {
      }},
 };
 
+// ---- The keyboard focus: an edit entered by Tab, Shift+Tab or the program
+// has its whole text selected, a click leaves the caret where it lands, and
+// the control that held the focus holds it again when the window comes back
+// from a message box or another program's window.
+
+const Calls kFrequency1At2000 = Join({Frequency(111, "D0 07 00 00"), Transfer(kOff, kOff)});
+const Calls kFrequency2At2000 = Join({Frequency(112, "D0 07 00 00"), Transfer(kOff, kOff)});
+
+// A click of the left button `x` pixels right of a control's left edge,
+// half-way down.
+void ClickInside(D& d, C control, int x) {
+  int left = x, top = LayoutOf(control).height / 2;
+  for (C c = control; c != C::Form; c = LayoutOf(c).parent) {
+    left += d.Form().Of(c).left;
+    top += d.Form().Of(c).top;
+  }
+  d.ClickAt(left, top, Mouse::Left);
+}
+
+void Typed2000(C edit, D& d) {
+  EXPECT_EQ(d.Focused(), edit);
+  EXPECT_EQ(d.Text(edit), "2000");
+}
+
+const TrafficRow kKeyboardFocusRows[] = {
+    // The focus is on channel 1's frequency when the window opens.
+    {"TypedAtStartReplacesTheFrequency", Nothing, [](D& d) { d.Type("2000"); }, kFrequency1At2000,
+     [](D& d) { Typed2000(C::Edit1, d); }},
+    {"TabIntoAnEditSelectsItsText", [](D& d) { d.Focus(C::Edit1); },
+     [](D& d) {
+       d.Press(Key::Tab);
+       d.Type("2000");
+     },
+     kFrequency2At2000, [](D& d) { Typed2000(C::Edit3, d); }},
+    {"ShiftTabIntoAnEditSelectsItsText", [](D& d) { d.Focus(C::Button5); },
+     [](D& d) {
+       d.Press(Key::BackTab);
+       d.Type("2000");
+     },
+     kFrequency2At2000, [](D& d) { Typed2000(C::Edit3, d); }},
+    // "OK" hides the result panel with the focus on it: the focus goes round
+    // to channel 1's frequency.
+    {"FocusMovedOffAHiddenButtonSelectsTheEdit",
+     [](D& d) {
+       d.ChooseMenu(C::ShowTable1);
+       d.Focus(C::Button7);
+     },
+     [](D& d) {
+       d.Press(Key::Space);
+       d.Type("2000");
+     },
+     kFrequency1At2000, [](D& d) { Typed2000(C::Edit1, d); }},
+    // A click right of the text puts the caret after it, one at the left
+    // edge before it.
+    {"AClickRightOfTheTextPutsTheCaretAfterIt", Nothing,
+     [](D& d) {
+       ClickInside(d, C::Edit3, LayoutOf(C::Edit3).width - 5);
+       d.Type("5");
+     },
+     Join({Frequency(112, "15 27 00 00"), Transfer(kOff, kOff)}), [](D& d) { EXPECT_EQ(d.Text(C::Edit3), "10005"); }},
+    {"AClickAtTheLeftEdgePutsTheCaretBeforeTheText", Nothing,
+     [](D& d) {
+       ClickInside(d, C::Edit3, 3);
+       d.Type("5");
+     },
+     Join({Frequency(112, "38 C7 00 00"), Transfer(kOff, kOff)}), [](D& d) { EXPECT_EQ(d.Text(C::Edit3), "51000"); }},
+    {"CaretKeptAcrossAMessageBox",
+     [](D& d) {
+       d.Focus(C::Edit1);
+       d.Press(Key::End);
+     },
+     [](D& d) {
+       d.GoAwayAndBack(Away::MessageBox);
+       d.Type("7");
+     },
+     Join({Frequency(111, "17 27 00 00"), Transfer(kOff, kOff)}), [](D& d) {
+       EXPECT_EQ(d.Focused(), C::Edit1);
+       EXPECT_EQ(d.Text(C::Edit1), "10007");
+     }},
+    {"CaretKeptAcrossAMenu",
+     [](D& d) {
+       d.Focus(C::Edit4);
+       d.Press(Key::End);
+     },
+     [](D& d) {
+       d.GoAwayAndBack(Away::Menu);
+       d.Type("5");
+     },
+     Transfer(kOff, kOff), [](D& d) {
+       EXPECT_EQ(d.Focused(), C::Edit4);
+       EXPECT_EQ(d.Text(C::Edit4), "05");
+     }},
+    {"CaretKeptAcrossAnotherWindow",
+     [](D& d) {
+       d.Focus(C::Edit3);
+       d.Press(Key::End);
+     },
+     [](D& d) {
+       d.GoAwayAndBack(Away::OtherWindow);
+       d.Type("7");
+     },
+     Join({Frequency(112, "17 27 00 00"), Transfer(kOff, kOff)}), [](D& d) {
+       EXPECT_EQ(d.Focused(), C::Edit3);
+       EXPECT_EQ(d.Text(C::Edit3), "10007");
+     }},
+    {"LatchBoxKeepsTheFocusAcrossAMessageBox", [](D& d) { d.Focus(C::CheckBox1); },
+     [](D& d) {
+       d.GoAwayAndBack(Away::MessageBox);
+       d.Press(Key::Space);
+     },
+     Transfer(kLevel0, kOff), [](D& d) {
+       EXPECT_EQ(d.Focused(), C::CheckBox1);
+       EXPECT_TRUE(State.Out1On);
+     }},
+};
+
 class ChannelTraffic : public OperatorFixture, public ::testing::WithParamInterface<TrafficRow> {};
 
 TEST_P(ChannelTraffic, ExactDeviceCalls) {
@@ -264,6 +380,7 @@ std::string RowName(const ::testing::TestParamInfo<TrafficRow>& info) { return i
 
 INSTANTIATE_TEST_SUITE_P(OperatorActions, ChannelTraffic, ::testing::ValuesIn(kTrafficRows), RowName);
 INSTANTIATE_TEST_SUITE_P(OutputButtons, ChannelTraffic, ::testing::ValuesIn(kOutputRows), RowName);
+INSTANTIATE_TEST_SUITE_P(KeyboardFocus, ChannelTraffic, ::testing::ValuesIn(kKeyboardFocusRows), RowName);
 
 // ---- The controls' own rules.
 
@@ -287,6 +404,40 @@ TEST_F(Controls, ScrollBarsClampToTheirRangeAndStepByOne) {
     EXPECT_EQ(driver->Position(bar), maximum);
     EXPECT_EQ(driver->Form().Position(bar), maximum);
   }
+}
+
+// Keys on a focused scroll bar: Right and End towards the higher position,
+// Left and Home back, on the horizontal bars and the vertical ones alike.
+TEST_F(Controls, ArrowKeysOnAFocusedBarMoveItTheirWay) {
+  constexpr int kTop = -1;  // the bar's maximum
+  struct Row {
+    Control bar;
+    Key key;
+    int from, to;
+  };
+  const Row rows[] = {
+      {C::StartBar, Key::Right, 5, 6}, {C::StartBar, Key::Left, 5, 4},  {C::StartBar, Key::End, 5, kTop},
+      {C::StartBar, Key::Home, 5, 0},  {C::BinBar, Key::Right, 5, 6},   {C::BinBar, Key::Left, 5, 4},
+      {C::BinBar, Key::End, 5, kTop},  {C::BinBar, Key::Home, 5, 0},    {C::ScrollBar1, Key::Right, 5, 6},
+      {C::ScrollBar1, Key::Left, 5, 4}, {C::ScrollBar2, Key::Right, 5, 6}, {C::ScrollBar2, Key::Left, 5, 4},
+  };
+  const char* const kKeyNames[] = {"Left", "Right", "Home", "End"};
+  for (const Row& row : rows) {
+    const int name = row.key == Key::Left ? 0 : row.key == Key::Right ? 1 : row.key == Key::Home ? 2 : 3;
+    SCOPED_TRACE(std::string(LayoutOf(row.bar).name) + " " + kKeyNames[name]);
+    driver->Form().SetPosition(row.bar, row.from);
+    driver->Focus(row.bar);
+    driver->Press(row.key);
+    EXPECT_EQ(driver->Position(row.bar), row.to == kTop ? LayoutOf(row.bar).maximum : row.to);
+    EXPECT_EQ(driver->Form().Position(row.bar), driver->Position(row.bar));
+  }
+  // Tab from "DLL Version" reaches the time zoom's bar: the keys the operator uses.
+  driver->Form().SetPosition(C::StartBar, 0);
+  driver->Focus(C::Button12);
+  driver->Press(Key::Tab);
+  ASSERT_EQ(driver->Focused(), C::StartBar);
+  for (Key key : {Key::Right, Key::Right, Key::Right, Key::Left}) driver->Press(key);
+  EXPECT_EQ(driver->Position(C::StartBar), 2);
 }
 
 TEST_F(Controls, RadioButtonsOfThePanelTakeTheTickFromEachOther) {

@@ -1,9 +1,11 @@
 #include "app/qt/QtMainWindow.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCompleter>
 #include <QFile>
 #include <QFileDialog>
 #include <QFrame>
@@ -271,10 +273,14 @@ void QtMainWindow::WireControl(const ComponentLayout& c) {
   } else if (auto* bar = qobject_cast<QScrollBar*>(widget)) {
     connect(bar, &QScrollBar::valueChanged, this,
             [this, id](int value) { form_.OperatorScrolled(id, value); });
+    // Left and Right step the bar (eventFilter).
+    bar->installEventFilter(this);
   } else if (qobject_cast<QCheckBox*>(widget) || qobject_cast<QRadioButton*>(widget)) {
     connect(static_cast<QAbstractButton*>(widget), &QAbstractButton::toggled, this,
             [this, id](bool checked) { form_.OperatorChecked(id, checked); });
+    widget->installEventFilter(this);  // its mnemonic (eventFilter)
   } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
+    button->installEventFilter(this);  // its mnemonic (eventFilter)
     if (TAudioANC::HandlesPressAndRelease(id)) {
       // A press and a release of any mouse button, and nothing from the
       // keyboard: no button signal is used.
@@ -292,6 +298,27 @@ bool QtMainWindow::eventFilter(QObject* watched, QEvent* event) {
     // copy of the last picture.
     if (windowHandle()->isExposed()) client_->update();
     return QMainWindow::eventFilter(watched, event);
+  }
+  // A button's mnemonic gives it the focus as it clicks it, as the dialog
+  // manager of the Windows front end does: the keys that follow go on from
+  // there.
+  if (event->type() == QEvent::Shortcut) {
+    if (auto* button = qobject_cast<QAbstractButton*>(watched); button && button->focusPolicy() != Qt::NoFocus) {
+      button->setFocus(Qt::ShortcutFocusReason);
+    }
+  }
+  // Left steps a scroll bar towards its lower position and Right towards
+  // the higher one, whatever its orientation, as Home and End do (a scroll
+  // bar's own keys run the other way round).
+  if (event->type() == QEvent::KeyPress) {
+    auto* bar = qobject_cast<QScrollBar*>(watched);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (bar && (key->key() == Qt::Key_Left || key->key() == Qt::Key_Right) &&
+        (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+      bar->triggerAction(key->key() == Qt::Key_Left ? QAbstractSlider::SliderSingleStepSub
+                                                    : QAbstractSlider::SliderSingleStepAdd);
+      return true;
+    }
   }
   // The buttons that handle their press and release (WireControl).
   const QEvent::Type type = event->type();
@@ -320,9 +347,10 @@ void QtMainWindow::showEvent(QShowEvent* event) {
     move(frame.topLeft());
   }
   if (QWindow* handle = windowHandle()) handle->installEventFilter(this);
-  // The first stop of the tab order has the focus when the window opens.
-  ShowFocus(TabOrder().front());
   form_.Shown();
+  // The first stop of the tab order has the focus when the window opens,
+  // with the text the start-up wrote.
+  ShowFocus(TabOrder().front());
 }
 
 void QtMainWindow::closeEvent(QCloseEvent* event) {
@@ -381,8 +409,13 @@ Control QtMainWindow::FocusedControl() const {
   return Control::Form;
 }
 
+// As the Tab key does: an edit gets the focus with its whole text selected
+// (also while the window is not yet active, when the focus arrives later).
 void QtMainWindow::ShowFocus(Control control) {
-  if (QWidget* widget = Widget(control)) widget->setFocus(Qt::OtherFocusReason);
+  QWidget* widget = Widget(control);
+  if (!widget) return;
+  widget->setFocus(Qt::TabFocusReason);
+  if (auto* edit = qobject_cast<QLineEdit*>(widget)) edit->selectAll();
 }
 
 bool QtMainWindow::focusNextPrevChild(bool next) {
@@ -423,7 +456,14 @@ void QtMainWindow::StopTimer() {
 // Runs a file dialog: the chosen path in the file system's encoding, empty
 // when cancelled.
 static std::string ChosenPath(QFileDialog& dialog) {
-  if (dialog.exec() != QDialog::Accepted) return std::string();
+  const int result = dialog.exec();
+  // The completion list of the file name is a window of its own that can
+  // stay on the screen after the dialog closed (Enter while it is open):
+  // it closes with the dialog.
+  for (QCompleter* completer : dialog.findChildren<QCompleter*>()) {
+    if (QAbstractItemView* list = completer->popup(); list && list->isVisible()) list->hide();
+  }
+  if (result != QDialog::Accepted) return std::string();
   const QStringList files = dialog.selectedFiles();
   return files.isEmpty() ? std::string() : QFile::encodeName(files.first()).toStdString();
 }

@@ -342,7 +342,7 @@ void Win32MainWindow::Centre() {
 void Win32MainWindow::Show() {
   if (!shownOnce_) Centre();
   ShowWindow(window_, SW_SHOW);
-  SetFocus(Hwnd(TabOrder().front()));
+  ShowFocus(TabOrder().front());
   UpdateWindow(window_);
 }
 
@@ -378,6 +378,22 @@ LRESULT Win32MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       ShowWindow(window_, SW_HIDE);
       if (quitOnClose_) PostQuitMessage(0);
       return 0;
+    case WM_ACTIVATE:
+      // As the dialog manager does: the control that holds the focus when
+      // the window is deactivated (a dialog, a message box, another
+      // program's window) gets it back when the window is activated again,
+      // its caret and selection as they were.
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        const HWND focus = GetFocus();
+        if (focus && IsChild(window_, focus)) focusToRestore_ = focus;
+        return 0;
+      }
+      if (HIWORD(wParam) == 0 && focusToRestore_ && IsWindow(focusToRestore_) &&
+          IsWindowVisible(focusToRestore_) && IsWindowEnabled(focusToRestore_)) {
+        SetFocus(focusToRestore_);
+        return 0;
+      }
+      break;
     case WM_TIMER:
       if (wParam == kTimerId) form_.TimerTick();
       return 0;
@@ -505,11 +521,7 @@ void Win32MainWindow::Deliver(MSG& message) {
       (GetKeyState(VK_CONTROL) & 0x8000) == 0 && (GetKeyState(VK_MENU) & 0x8000) == 0) {
     const bool forward = (GetKeyState(VK_SHIFT) & 0x8000) == 0;
     const Control next = form_.NextTabStop(FocusedControl(), forward);
-    if (next != Control::Form) {
-      ShowFocus(next);
-      // As in a dialog: an edit reached with Tab has its whole text selected.
-      if (LayoutOf(next).kind == ComponentKind::Edit) SendMessageA(Hwnd(next), EM_SETSEL, 0, -1);
-    }
+    if (next != Control::Form) ShowFocus(next);
     return;
   }
   if (IsDialogMessageA(window_, &message)) return;
@@ -654,8 +666,13 @@ std::string Win32MainWindow::MenuCaption(Control control) const {
 
 Control Win32MainWindow::FocusedControl() const { return ControlOf(GetFocus()); }
 
+// As in a dialog: an edit reached with Tab, Shift+Tab or by the program has
+// its whole text selected.
 void Win32MainWindow::ShowFocus(Control control) {
-  if (HWND hwnd = Hwnd(control)) SetFocus(hwnd);
+  HWND hwnd = Hwnd(control);
+  if (!hwnd) return;
+  SetFocus(hwnd);
+  if (LayoutOf(control).kind == ComponentKind::Edit) SendMessageA(hwnd, EM_SETSEL, 0, -1);
 }
 
 void Win32MainWindow::ShowPlace(Control control, int left, int top) {

@@ -103,6 +103,9 @@ class Win32MainWindow : public FrontEnd {
   // that handle their press and release, the pictures) and the edits.
   WNDPROC buttonProc_ = nullptr;
   WNDPROC editProc_ = nullptr;
+  // The control that held the keyboard focus when the window was last
+  // deactivated.
+  HWND focusToRestore_ = nullptr;
   bool flushing_ = false;
   bool shownOnce_ = false;
   bool quitOnClose_ = false;

@@ -75,18 +75,24 @@ def wait_until(condition, what, timeout=PATIENCE, interval=0.03):
 # ------------------------------------------------------------------ pictures
 
 def decode_xwd(data):
-    """An xwd dump (Z format, 32 bits a pixel) as an RGB uint8 array (h, w, 3)."""
+    """An xwd dump (Z format, 32 or 24 bits a pixel) as an RGB uint8 array (h, w, 3)."""
     fields = struct.unpack(">25I", data[:100])
     header_size, _, pixmap_format, _, width, height = fields[:6]
     byte_order, bits_per_pixel, bytes_per_line = fields[7], fields[11], fields[12]
     masks = fields[14:17]
     colours = fields[19]
-    if pixmap_format != 2 or bits_per_pixel != 32:
+    if pixmap_format != 2 or bits_per_pixel not in (24, 32):
         raise DriverError(f"xwd dump in format {pixmap_format} with {bits_per_pixel} bits a pixel")
     start = header_size + 12 * colours
-    words = np.frombuffer(data, dtype=">u4" if byte_order else "<u4",
-                          count=height * bytes_per_line // 4, offset=start)
-    pixels = words.reshape(height, bytes_per_line // 4)[:, :width]
+    if bits_per_pixel == 32:
+        words = np.frombuffer(data, dtype=">u4" if byte_order else "<u4",
+                              count=height * bytes_per_line // 4, offset=start)
+        pixels = words.reshape(height, bytes_per_line // 4)[:, :width]
+    else:
+        rows = np.frombuffer(data, np.uint8, count=height * bytes_per_line, offset=start)
+        triples = rows.reshape(height, bytes_per_line)[:, :width * 3].reshape(height, width, 3).astype(np.uint32)
+        first, last = (triples[..., 0], triples[..., 2]) if byte_order else (triples[..., 2], triples[..., 0])
+        pixels = first << 16 | triples[..., 1] << 8 | last
     planes = []
     for mask in masks:
         shift = (mask & -mask).bit_length() - 1
@@ -219,6 +225,12 @@ class XServer:
             raise DriverError("xwd failed: " + dump.stderr.decode(errors="replace"))
         return decode_xwd(dump.stdout)
 
+    def screen(self):
+        """The whole screen's pixels, RGB (h, w, 3): the program's windows
+        and whatever else lies on the screen."""
+        root = re.search(r"Window id: (0x[0-9a-f]+)", self.tool("xwininfo", "-root")).group(1)
+        return self.capture(int(root, 16))
+
     def cover(self, x, y, width, height):
         """Maps another program's window over the given screen rectangle;
         returns the process (stop it to uncover)."""
@@ -258,6 +270,84 @@ def output_push(level1=None, level2=None):
 def frequency_command(channel, hertz):
     payload = " ".join(f"{b:02X}" for b in struct.pack("<I", hertz))
     return [f"KV_PutByteArray count=4 bytes={payload}", f"KV_DSPFuncTx function={110 + channel} length=4"]
+
+
+def recording(microphone=1):
+    """The calls of one recording: the block requested from the microphone,
+    its byte count, the fetch of its 8000 words."""
+    function = 200 + microphone
+    return [f"KV_DSPFuncTx function={function} length=0", f"KV_DSPFuncRx function={function}",
+            "KV_GetIntArray count=8000"]
+
+
+# The device traffic of keyboard_measurement: "1000" typed over the selected
+# "1000" ("1", "10" and "100" lie below the lowest frequency), "80" over the
+# intensity's "0" (two output pushes, the channel not yet latched), the latch,
+# the recording. Showing, saving and closing the table send nothing.
+KEYBOARD_MEASUREMENT_TRAFFIC = (frequency_command(1, 1000) + output_push() * 3 + output_push(level1=80) +
+                                recording(1))
+
+
+def keyboard_measurement(program, table, patience=PATIENCE):
+    """An operator's measurement with the keyboard alone, from the window as
+    it opens (the focus on channel 1's frequency): channel 1 at 1000 Hz and
+    80 dB, latched, a recording, the FFT table shown, saved as `table` (a
+    name in the program's directory) and closed. Returns the device calls
+    it caused."""
+    server = program.server
+    mark = program.mark()
+    program.focus()
+
+    def new_window(before, what):
+        return wait_until(lambda: set(server.top_level_windows()) - before, what, patience).pop()
+
+    def keys(*names):
+        for name in names:
+            server.keys(name)
+
+    server.type_text("1000")
+    keys(*["Tab"] * 4)  # channel 2's frequency, the two "fn" buttons, channel 1's intensity
+    server.type_text("80")
+    keys(*["Tab"] * 6)  # channel 2's intensity, the two level bars, the two "Output" buttons, the latch
+    keys("space")
+    wait_until(lambda: len(program.calls(mark)) >= 2 + 4 * 4, "the latch's output push", patience)
+    keys(*["Tab"] * 3)  # channel 2's latch, "Record Continuously", "Record"
+    keys("space")
+    wait_until(lambda: program.calls(mark)[-3:] == recording(1), "the recording", patience)
+    shown = program.settled()
+    program.save(shown, "keyboard-recorded")
+    # Results > Show Last FFT Table.
+    before = set(server.top_level_windows())
+    keys("alt+r")
+    new_window(before, "the Results menu")
+    keys("f")
+    wait_until(lambda: set(server.top_level_windows()) == before, "the menu closed", patience)
+    table_shown = program.wait_picture(lambda p: not np.array_equal(p, shown), "the FFT table shown",
+                                       timeout=patience)
+    program.save(table_shown, "keyboard-table")
+    # "Save Table..." by its mnemonic; the name typed into the save dialog.
+    keys("alt+t")
+    dialog = new_window(before, "the Save Table dialog")
+    server.tool("xdotool", "windowfocus", "--sync", dialog)
+    server.type_text(table)
+    keys("Return")
+    wait_until(lambda: set(server.top_level_windows()) == before, "the save dialog closed", patience)
+    wait_until(lambda: os.path.exists(os.path.join(program.dir, table)), f"{table} saved", patience)
+    # The focus is back on "Save Table...": Shift+Tab to "OK", and Space.
+    program.focus()
+    keys("shift+Tab", "space")
+    plots = (slice(0, 330), slice(0, 505))  # the spectrum and the time plot, under the table while it is shown
+    closed = program.wait_picture(lambda p: np.array_equal(p[plots], shown[plots]), "the FFT table closed",
+                                  timeout=patience)
+    program.save(closed, "keyboard-closed")
+    # Nothing goes on by itself: the plots stay for a few timer ticks (with
+    # "Record Continuously" ticked they would record, which no key asked).
+    until = time.monotonic() + 2.5
+    while time.monotonic() < until:
+        if not np.array_equal(program.client_picture()[plots], shown[plots]):
+            raise DriverError("the plots changed after the table was closed")
+        time.sleep(0.1)
+    return program.calls(mark)
 
 
 class Program:

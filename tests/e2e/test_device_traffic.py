@@ -36,6 +36,13 @@ class DeviceTraffic(driver.ProgramTestCase):
         self.assertEqual(program.calls(mark), frequency_command(1, 2000) + output_push())
         self.assertEqual(sum("function=111" in call for call in calls), 1)
 
+    def test_AMeasurementWithTheKeyboardAloneSendsWhatTheKeysAskFor(self):
+        program = self.start()
+        calls = driver.keyboard_measurement(program, "fft.csv")
+        self.assertEqual(calls, driver.KEYBOARD_MEASUREMENT_TRAFFIC)
+        with open(os.path.join(program.dir, "fft.csv")) as table:
+            self.assertGreater(len(table.readlines()), 4000, "the saved FFT table")
+
     def test_OutputHeldWithTheRightButtonSoundsOnlyWhileHeld(self):
         program = self.start()
         silent = program.settled()

@@ -1,7 +1,8 @@
 """What only a real X server shows: presses on labels and panels that must
 not reach the plot, an uncovered window that must be drawn anew, message
-boxes that must not read their text as markup, and Alt+S with the result
-panel shown."""
+boxes that must not read their text as markup, Alt+S with the result panel
+shown, and a file dialog that leaves nothing on the screen."""
+import os
 import unittest
 
 import numpy as np
@@ -169,6 +170,37 @@ class RealDisplay(driver.ProgramTestCase):
         self.assertLess(menu_x - window_x, 30, "the menu that opened is not the first one, Settings")
         self.server.keys("Escape")
         driver.wait_until(lambda: not program.popups(), "the menu closed")
+
+    def test_TheOpenPlanDialogLeavesNoCompletionListOnTheScreen(self):
+        program = self.start()
+        plan = os.path.join(program.dir, "quick.plan")
+        with open(plan, "w") as f:
+            f.write("plan: Quick\nstep: One\n  chn1: 1000 Hz, 80 dB, on\n  record: mic1\n"
+                    "  expect peak frequency: 990 to 1010 Hz\n")
+        before = set(self.server.top_level_windows())
+        program.menu("r", "p")  # Results > Run Test Plan...
+        dialog = driver.wait_until(program.dialogs, "the Open Test Plan dialog")[0]
+        self.server.tool("xdotool", "windowfocus", "--sync", dialog)
+        self.server.type_text(plan)
+        # The file name's completion list, a window of its own.
+        completion = driver.wait_until(lambda: set(self.server.top_level_windows()) - before - {dialog},
+                                       "the completion list on the screen")
+        program.settled(window=completion.pop())
+        program.save(self.server.screen(), "completion-list")
+        mark = program.mark()
+        self.server.keys("Return")
+        driver.wait_until(lambda: not program.dialogs(), "the dialog closed")
+        # The plan ran its recording and shows its results.
+        driver.wait_until(lambda: "KV_GetIntArray count=8000" in program.calls(mark), "the plan's recording")
+        results = program.settled()
+        program.save(self.server.screen(), "plan-results")
+        self.assertEqual(set(self.server.top_level_windows()), before,
+                         "a window of the dialog is still on the screen")
+        # The next click reaches the window: "OK" closes the result panel.
+        program.click(*RESULT_PANEL_OK)
+        closed = program.wait_picture(lambda p: differs(p[SPECTRUM_BAND], results[SPECTRUM_BAND]),
+                                      "the result panel closed by the first click on OK")
+        program.save(closed, "after-ok")
 
 
 if __name__ == "__main__":

@@ -222,6 +222,19 @@ class ReleaseFolder(unittest.TestCase):
         # The outputs end silent.
         self.assertEqual(program.calls()[-4:], output_push())
 
+    def test_AMeasurementWithTheKeyboardAloneSendsWhatTheKeysAskFor(self):
+        # The same keys as on the Qt program (test_device_traffic), the same
+        # device traffic.
+        program = ReleaseProgram(self.server, unpack_release(os.path.join(self.work, "program")))
+        self.addCleanup(program.stop, keep_files=True)
+        program.wait_calls(5, since=0)
+        program.wait_picture(lambda p: tuple(p[40, 10]) == driver.PLOT_FRAME_RED, "the plot's frame drawn",
+                             timeout=STARTUP)
+        calls = driver.keyboard_measurement(program, "fft.csv", patience=STARTUP)
+        self.assertEqual(calls, driver.KEYBOARD_MEASUREMENT_TRAFFIC)
+        with open(os.path.join(program.dir, "fft.csv")) as table:
+            self.assertGreater(len(table.readlines()), 4000, "the saved FFT table")
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -1,0 +1,128 @@
+// Speed of the tone measurements per call, beside the window's readout
+// analysis (AnalyzeSpectrum, THD mode) of the same block: a block of the
+// simulated module's signal model at 90 dB SPL with distortion 20 and the
+// default noise floor, at 1000 Hz (10 harmonics below the top) and 250 Hz
+// (45 harmonics, the most a sweep or plan frequency gives). Each benchmark
+// reports the heap allocations of its timed calls (allocations=0 expected).
+//
+//   build/default/bin/tone_bench
+//
+// runs every benchmark 10 times and prints the medians, then the ratio of
+// each measurement's median to the readout analysis's.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/MeasurementState.h"
+#include "dsp/Analysis.h"
+#include "dsp/Spectrum.h"
+#include "dsp/ToneMeasurement.h"
+#include "module/SignalModel.h"
+#include "testing/AllocationCounter.h"
+
+namespace {
+
+constexpr int kRepetitions = 10;
+constexpr int kBlockWords = 8000;
+
+// The block a recording of the module leaves: samples 200 x word, the
+// spectrum computed.
+void RecordModelBlock(uint32_t hz) {
+  kesvo_module::ModuleSettings settings;
+  settings.distortion = 20;
+  kesvo_module::SignalGenerator generator;
+  generator.Reset(settings);
+  generator.SetFrequency(0, hz);
+  generator.SetAmplitude(0, 1.0f);
+  std::vector<int32_t> words(kBlockWords);
+  generator.Generate(0, words.data(), kBlockWords);
+  ResetMeasurementState();
+  State.BinWidth = 24000.0 / 8192;
+  State.FullScaleVolts = 10.0;
+  State.FullScaleCounts = 32768.0;
+  State.SampleCount = kBlockWords;
+  for (int k = 0; k + 1 < kBlockWords; ++k) State.SignalRe[k] = 200.0 * words[k];
+  ComputeSpectrum();
+}
+
+template <class Call>
+void Time(benchmark::State& state, uint32_t hz, Call call) {
+  RecordModelBlock(hz);
+  long allocations = 0;
+  for (auto _ : state) {
+    AllocationCount count;
+    call(static_cast<Real>(hz));
+    allocations += count.Count();
+  }
+  state.counters["allocations"] = static_cast<double>(allocations);
+}
+
+void BM_ReadoutAnalysis(benchmark::State& state, uint32_t hz) {
+  const std::string text = std::to_string(hz);
+  SpectrumAnalysis result;
+  Time(state, hz, [&](Real) {
+    AnalyzeSpectrum(text, result);
+    benchmark::DoNotOptimize(result.distortion);
+  });
+}
+
+void BM_ToneLevel(benchmark::State& state, uint32_t hz) {
+  Time(state, hz, [](Real f) { benchmark::DoNotOptimize(MeasureToneLevel(f)); });
+}
+
+void BM_HarmonicDistortion(benchmark::State& state, uint32_t hz) {
+  Time(state, hz, [](Real f) { benchmark::DoNotOptimize(MeasureHarmonicDistortion(f)); });
+}
+
+// Passes everything on to the console and keeps the medians for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.aggregate_name == "median" || (run.run_type == Run::RT_Iteration && run.repetitions <= 1)) {
+        medians_[run.run_name.function_name + "/" + run.run_name.args] = run.GetAdjustedRealTime();
+        medians_[run.run_name.function_name] = run.GetAdjustedRealTime();
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    for (const char* hz : {"1000", "250"}) {
+      const auto readout = medians_.find(std::string("BM_ReadoutAnalysis/") + hz);
+      if (readout == medians_.end() || readout->second <= 0) continue;
+      for (const char* name : {"BM_ToneLevel/", "BM_HarmonicDistortion/"}) {
+        const auto it = medians_.find(name + std::string(hz));
+        if (it != medians_.end()) {
+          std::printf("%s%s / BM_ReadoutAnalysis/%s (median): %.2f\n", name, hz, hz,
+                      it->second / readout->second);
+        }
+      }
+    }
+  }
+
+ private:
+  std::map<std::string, double> medians_;
+};
+
+}  // namespace
+
+BENCHMARK_CAPTURE(BM_ReadoutAnalysis, 1000, 1000)->Repetitions(kRepetitions)->ReportAggregatesOnly();
+BENCHMARK_CAPTURE(BM_ToneLevel, 1000, 1000)->Repetitions(kRepetitions)->ReportAggregatesOnly();
+BENCHMARK_CAPTURE(BM_HarmonicDistortion, 1000, 1000)->Repetitions(kRepetitions)->ReportAggregatesOnly();
+BENCHMARK_CAPTURE(BM_ReadoutAnalysis, 250, 250)->Repetitions(kRepetitions)->ReportAggregatesOnly();
+BENCHMARK_CAPTURE(BM_ToneLevel, 250, 250)->Repetitions(kRepetitions)->ReportAggregatesOnly();
+BENCHMARK_CAPTURE(BM_HarmonicDistortion, 250, 250)->Repetitions(kRepetitions)->ReportAggregatesOnly();
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

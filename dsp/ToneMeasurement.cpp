@@ -1,0 +1,223 @@
+#include "dsp/ToneMeasurement.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr Real kPi = std::numbers::pi;
+
+// Sum of e^(-2πi·mu·t/N) over t = 0 to m - 1 without its phase factor:
+// sin(π·mu·m/N) / sin(π·mu/N), m at mu = 0.
+Real Dirichlet(Real mu, int m) {
+  const Real denominator = std::sin(kPi * mu / kFftPoints);
+  if (std::fabs(denominator) < 1e-12) return m;
+  return std::sin(kPi * mu * m / kFftPoints) / denominator;
+}
+
+// |W(nu)| of the weights (1 - cos(2π(t - 1)/n))/2, t = 0 to n - 2, at nu bins.
+// Writing the cosine as two exponentials makes W three Dirichlet sums, at nu
+// and at nu -/+ N/n; after their common phase is taken out,
+//   W ~ S(nu)/2 + (e^(-iφ) S(nu - N/n) + e^(iφ) S(nu + N/n))/4,  φ = 4π/n.
+Real WindowMagnitude(int n, Real nu) {
+  const int m = n - 1;
+  const Real shift = static_cast<Real>(kFftPoints) / n;
+  const Real centre = Dirichlet(nu, m);
+  const Real below = Dirichlet(nu - shift, m);
+  const Real above = Dirichlet(nu + shift, m);
+  const Real phi = 4 * kPi / n;
+  const Real re = centre / 2 + std::cos(phi) * (below + above) / 4;
+  const Real im = std::sin(phi) * (above - below) / 4;
+  return std::hypot(re, im);
+}
+
+// Power on the spectrum's scale of a level (10^(L/10)), with the bins beyond
+// either end of the spectrum read as their mirror images (the transform of a
+// real block is symmetric about bins 0 and 4096).
+Real BinPower(const Real* levels, int bin) {
+  if (bin < 0) bin = -bin;
+  if (bin > kLastLevelBin) bin = 2 * kLastLevelBin - bin;
+  bin = std::clamp(bin, 0, kLastLevelBin);
+  return std::exp(levels[bin] * (std::numbers::ln10 / 10));
+}
+
+// The shape the three bins around a tone take, as a function of the tone's
+// offset from the middle one: (a(+1) - a(-1)) / (a(-1) + 2a(0) + a(+1)),
+// with a the window's magnitude; odd, increasing on -1/2 to 1/2.
+Real ThreeBinShape(int n, Real offset) {
+  const Real left = WindowMagnitude(n, -1 - offset);
+  const Real middle = WindowMagnitude(n, -offset);
+  const Real right = WindowMagnitude(n, 1 - offset);
+  return (right - left) / (left + 2 * middle + right);
+}
+
+// The offset in -1/2 to 1/2 whose shape is `shape` (clamped to that range),
+// by false position with the Illinois step on the bracket.
+Real OffsetForShape(int n, Real shape) {
+  if (shape == 0) return 0;
+  Real lo = 0, fLo = -shape;
+  Real hi = shape > 0 ? 0.5 : -0.5;
+  Real fHi = ThreeBinShape(n, hi) - shape;
+  if ((fHi < 0) == (fLo < 0)) return hi;  // beyond half a bin: the peak would be the next bin
+  int side = 0;
+  Real x = lo;
+  for (int i = 0; i < 40; ++i) {
+    x = hi - fHi * (hi - lo) / (fHi - fLo);
+    const Real fx = ThreeBinShape(n, x) - shape;
+    if (fx == 0 || std::fabs(hi - lo) < 1e-12) break;
+    if ((fx < 0) == (fHi < 0)) {
+      hi = x;
+      fHi = fx;
+      if (side == -1) fLo /= 2;
+      side = -1;
+    } else {
+      lo = x;
+      fLo = fx;
+      if (side == 1) fHi /= 2;
+      side = 1;
+    }
+    if (std::fabs(fx) < 1e-15) break;
+  }
+  return x;
+}
+
+// Within this many bins of the spectrum's top a harmonic's main lobe and
+// that of its mirror image about bin 4096 overlap; their sum depends on their
+// phases, which the levels do not hold, so no harmonic is read there.
+constexpr Real kMirrorBins = 2;
+
+bool Usable(int32_t sampleCount, Real binWidth, Real frequency) {
+  return sampleCount >= 3 && binWidth > 0 && frequency >= 0 &&
+         frequency <= kLastLevelBin * binWidth;
+}
+
+// Power of a harmonic at `position` bins (on the scale of a bin-centre
+// tone), or 0 when it does not stand out of the noise around it.
+Real HarmonicPower(const Real* levels, int n, Real position, bool& aboveNoise) {
+  // The four bins around the position lie inside the main lobe (about 2 bins
+  // either side); together they hold nearly all of its energy, whatever the
+  // offset, and their share is known exactly from the window's transform.
+  constexpr int kLobeBins = 4;
+  const int first = static_cast<int>(std::floor(position)) - 1;
+  Real power = 0, weight = 0;
+  for (int j = first; j < first + kLobeBins; ++j) {
+    power += BinPower(levels, j);
+    const Real w = WindowMagnitude(n, j - position);
+    weight += w * w;
+  }
+  const Real centre = WindowMagnitude(n, 0);
+  weight /= centre * centre;
+
+  // Noise: the median power of 32 bins 4 to 19 bins from the nearest bin,
+  // clear of the main lobe; a noise bin's power is exponentially distributed,
+  // whose median is ln 2 times its mean. The median ignores a stray tone.
+  constexpr int kNoiseNear = 4, kNoiseFar = 19;
+  constexpr int kNoiseBins = 2 * (kNoiseFar - kNoiseNear + 1);
+  Real noise[kNoiseBins];
+  const int nearest = static_cast<int>(std::nearbyint(position));
+  int count = 0;
+  for (int d = kNoiseNear; d <= kNoiseFar; ++d) {
+    noise[count++] = BinPower(levels, nearest - d);
+    noise[count++] = BinPower(levels, nearest + d);
+  }
+  Real* upper = noise + kNoiseBins / 2;
+  std::nth_element(noise, upper, noise + kNoiseBins);
+  const Real median = (*std::max_element(noise, upper) + *upper) / 2;
+  const Real noiseMean = median / std::numbers::ln2;
+  const Real expectedNoise = kLobeBins * noiseMean;
+
+  aboveNoise = power >= kHarmonicDetectionRatio * expectedNoise;
+  if (!aboveNoise) return 0;
+  return (power - expectedNoise) / weight;
+}
+
+}  // namespace
+
+Real WindowResponse(int32_t sampleCount, Real offset) {
+  if (sampleCount < 3) return 1;
+  const int n = std::min<int32_t>(sampleCount, kFftPoints);
+  return WindowMagnitude(n, offset) / WindowMagnitude(n, 0);
+}
+
+ToneMeasurement ToneLevelInSpectrum(const Real* levels, int32_t sampleCount, Real binWidth,
+                                    Real nearFrequency) {
+  ToneMeasurement result;
+  if (!Usable(sampleCount, binWidth, nearFrequency)) return result;
+  const int n = std::min<int32_t>(sampleCount, kFftPoints);
+
+  const int nearest = static_cast<int>(std::nearbyint(nearFrequency / binWidth));
+  const int from = std::max(0, nearest - kToneSearchBins);
+  const int to = std::min(kLastLevelBin, nearest + kToneSearchBins);
+  int peak = from;
+  for (int k = from + 1; k <= to; ++k) {
+    if (levels[k] > levels[peak]) peak = k;
+  }
+
+  const Real left = std::sqrt(BinPower(levels, peak - 1));
+  const Real middle = std::sqrt(BinPower(levels, peak));
+  const Real right = std::sqrt(BinPower(levels, peak + 1));
+  const Real shape = (right - left) / (left + 2 * middle + right);
+  const Real offset = std::isfinite(shape) ? OffsetForShape(n, shape) : 0;
+
+  result.measured = true;
+  result.frequency = (peak + offset) * binWidth;
+  result.level = offset == 0 ? levels[peak]
+                             : levels[peak] - 20 * std::log10(WindowResponse(n, offset));
+  return result;
+}
+
+DistortionMeasurement HarmonicDistortionInSpectrum(const Real* levels, int32_t sampleCount,
+                                                   Real binWidth, Real toneFrequency) {
+  DistortionMeasurement result;
+  result.tone = ToneLevelInSpectrum(levels, sampleCount, binWidth, toneFrequency);
+  if (!result.tone.measured) return result;
+  const Real toneBin = result.tone.frequency / binWidth;
+  if (toneBin < kLowestDistortionBin) return result;
+  const int n = std::min<int32_t>(sampleCount, kFftPoints);
+
+  Real sum = 0;
+  for (int h = 2; h * toneBin < kLastLevelBin - kMirrorBins; ++h) {
+    bool aboveNoise = false;
+    sum += HarmonicPower(levels, n, h * toneBin, aboveNoise);
+    ++result.harmonicCount;
+    result.harmonicsAboveNoise += aboveNoise;
+  }
+  const Real tonePower = std::pow(10.0, result.tone.level / 10);
+  result.measured = true;
+  result.thdPercent = 100 * std::sqrt(sum / tonePower);
+  return result;
+}
+
+ToneMeasurement MeasureToneLevel(Real nearFrequency) {
+  return ToneLevelInSpectrum(State.SpectrumIm, State.SampleCount, State.BinWidth, nearFrequency);
+}
+
+DistortionMeasurement MeasureHarmonicDistortion(Real toneFrequency) {
+  return HarmonicDistortionInSpectrum(State.SpectrumIm, State.SampleCount, State.BinWidth,
+                                      toneFrequency);
+}
+
+SweepResponse MeasureSweepResponse(Real referenceFrequency) {
+  SweepResponse result;
+  const SweepEntry* entries = State.SweepResults;
+  const int last = std::min(State.SweepResultCount, kSweepEntries - 1);
+  Real reference = 0;
+  for (int j = 0; j <= last; ++j) {
+    if (entries[j].Frequency == referenceFrequency) {
+      reference = entries[j].Level;
+      result.measured = true;
+      break;
+    }
+  }
+  if (!result.measured) return result;
+  for (int j = 0; j <= last; ++j) {
+    const Real deviation = entries[j].Level - reference;
+    if (std::fabs(deviation) > std::fabs(result.worstDeviation) || result.entries == 0) {
+      result.worstDeviation = deviation;
+      result.worstFrequency = entries[j].Frequency;
+    }
+    ++result.entries;
+  }
+  return result;
+}
