@@ -16,10 +16,15 @@ enum class Control : int {
   RunSweep1,  // "Run Multifrequency &Sweep" in "&Results"
   Button13,   // "Save &Table..." on the result panel
   RunPlan1,   // "Run Test &Plan..." in "&Results"
+  RunPlanAgain1,    // "Run Plan &Again" in "&Results": the same plan on the next unit
+  PlanStatistics1,  // "Plan S&tatistics..." in "&Results"
+  UnitDialog1,      // the dialog asking for the unit's serial number
+  LogDialog1,       // the open dialog of a results log
+  StepLabel1,       // which step of a plan is running, shown while it runs
   Form,       // the window itself (its client area)
 };
 
-constexpr int kComponentCount = static_cast<int>(Control::RunPlan1) + 1;
+constexpr int kComponentCount = static_cast<int>(Control::StepLabel1) + 1;
 
 // Channel 1's controls, then channel 2's.
 constexpr ChannelControlIds kChannelControls[2] = {

@@ -1,6 +1,8 @@
 // What the toolkit-free window asks of a front end: show a value the program
 // wrote, copy the canvas to the screen, close, stop the timer, ask for a path
-// to save to or a plan to run, tell and move the keyboard focus.
+// to save to, a plan to run, a log to read or a unit's serial number, tell
+// and move the keyboard focus, and, while a plan runs, deliver what is
+// pending without running any handler for the operator's input.
 // The window calls these only when a value really changed; a front end whose
 // control reports the change back (as toolkits do) reports a value the window
 // already holds, which runs nothing.
@@ -41,4 +43,20 @@ class FrontEnd {
   // The test plan to run ("Open Test Plan", *.plan), empty when the operator
   // cancels. A front end without a dialog has nothing to choose from.
   virtual std::string AskPlanPath() { return std::string(); }
+  // The serial number of the unit a plan is run on, typed into the window's
+  // dialog of one edit (Control::UnitDialog1; Enter accepts), below the
+  // window's `prompt`: false when the operator cancels.
+  virtual bool AskUnitSerial(std::string_view /*prompt*/, std::string& /*serial*/) { return false; }
+  // A results log to summarise ("Open Results Log", *.csv), empty when the
+  // operator cancels.
+  virtual std::string AskLogPath() { return std::string(); }
+  // While a plan runs: delivers what the system has queued for the window
+  // (paints, timer ticks, a request to close) and drops the operator's input,
+  // so that no handler runs inside the run's own; true when Esc was pressed
+  // among that input.
+  virtual bool HandlePendingInput() { return false; }
+  // How many characters of a list box's fixed-pitch font fit on one of its
+  // lines without a horizontal scroll, room for the vertical scroll bar kept;
+  // 0 when there is no limit to keep to.
+  virtual int ListColumns(Control /*list*/) const { return 0; }
 };

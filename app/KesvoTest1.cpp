@@ -4,18 +4,23 @@
 #include <utility>
 
 #include "app/PlanRunner.h"
-#include "plan/TestPlan.h"
 #include "app/WindowPlots.h"
 #include "app/WindowSequences.h"
 #include "core/DeviceConnection.h"
 #include "core/FileStore.h"
 #include "core/MeasurementState.h"
+#include "core/Numbers.h"
 #include "core/Platform.h"
 #include "app/SettingsCaptions.h"
 #include "device/DeviceLibrary.h"
 #include "dsp/Recording.h"
 #include "dsp/Spectrum.h"
 #include "dsp/ToneMeasurement.h"
+#include "plan/PlanPanel.h"
+#include "plan/PlanResults.h"
+#include "plan/PlanStatistics.h"
+#include "plan/ResultsLog.h"
+#include "plan/TestPlan.h"
 #include "stimulus/ChannelControls.h"
 #include "stimulus/Sweep.h"
 #include "views/CsvExport.h"
@@ -68,6 +73,8 @@ constexpr EventRow kEvents[] = {
     {C::RunSweep1, E::Click, "RunSweep1Click", &A::RunSweep1Click, nullptr},
     {C::Button13, E::Click, "Button13Click", &A::Button13Click, nullptr},
     {C::RunPlan1, E::Click, "RunPlan1Click", &A::RunPlan1Click, nullptr},
+    {C::RunPlanAgain1, E::Click, "RunPlanAgain1Click", &A::RunPlanAgain1Click, nullptr},
+    {C::PlanStatistics1, E::Click, "PlanStatistics1Click", &A::PlanStatistics1Click, nullptr},
 };
 
 const EventRow* FindEvent(Control control, WindowEvent event) {
@@ -87,6 +94,7 @@ int Maximum(Control control) { return IsScrollBar(control) ? LayoutOf(control).m
 bool HoldsText(Control control) {
   switch (LayoutOf(control).kind) {
     case ComponentKind::Edit:
+    case ComponentKind::Label:
     case ComponentKind::Menu:
     case ComponentKind::MenuItem:
       return true;
@@ -171,10 +179,16 @@ void TAudioANC::Exposed() {
   Raise(C::Form, E::Paint);
 }
 
-void TAudioANC::Closing() {
-  if (closed_) return;
+bool TAudioANC::Closing() {
+  if (planRunning_) {
+    stopRun_ = true;
+    closeAfterRun_ = true;
+    return false;
+  }
+  if (closed_) return true;
   closed_ = true;
   Raise(C::Form, E::Close);
+  return true;
 }
 
 void TAudioANC::OperatorChangedText(Control edit, std::string_view text) {
@@ -206,7 +220,9 @@ void TAudioANC::OperatorMouseDown(Control control) { Raise(control, E::MouseDown
 void TAudioANC::OperatorMouseUp(Control control) { Raise(control, E::MouseUp); }
 void TAudioANC::ClientMouseDown(int x, int y) { FormMouseDown(x, y); }
 void TAudioANC::ClientMouseUp(int x, int y) { FormMouseUp(x, y); }
-void TAudioANC::TimerTick() { Raise(C::Timer1, E::Timer); }
+void TAudioANC::TimerTick() {
+  if (!planRunning_) Raise(C::Timer1, E::Timer);
+}
 
 // ------------------------------------------------------- window events
 
@@ -325,24 +341,111 @@ void TAudioANC::Button13Click() {
   if (!path.empty()) SaveTableCsv(path, listedTableCsv_);
 }
 
-// "Run Test &Plan...": the chosen plan runs on this window's controls and
-// its checks are listed with the verdict last; "Save &Table..." saves them as
-// a report. A plan with an error runs nothing: one message names the line.
+// "Run Test &Plan...": the chosen plan is read, then run on the next unit. A
+// plan with an error runs nothing: one message names the line.
 void TAudioANC::RunPlan1Click() {
   const std::string path = frontEnd_.AskPlanPath();
   if (path.empty()) return;
-  TestPlan plan;
+  auto plan = std::make_unique<TestPlan>();
   PlanError error;
-  if (!LoadTestPlan(path, plan, error)) {
+  if (!LoadTestPlan(path, *plan, error)) {
     CurrentPlatform().ShowMessage(PlanErrorText(path, error));
     return;
   }
+  plan_ = std::move(plan);
+  planPath_ = path;
+  RunPlanOnNextUnit();
+}
+
+// "Run Plan &Again": the plan read last, on the next unit; before any plan
+// was read, the same as "Run Test &Plan...".
+void TAudioANC::RunPlanAgain1Click() {
+  if (!plan_) {
+    RunPlan1Click();
+    return;
+  }
+  RunPlanOnNextUnit();
+}
+
+bool TAudioANC::AskUnit(std::string& unit) {
+  const std::string prompt = "Serial number of the unit to test with \"" + plan_->name + "\":";
+  for (;;) {
+    unit.clear();
+    if (!frontEnd_.AskUnitSerial(prompt, unit)) return false;
+    std::string reason;
+    if (CheckUnitText(unit, reason)) return true;
+    CurrentPlatform().ShowMessage("Serial number refused: " + reason);
+  }
+}
+
+void TAudioANC::RunPlanOnNextUnit() {
+  std::string unit;
+  if (!AskUnit(unit)) return;
+  // The log is opened before anything reaches the module: a run that
+  // cannot be logged does not start.
+  ResultsLog log;
+  std::string reason;
+  const std::string logPath = PlanLogPath(planPath_, *plan_);
+  if (!log.Open(logPath, reason)) {
+    CurrentPlatform().ShowMessage("Error Writing File...\n" + logPath + "\n" + reason);
+    return;
+  }
   const std::string time = PlanReportTime();
-  const PlanOutcome outcome = RunTestPlan(plan, *this, "");
+  stopRun_ = false;
+  // The plots show while the plan runs.
+  if (Visible(C::Panel3)) {
+    SetVisible(C::Panel3, false);
+    RepaintNow();
+  }
+  PlanRunHooks hooks;
+  hooks.stepStarting = [this](int stepIndex, int stepCount, const PlanStep& step) {
+    SetText(C::StepLabel1, "Step " + DecimalText(stepIndex + 1) + " of " + DecimalText(stepCount) + ": " +
+                               step.name + "   (Esc stops)");
+    SetVisible(C::StepLabel1, true);
+    if (frontEnd_.HandlePendingInput()) stopRun_ = true;
+  };
+  hooks.stopRequested = [this] {
+    if (frontEnd_.HandlePendingInput()) stopRun_ = true;
+    return stopRun_;
+  };
+  const PlanOutcome outcome = RunTestPlan(*plan_, *this, unit, hooks);
+  SetVisible(C::StepLabel1, false);
+  SetText(C::StepLabel1, "");
+  const std::string rows = PlanReportRows(outcome, time, unit);
+  std::string note;
+  if (!log.Append(rows, reason)) {
+    note = "not written: " + reason;
+    CurrentPlatform().ShowMessage("Error Writing File...\n" + log.Path() + "\n" + reason);
+  }
   std::string csv = kPlanReportHeader;
   csv += '\n';
-  csv += PlanReportRows(outcome, time, "");
-  ShowTable(PlanResultLines(outcome), std::move(csv));
+  csv += rows;
+  const int columns = frontEnd_.ListColumns(C::ListBox1);
+  ShowTable(PlanPanelLines(outcome, log.Path(), note, static_cast<size_t>(std::max(columns, 0))),
+            std::move(csv));
+  if (closeAfterRun_) {
+    closeAfterRun_ = false;
+    frontEnd_.CloseWindow();
+  }
+}
+
+// "Plan S&tatistics...": the chosen results log summarised in the result
+// panel; "Save &Table..." saves the summary as CSV.
+void TAudioANC::PlanStatistics1Click() {
+  const std::string path = frontEnd_.AskLogPath();
+  if (path.empty()) return;
+  LogSummary summary;
+  std::string reason;
+  if (!SummariseResultsLog(path, summary, reason)) {
+    CurrentPlatform().ShowMessage("Error Reading File...\n" + path + "\n" + reason);
+    return;
+  }
+  const size_t columns = static_cast<size_t>(std::max(frontEnd_.ListColumns(C::ListBox1), 0));
+  std::vector<std::string> lines;
+  for (const std::string& line : SummaryTextLines(summary)) {
+    for (std::string& part : WrapLine(line, columns, 4)) lines.push_back(std::move(part));
+  }
+  ShowTable(std::move(lines), SummaryCsv(summary));
 }
 
 // ----------------------------------------------------- WindowControls

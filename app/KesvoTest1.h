@@ -13,6 +13,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -24,6 +25,7 @@
 #include "views/Canvas.h"
 
 class TAudioANC;
+struct TestPlan;
 
 // Saves a table's CSV text to `path` in one step (WriteFileAtomically: an
 // existing file keeps its permissions, a link is written through); when that
@@ -76,8 +78,9 @@ class TAudioANC final : public WindowControls {
   // canvas.
   void Exposed();
   // The window is closing (close box, "&Exit", the system); runs FormClose
-  // once.
-  void Closing();
+  // once and returns true. While a plan runs, the run is asked to stop
+  // first and false is returned: the window closes when the run has ended.
+  bool Closing();
   void OperatorChangedText(Control edit, std::string_view text);
   void OperatorChecked(Control box, bool checked);
   void OperatorScrolled(Control bar, int position);
@@ -139,6 +142,8 @@ class TAudioANC final : public WindowControls {
   void RunSweep1Click();
   void Button13Click();
   void RunPlan1Click();
+  void RunPlanAgain1Click();
+  void PlanStatistics1Click();
 
   // While a test plan runs on the window (the plan runner sets it): a
   // recording without data opens no message box (the plan reports it), and
@@ -183,6 +188,13 @@ class TAudioANC final : public WindowControls {
   // control keeping the focus would take the keys typed next (and the
   // Windows dialog manager searches for ever from it).
   void MoveFocusOffHidden(Control hidden);
+  // Runs the plan last chosen on the next unit: asks for its serial number,
+  // opens the plan's results log, runs (the step shown, Esc stops), appends
+  // the run to the log and lists the result.
+  void RunPlanOnNextUnit();
+  // The unit's serial number from the dialog, asked again while it breaks
+  // the rules of a unit's text; false when the operator cancels.
+  bool AskUnit(std::string& unit);
 
   FrontEnd& frontEnd_;
   Canvas canvas_;
@@ -194,4 +206,10 @@ class TAudioANC final : public WindowControls {
   bool closed_ = false;
   bool planRunning_ = false;
   std::function<bool()> planStopRequested_;
+  // The plan "Run Plan Again" runs, as it was read, and its file.
+  std::unique_ptr<TestPlan> plan_;
+  std::string planPath_;
+  // Esc was pressed or the window asked to close during the run.
+  bool stopRun_ = false;
+  bool closeAfterRun_ = false;
 };

@@ -75,6 +75,11 @@ constexpr std::array<ComponentLayout, kComponentCount> kLayout = {{
     {C::RunSweep1, "RunSweep1", K::MenuItem, C::Results1, 0, 0, 0, 0, "Run Multifrequency &Sweep", N, kBlackText, true, false, 0, false, S::Created},
     {C::Button13, "Button13", K::PushButton, C::Panel3, 112, 344, 105, 25, "Save &Table...", N, kBlackText, true, false, 0, false, S::Created},
     {C::RunPlan1, "RunPlan1", K::MenuItem, C::Results1, 0, 0, 0, 0, "Run Test &Plan...", N, kBlackText, true, false, 0, false, S::Created},
+    {C::RunPlanAgain1, "RunPlanAgain1", K::MenuItem, C::Results1, 0, 0, 0, 0, "Run Plan &Again", N, kBlackText, true, false, 0, false, S::Created},
+    {C::PlanStatistics1, "PlanStatistics1", K::MenuItem, C::Results1, 0, 0, 0, 0, "Plan S&tatistics...", N, kBlackText, true, false, 0, false, S::Created},
+    {C::UnitDialog1, "UnitDialog1", K::TextDialog, C::Form, 0, 0, 0, 0, "Unit Serial Number", N, kBlackText, false, false, 0, false, S::Created},
+    {C::LogDialog1, "LogDialog1", K::OpenLogDialog, C::Form, 0, 0, 0, 0, "Open Results Log", N, kBlackText, false, false, 0, false, S::Created},
+    {C::StepLabel1, "StepLabel1", K::Label, C::panel1, 16, 134, 305, 16, "", N, kBlackText, false, false, 0, false, S::Created},
 }};
 
 constexpr bool InDeclarationOrder() {
@@ -88,7 +93,8 @@ static_assert(InDeclarationOrder(), "each row sits at the index of its Control v
 constexpr Control kMenuOrder[] = {
     C::System1,  C::StimulusSamplingRate1,  C::N6,        C::Microphone1, C::N7, C::Exit1,
     C::Display1, C::DistortionCalculation1, C::Harmonic1, C::All1,
-    C::Results1, C::RunSweep1,              C::RunPlan1,   C::ShowTable1, C::ShowLastSpectra1,
+    C::Results1, C::RunSweep1,              C::RunPlan1,   C::RunPlanAgain1, C::PlanStatistics1,
+    C::ShowTable1, C::ShowLastSpectra1,
 };
 
 constexpr Control kTabOrder[] = {
@@ -110,7 +116,7 @@ std::span<const Control> CreationOrder() {
     auto isControl = [](ComponentKind kind) {
       switch (kind) {
         case K::MainMenu: case K::Menu: case K::MenuItem: case K::Timer:
-        case K::OpenDialog: case K::SaveDialog:
+        case K::OpenDialog: case K::SaveDialog: case K::TextDialog: case K::OpenLogDialog:
           return false;
         default:
           return true;

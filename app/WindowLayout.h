@@ -30,6 +30,8 @@ enum class ComponentKind {
   Timer,
   OpenDialog,
   SaveDialog,
+  TextDialog,     // a dialog with one edit: caption, the window's prompt, OK and Cancel
+  OpenLogDialog,  // the open dialog of a results log (*.csv)
 };
 
 enum class TextStyle { Normal, Bold, Fixed };  // Fixed: "Courier New", 13 pixels

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,7 +25,8 @@
 enum class Mouse { Left, Right, Middle, X1, X2 };
 
 // Keys as the operator presses them; SelectAll is Ctrl+A, Paste is Ctrl+V.
-enum class Key { Tab, BackTab, Space, Return, Backspace, Delete, Up, Down, PageUp, PageDown, Home, End, SelectAll, Paste, Left, Right };
+enum class Key { Tab, BackTab, Space, Return, Backspace, Delete, Up, Down, PageUp, PageDown, Home, End, SelectAll, Paste,
+                 Left, Right, Escape };
 
 // What a click on a scroll bar or a key on it asks for.
 enum class ScrollStep { LineUp, LineDown, PageDown, Bottom };
@@ -39,13 +41,35 @@ enum class Away { MessageBox, Menu, OtherWindow };
 struct DialogAnswers {
   std::optional<std::string> savePath;  // "Save &Table..."
   std::optional<std::string> planPath;  // "Run Test &Plan..."
+  std::optional<std::string> logPath;   // "Plan S&tatistics..."
+  // The serial dialog's answers, one each time it opens (nullopt: cancelled);
+  // once they are used up, the front end's own dialog opens.
+  std::vector<std::optional<std::string>> serials;
+  size_t serialsAsked = 0;
+  // What the operator does while a plan runs, each time the run hands the
+  // front end what is pending (counted from 1 over the window's life): the
+  // input waits in the system's queue until the front end takes it.
+  std::function<void(int)> whileRunning;
+  int pendingInputCalls = 0;
 };
 
 // A front end's window whose file dialogs the test answers.
 template <typename Window>
 class AnsweredDialogs final : public Window {
  public:
-  explicit AnsweredDialogs(const DialogAnswers& answers) : answers_(answers) {}
+  explicit AnsweredDialogs(DialogAnswers& answers) : answers_(answers) {}
+  bool AskUnitSerial(std::string_view prompt, std::string& serial) override {
+    if (answers_.serialsAsked >= answers_.serials.size()) return Window::AskUnitSerial(prompt, serial);
+    const std::optional<std::string>& answer = answers_.serials[answers_.serialsAsked++];
+    if (answer) serial = *answer;
+    return answer.has_value();
+  }
+  std::string AskLogPath() override { return answers_.logPath ? *answers_.logPath : Window::AskLogPath(); }
+  bool HandlePendingInput() override {
+    ++answers_.pendingInputCalls;
+    if (answers_.whileRunning) answers_.whileRunning(answers_.pendingInputCalls);
+    return Window::HandlePendingInput();
+  }
   std::string AskSavePath() override {
     return answers_.savePath ? *answers_.savePath : Window::AskSavePath();
   }
@@ -54,7 +78,7 @@ class AnsweredDialogs final : public Window {
   }
 
  private:
-  const DialogAnswers& answers_;
+  DialogAnswers& answers_;
 };
 
 class OperatorDriver {
@@ -135,6 +159,13 @@ class OperatorDriver {
   virtual bool TimerRunning() = 0;
   // The captions of the menu bar, left to right.
   virtual std::vector<std::string> MenuBarCaptions() = 0;
+  // The lines a list box shows, as UTF-8.
+  virtual std::vector<std::string> ListItems(Control list) = 0;
+  // How many of them are wider than the room the list box gives its text
+  // (they would be cut), and how many rows it shows from its first without
+  // scrolling (0 when it is scrolled away from its first line).
+  virtual int ListLinesCut(Control list) = 0;
+  virtual int ListRowsShown(Control list) = 0;
   // Pixels of the client area where no control lies that differ between the
   // screen and the window's canvas.
   virtual int PixelsDifferingFromTheCanvas() = 0;

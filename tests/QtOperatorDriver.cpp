@@ -4,6 +4,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QStyle>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -50,10 +54,26 @@ class QtOperatorDriver final : public OperatorDriver {
   }
   void Focus(Control control) override { Widget(control)->setFocus(Qt::MouseFocusReason); }
   void Type(std::string_view text) override {
+    if (Running()) {
+      for (char c : text) PostKey(0, {}, QString(QLatin1Char(c)));
+      return;
+    }
     QTest::keyClicks(Target(), QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
   }
   void Press(Key key) override {
+    if (Running()) {
+      // While a plan runs the keys wait in the queue for the front end.
+      switch (key) {
+        case Key::Escape: PostKey(Qt::Key_Escape, {}, QString()); break;
+        case Key::Tab: PostKey(Qt::Key_Tab, {}, QString()); break;
+        case Key::Return: PostKey(Qt::Key_Return, {}, QString()); break;
+        case Key::Space: PostKey(Qt::Key_Space, {}, QStringLiteral(" ")); break;
+        default: ADD_FAILURE() << "no key of this kind is queued during a run"; break;
+      }
+      return;
+    }
     switch (key) {
+      case Key::Escape: QTest::keyClick(Target(), Qt::Key_Escape); break;
       case Key::Tab: QTest::keyClick(Target(), Qt::Key_Tab); break;
       case Key::BackTab: QTest::keyClick(Target(), Qt::Key_Backtab, Qt::ShiftModifier); break;
       case Key::Space: QTest::keyClick(Target(), Qt::Key_Space); break;
@@ -74,6 +94,15 @@ class QtOperatorDriver final : public OperatorDriver {
   }
   void Click(Control control) override {
     QWidget* w = Widget(control);
+    if (Running()) {
+      const QPoint at = PointOn(control);
+      for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QCoreApplication::postEvent(
+            w, new QMouseEvent(type, at, w->mapToGlobal(at), Qt::LeftButton,
+                               type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier));
+      }
+      return;
+    }
     QTest::mouseClick(w, Qt::LeftButton, {}, PointOn(control));
   }
   void PressButton(Control control, Mouse button) override {
@@ -187,7 +216,31 @@ class QtOperatorDriver final : public OperatorDriver {
     if (control == Control::DistortionCalculation1) return window_->Action(Control::DistortionCalculation1)->text().toStdString();
     if (QAction* action = window_->Action(control)) return action->text().toStdString();
     if (auto* edit = qobject_cast<QLineEdit*>(Widget(control))) return edit->text().toStdString();
+    if (auto* label = qobject_cast<QLabel*>(Widget(control))) return label->text().toStdString();
     return std::string();
+  }
+  std::vector<std::string> ListItems(Control control) override {
+    std::vector<std::string> items;
+    auto* list = qobject_cast<QListWidget*>(Widget(control));
+    for (int i = 0; list && i < list->count(); ++i) items.push_back(list->item(i)->text().toStdString());
+    return items;
+  }
+  int ListLinesCut(Control control) override {
+    // The item's text is drawn inside a margin on either side; a wider text
+    // is cut with an ellipsis.
+    auto* list = qobject_cast<QListWidget*>(Widget(control));
+    const int margin = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+    const QFontMetrics metrics(list->font());
+    int cut = 0;
+    for (int i = 0; i < list->count(); ++i) {
+      cut += metrics.horizontalAdvance(list->item(i)->text()) + margin > list->viewport()->width();
+    }
+    return cut;
+  }
+  int ListRowsShown(Control control) override {
+    auto* list = qobject_cast<QListWidget*>(Widget(control));
+    if (list->count() == 0 || list->verticalScrollBar()->value() != 0) return 0;
+    return std::min(list->count(), list->viewport()->height() / list->sizeHintForRow(0));
   }
   bool Checked(Control control) override {
     auto* button = qobject_cast<QAbstractButton*>(Widget(control));
@@ -240,6 +293,13 @@ class QtOperatorDriver final : public OperatorDriver {
 
  private:
   QWidget* Widget(Control control) const { return window_->Widget(control); }
+  bool Running() { return window_->form().PlanRunning(); }
+  // A key press and release queued for the focus widget.
+  void PostKey(int key, Qt::KeyboardModifiers modifiers, const QString& text) {
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+      QCoreApplication::postEvent(Target(), new QKeyEvent(type, key, modifiers, text));
+    }
+  }
   // Keys go to the window's focus widget.
   QWidget* Target() const {
     QWidget* focused = window_->focusWidget();

@@ -20,6 +20,10 @@ class RecordingFrontEnd final : public FrontEnd {
   int canvasCopies = 0, closes = 0, timerStops = 0;
   // What the file dialogs answer: the path chosen, empty for cancelled.
   std::string savePath, planPath;
+  // What the serial dialog answers, one each time it opens; cancelled once
+  // they are used up.
+  std::vector<std::string> serials;
+  size_t serialsAsked = 0;
 
   void ShowText(Control c, std::string_view text) override {
     shown.push_back(Name(c) + " text " + std::string(text));
@@ -44,6 +48,11 @@ class RecordingFrontEnd final : public FrontEnd {
   void StopTimer() override { ++timerStops; }
   std::string AskSavePath() override { return savePath; }
   std::string AskPlanPath() override { return planPath; }
+  bool AskUnitSerial(std::string_view, std::string& serial) override {
+    if (serialsAsked >= serials.size()) return false;
+    serial = serials[serialsAsked++];
+    return true;
+  }
   Control FocusedControl() const override { return focused; }
   void ShowFocus(Control c) override {
     focused = c;

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "app/win32/Win32Bitmap.h"
+#include "app/win32/Win32Platform.h"
 
 namespace {
 
@@ -125,6 +126,7 @@ class Win32OperatorDriver final : public OperatorDriver {
       case Key::End: SendKeys(Stroke(VK_END, {}, true)); break;
       case Key::SelectAll: SendKeys(Stroke('A', {VK_CONTROL})); break;
       case Key::Paste: SendKeys(Stroke('V', {VK_CONTROL})); break;
+      case Key::Escape: SendKeys(Stroke(VK_ESCAPE)); break;
     }
   }
   void Click(Control control) override {
@@ -264,9 +266,49 @@ class Win32OperatorDriver final : public OperatorDriver {
     if (const std::string caption = window_->MenuCaption(control); !caption.empty()) return caption;
     HWND hwnd = Hwnd(control);
     if (!hwnd) return std::string();
-    std::string text(static_cast<size_t>(GetWindowTextLengthA(hwnd)) + 1, '\0');
-    text.resize(static_cast<size_t>(std::max(0, GetWindowTextA(hwnd, text.data(), static_cast<int>(text.size())))));
-    return text;
+    std::wstring text(static_cast<size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
+    text.resize(static_cast<size_t>(std::max(0, GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size())))));
+    return Utf8(text);
+  }
+  std::vector<std::string> ListItems(Control control) override {
+    HWND list = Hwnd(control);
+    std::vector<std::string> items;
+    const int count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+      std::wstring item(static_cast<size_t>(SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0)) + 1, L'\0');
+      item.resize(static_cast<size_t>(std::max<LRESULT>(
+          0, SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(item.data())))));
+      items.push_back(Utf8(item));
+    }
+    return items;
+  }
+  int ListLinesCut(Control control) override {
+    // The list box draws an item's text from a margin and clips it at its
+    // edge.
+    HWND list = Hwnd(control);
+    RECT inside;
+    GetClientRect(list, &inside);
+    HDC dc = GetDC(list);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(list, WM_GETFONT, 0, 0)));
+    int cut = 0;
+    for (const std::string& line : ListItems(control)) {
+      const std::wstring text = Utf16(line);
+      SIZE size{};
+      GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+      cut += size.cx + 2 > inside.right;
+    }
+    SelectObject(dc, old);
+    ReleaseDC(list, dc);
+    return cut;
+  }
+  int ListRowsShown(Control control) override {
+    HWND list = Hwnd(control);
+    const int count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+    if (count == 0 || SendMessageW(list, LB_GETTOPINDEX, 0, 0) != 0) return 0;
+    RECT inside;
+    GetClientRect(list, &inside);
+    const int height = static_cast<int>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+    return height > 0 ? std::min(count, static_cast<int>(inside.bottom / height)) : 0;
   }
   bool Checked(Control control) override { return SendMessageA(Hwnd(control), BM_GETCHECK, 0, 0) == BST_CHECKED; }
   int Position(Control control) override { return GetScrollPos(Hwnd(control), SB_CTL); }
@@ -401,6 +443,8 @@ class Win32OperatorDriver final : public OperatorDriver {
 
   // Delivers what is queued, input included, the way the program's loop does.
   void Pump() {
+    // While a plan runs the front end takes what is queued itself.
+    if (window_->form().PlanRunning()) return;
     for (int i = 0; i < 200; ++i) {
       MSG message;
       bool any = false;

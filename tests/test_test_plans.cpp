@@ -699,8 +699,8 @@ TEST(ResultsLogTest, RefusesWhatIsNotAWritableFile) {
 }
 
 // "Run Test Plan..." on the window: a plan with an error shows one message
-// and sends nothing; a good one lists its checks, the verdict last, and
-// "Save Table..." writes them as a report.
+// and sends nothing; a good one runs on the unit, the verdict first, and
+// "Save Table..." writes the run's rows as a document.
 TEST_F(PlanRun, TheWindowRunsTheChosenPlan) {
   TempFile bad("bad.plan");
   bad.Write(std::string(kExample) + "  expect response: 3 dB\n");
@@ -715,15 +715,20 @@ TEST_F(PlanRun, TheWindowRunsTheChosenPlan) {
 
   TempFile good("good.plan");
   good.Write(kExample);
+  TestPlan goodPlan;
+  PlanError error;
+  ASSERT_TRUE(LoadTestPlan(good.path.string(), goodPlan, error));
+  TempFile log(fs::path(PlanLogPath(good.path.string(), goodPlan)).filename().string());
+  log.path = PlanLogPath(good.path.string(), goodPlan);
   frontEnd.planPath = good.path.string();
+  frontEnd.serials = {"SN-1"};
   window->OperatorClicked(Control::RunPlan1);
   EXPECT_TRUE(window->Visible(Control::Panel3));
   const std::vector<std::string>& lines = window->ListLines();
-  ASSERT_EQ(lines.size(), 8u);
-  EXPECT_EQ(lines[0], "Mic1 at 1 kHz");
-  EXPECT_EQ(lines[6], "  response          0.00  within 3 dB of 1000 Hz  PASS");
+  ASSERT_GE(lines.size(), 3u);
   // The fake module's blocks are silent: no peak, and a flat response.
-  EXPECT_EQ(lines.back(), "FAIL");
+  EXPECT_EQ(lines[0], "FAIL  End-of-line check");
+  EXPECT_EQ(lines[1], "Unit: SN-1");
 
   TempFile saved("saved.csv");
   frontEnd.savePath = saved.path.string();

@@ -134,8 +134,8 @@ TEST_F(WindowLayer, TheEventTableNamesEachHandlerOnce) {
           << row.name << ": labels, panels, pictures, radio buttons and the list run nothing";
     }
   }
-  EXPECT_EQ(names.size(), 38u)
-      << "the 35 handlers of the window and the sweep's, export's and test plans'";
+  EXPECT_EQ(names.size(), 40u)
+      << "the 35 handlers of the window and the sweep's, export's and the four of test plans";
   EXPECT_FALSE(events.count({Control::RecordCont, WindowEvent::Click}));
 }
 

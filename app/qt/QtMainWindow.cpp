@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStyle>
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
@@ -352,7 +354,11 @@ void QtMainWindow::showEvent(QShowEvent* event) {
 }
 
 void QtMainWindow::closeEvent(QCloseEvent* event) {
-  form_.Closing();
+  // During a plan run the window closes once the run has stopped.
+  if (!form_.Closing()) {
+    event->ignore();
+    return;
+  }
   event->accept();
 }
 
@@ -369,6 +375,13 @@ void QtMainWindow::ShowText(Control control, std::string_view text) {
       break;
     case ComponentKind::Edit:
       if (auto* edit = Find<QLineEdit>(control)) edit->setText(Utf8(text));
+      break;
+    case ComponentKind::Label:
+      // Plain text: a plan's names are shown as written, never as markup.
+      if (auto* label = Find<QLabel>(control)) {
+        label->setTextFormat(Qt::PlainText);
+        label->setText(Utf8(text));
+      }
       break;
     default:
       break;
@@ -476,4 +489,87 @@ std::string QtMainWindow::AskPlanPath() {
     openDialog_->setNameFilters({QStringLiteral("Test plans (*.plan)"), QStringLiteral("All files (*)")});
   }
   return ChosenPath(*openDialog_);
+}
+
+// The serial dialog: the window's prompt over one edit, OK and Cancel; Enter
+// in the edit accepts.
+bool QtMainWindow::AskUnitSerial(std::string_view prompt, std::string& serial) {
+  QInputDialog dialog(this);
+  dialog.setWindowTitle(Latin1(LayoutOfKind(ComponentKind::TextDialog).caption));
+  dialog.setInputMode(QInputDialog::TextInput);
+  // The prompt holds the plan's name: plain text, never markup, and an "&"
+  // in it is a character, not the mark of the edit's shortcut.
+  dialog.setLabelText(Utf8(prompt).replace(QLatin1Char('&'), QStringLiteral("&&")));
+  for (QLabel* label : dialog.findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
+  dialog.setTextValue(QString());
+  if (dialog.exec() != QDialog::Accepted) return false;
+  serial = dialog.textValue().toStdString();
+  return true;
+}
+
+std::string QtMainWindow::AskLogPath() {
+  if (!logDialog_) {
+    logDialog_ = new QFileDialog(this, Latin1(LayoutOfKind(ComponentKind::OpenLogDialog).caption));
+    logDialog_->setAcceptMode(QFileDialog::AcceptOpen);
+    logDialog_->setFileMode(QFileDialog::ExistingFile);
+    logDialog_->setNameFilters({QStringLiteral("Results logs (*.csv)"), QStringLiteral("All files (*)")});
+  }
+  return ChosenPath(*logDialog_);
+}
+
+namespace {
+
+// Installed on the application while a plan run delivers what is pending:
+// the operator's input reaches no control, and Esc is noted.
+class RunInputFilter final : public QObject {
+ public:
+  bool escape = false;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::KeyPress:
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) escape = true;
+        return true;
+      case QEvent::KeyRelease:
+      case QEvent::ShortcutOverride:
+      case QEvent::Shortcut:
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::MouseMove:
+      case QEvent::Wheel:
+      case QEvent::ContextMenu:
+      case QEvent::TouchBegin:
+      case QEvent::TouchUpdate:
+      case QEvent::TouchEnd:
+      case QEvent::InputMethod:
+      case QEvent::Drop:
+        return true;
+      default:
+        return QObject::eventFilter(watched, event);
+    }
+  }
+};
+
+}  // namespace
+
+bool QtMainWindow::HandlePendingInput() {
+  RunInputFilter filter;
+  qApp->installEventFilter(&filter);
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  qApp->removeEventFilter(&filter);
+  return filter.escape;
+}
+
+int QtMainWindow::ListColumns(Control control) const {
+  auto* list = Find<QListWidget>(control);
+  if (!list) return 0;
+  // The text's room: the frame's inside, less the vertical scroll bar
+  // whether it shows or not, less the item's margins on both sides.
+  const int scrollBar = list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+  const int margin = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+  const int room = list->contentsRect().width() - scrollBar - margin;
+  const int advance = QFontMetrics(list->font()).horizontalAdvance(QLatin1Char('M'));
+  return advance > 0 && room > 0 ? room / advance : 0;
 }

@@ -63,6 +63,10 @@ class QtMainWindow : public QMainWindow, public FrontEnd {
   void StopTimer() override;
   std::string AskSavePath() override;
   std::string AskPlanPath() override;
+  bool AskUnitSerial(std::string_view prompt, std::string& serial) override;
+  std::string AskLogPath() override;
+  bool HandlePendingInput() override;
+  int ListColumns(Control list) const override;
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -85,6 +89,7 @@ class QtMainWindow : public QMainWindow, public FrontEnd {
   QTimer* timer_ = nullptr;
   QFileDialog* saveDialog_ = nullptr;  // made when first needed
   QFileDialog* openDialog_ = nullptr;  // made when first needed
+  QFileDialog* logDialog_ = nullptr;   // made when first needed
   std::array<QWidget*, kComponentCount> widgets_{};
   std::array<QAction*, kComponentCount> actions_{};
   bool flushing_ = false;

@@ -6,11 +6,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "app/win32/Pictures.h"
 #include "app/win32/Win32Bitmap.h"
 #include "app/win32/Win32Fonts.h"
 #include "app/win32/Win32GlyphAtlas.h"
+#include "app/win32/Win32Platform.h"
 
 namespace {
 
@@ -244,10 +247,15 @@ HWND Win32MainWindow::MakeControl(const ComponentLayout& c, HWND parent) {
   }
   const bool captioned = c.kind != ComponentKind::Panel && c.kind != ComponentKind::ListBox &&
                          c.kind != ComponentKind::PictureButton;
-  HWND hwnd = CreateWindowExA(exStyle, className, captioned ? c.caption : "", style, c.left, c.top,
-                              c.width, c.height, parent,
-                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(CommandId(c.id))),
-                              GetModuleHandleA(nullptr), nullptr);
+  // Labels and the list box show UTF-8 text the program writes (a plan's
+  // names): they are made as Unicode windows and written with W functions.
+  const bool unicode = c.kind == ComponentKind::Label || c.kind == ComponentKind::ListBox;
+  HMENU id = reinterpret_cast<HMENU>(static_cast<INT_PTR>(CommandId(c.id)));
+  HWND hwnd = unicode ? CreateWindowExW(exStyle, Utf16(className).c_str(), Utf16(captioned ? c.caption : "").c_str(),
+                                        style, c.left, c.top, c.width, c.height, parent, id,
+                                        GetModuleHandleA(nullptr), nullptr)
+                      : CreateWindowExA(exStyle, className, captioned ? c.caption : "", style, c.left, c.top,
+                                        c.width, c.height, parent, id, GetModuleHandleA(nullptr), nullptr);
   SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   switch (c.kind) {
     case ComponentKind::PictureButton:
@@ -365,7 +373,8 @@ LRESULT Win32MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       break;
     case WM_CLOSE:
-      form_.Closing();
+      // During a plan run the window closes once the run has stopped.
+      if (!form_.Closing()) return 0;
       ShowWindow(window_, SW_HIDE);
       if (quitOnClose_) PostQuitMessage(0);
       return 0;
@@ -623,6 +632,9 @@ void Win32MainWindow::ShowText(Control control, std::string_view text) {
     case ComponentKind::Edit:
       if (HWND hwnd = Hwnd(control)) SetWindowTextA(hwnd, value.c_str());
       break;
+    case ComponentKind::Label:
+      if (HWND hwnd = Hwnd(control)) SetWindowTextW(hwnd, Utf16(value).c_str());
+      break;
     default:
       break;
   }
@@ -674,7 +686,9 @@ void Win32MainWindow::ShowList(Control control, const std::vector<std::string>& 
   if (!list) return;
   SendMessageA(list, WM_SETREDRAW, FALSE, 0);
   SendMessageA(list, LB_RESETCONTENT, 0, 0);
-  for (const std::string& line : lines) SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
+  for (const std::string& line : lines) {
+    SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Utf16(line).c_str()));
+  }
   SendMessageA(list, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(list, nullptr, TRUE);
 }
@@ -724,4 +738,153 @@ std::string Win32MainWindow::AskSavePath() {
 std::string Win32MainWindow::AskPlanPath() {
   return ChooseFile(window_, ComponentKind::OpenDialog, "Test plans (*.plan)\0*.plan\0All files (*.*)\0*.*\0",
                     nullptr, OFN_FILEMUSTEXIST, false);
+}
+
+std::string Win32MainWindow::AskLogPath() {
+  return ChooseFile(window_, ComponentKind::OpenLogDialog, "Results logs (*.csv)\0*.csv\0All files (*.*)\0*.*\0",
+                    nullptr, OFN_FILEMUSTEXIST, false);
+}
+
+namespace {
+
+constexpr int kPromptId = 100, kSerialId = 101;
+
+// A dialog template built in memory: the header, then each item on a
+// DWORD boundary, texts as UTF-16 strings, classes as atoms.
+class DialogTemplate {
+ public:
+  DialogTemplate(DWORD style, short width, short height, const wchar_t* font, WORD points) {
+    Align(4);
+    Put(DWORD{style}), Put(DWORD{0}), Put(WORD{0});  // style, extended style, items (counted later)
+    Put(short{0}), Put(short{0}), Put(width), Put(height);
+    Put(WORD{0}), Put(WORD{0}), Text(L"");  // no menu, the standard class, the caption set later
+    Put(points), Text(font);
+  }
+  void Item(WORD atom, DWORD style, short x, short y, short width, short height, WORD id, const wchar_t* text) {
+    Align(4);
+    Put(DWORD{style | WS_CHILD | WS_VISIBLE}), Put(DWORD{0});
+    Put(x), Put(y), Put(width), Put(height), Put(id);
+    Put(WORD{0xFFFF}), Put(atom), Text(text), Put(WORD{0});
+    ++items_;
+  }
+  const DLGTEMPLATE* Get() {
+    std::memcpy(bytes_.data() + 8, &items_, sizeof items_);
+    return reinterpret_cast<const DLGTEMPLATE*>(bytes_.data());
+  }
+
+ private:
+  template <typename T>
+  void Put(T value) {
+    const size_t at = bytes_.size();
+    bytes_.resize(at + sizeof value);
+    std::memcpy(bytes_.data() + at, &value, sizeof value);
+  }
+  void Text(const wchar_t* text) {
+    do Put(static_cast<WORD>(*text)); while (*text++);
+  }
+  void Align(size_t to) {
+    while (bytes_.size() % to) bytes_.push_back(0);
+  }
+
+  std::vector<unsigned char> bytes_;
+  WORD items_ = 0;
+};
+
+struct SerialQuestion {
+  std::wstring caption, prompt, answer;
+};
+
+INT_PTR CALLBACK SerialDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG: {
+      auto* question = reinterpret_cast<SerialQuestion*>(lParam);
+      SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+      SetWindowTextW(dialog, question->caption.c_str());
+      SetDlgItemTextW(dialog, kPromptId, question->prompt.c_str());
+      return TRUE;  // the focus goes to the edit, the first stop
+    }
+    case WM_COMMAND:
+      if (LOWORD(wParam) == IDOK) {
+        auto* question = reinterpret_cast<SerialQuestion*>(GetWindowLongPtrW(dialog, DWLP_USER));
+        HWND edit = GetDlgItem(dialog, kSerialId);
+        std::wstring text(static_cast<size_t>(GetWindowTextLengthW(edit)) + 1, L'\0');
+        text.resize(static_cast<size_t>(std::max(0, GetWindowTextW(edit, text.data(), static_cast<int>(text.size())))));
+        question->answer = std::move(text);
+        EndDialog(dialog, IDOK);
+        return TRUE;
+      }
+      if (LOWORD(wParam) == IDCANCEL) {
+        EndDialog(dialog, IDCANCEL);
+        return TRUE;
+      }
+      break;
+    default:
+      break;
+  }
+  return FALSE;
+}
+
+}  // namespace
+
+// The serial dialog: the window's prompt over one edit, OK and Cancel; Enter
+// presses OK, the default button.
+bool Win32MainWindow::AskUnitSerial(std::string_view prompt, std::string& serial) {
+  constexpr WORD kButton = 0x0080, kEdit = 0x0081, kStatic = 0x0082;
+  DialogTemplate dialog(DS_MODALFRAME | DS_SETFONT | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU, 230, 64,
+                        L"MS Shell Dlg", 8);
+  dialog.Item(kStatic, SS_LEFT | SS_NOPREFIX, 7, 7, 216, 18, kPromptId, L"");
+  dialog.Item(kEdit, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 7, 26, 216, 13, kSerialId, L"");
+  dialog.Item(kButton, WS_TABSTOP | BS_DEFPUSHBUTTON, 119, 44, 50, 14, IDOK, L"OK");
+  dialog.Item(kButton, WS_TABSTOP | BS_PUSHBUTTON, 173, 44, 50, 14, IDCANCEL, L"Cancel");
+  SerialQuestion question{Utf16(LayoutOfKind(ComponentKind::TextDialog).caption), Utf16(prompt), {}};
+  const INT_PTR answer = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), dialog.Get(), window_, SerialDialogProc,
+                                                 reinterpret_cast<LPARAM>(&question));
+  if (answer != IDOK) return false;
+  serial = Utf8(question.answer);
+  return true;
+}
+
+// The operator's input is taken off the queue and dropped (a press on the
+// close box asks the window to close, which stops the run); Esc is noted.
+// Everything else (paints, timer ticks) is delivered.
+bool Win32MainWindow::HandlePendingInput() {
+  bool escape = false;
+  MSG message;
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(message.wParam));
+      break;
+    }
+    const UINT m = message.message;
+    if (m >= WM_KEYFIRST && m <= WM_KEYLAST) {
+      if (m == WM_KEYDOWN && message.wParam == VK_ESCAPE) escape = true;
+      continue;
+    }
+    if (m == WM_NCLBUTTONDOWN && message.hwnd == window_ && message.wParam == HTCLOSE) {
+      SendMessageA(window_, WM_CLOSE, 0, 0);
+      continue;
+    }
+    if ((m >= WM_MOUSEFIRST && m <= WM_MOUSELAST) || (m >= WM_NCMOUSEMOVE && m <= WM_NCXBUTTONDBLCLK)) continue;
+    DispatchMessageA(&message);
+  }
+  return escape;
+}
+
+int Win32MainWindow::ListColumns(Control control) const {
+  HWND list = Hwnd(control);
+  if (!list) return 0;
+  RECT inside;
+  GetClientRect(list, &inside);
+  int room = inside.right - inside.left;
+  // Room for the vertical scroll bar whether it shows now or not (the
+  // style bit follows it), and the item's margins.
+  if ((GetWindowLongA(list, GWL_STYLE) & WS_VSCROLL) == 0) room -= GetSystemMetrics(SM_CXVSCROLL);
+  room -= 4;
+  HDC dc = GetDC(list);
+  HGDIOBJ old = SelectObject(dc, listFont_);
+  SIZE size{};
+  GetTextExtentPoint32W(dc, L"M", 1, &size);
+  SelectObject(dc, old);
+  ReleaseDC(list, dc);
+  return size.cx > 0 && room > 0 ? room / size.cx : 0;
 }

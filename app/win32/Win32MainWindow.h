@@ -60,6 +60,10 @@ class Win32MainWindow : public FrontEnd {
   void StopTimer() override;
   std::string AskSavePath() override;
   std::string AskPlanPath() override;
+  bool AskUnitSerial(std::string_view prompt, std::string& serial) override;
+  std::string AskLogPath() override;
+  bool HandlePendingInput() override;
+  int ListColumns(Control list) const override;
 
  private:
   static constexpr int kFirstId = 1000;

@@ -175,7 +175,7 @@ class RealDisplay(driver.ProgramTestCase):
         program = self.start()
         plan = os.path.join(program.dir, "quick.plan")
         with open(plan, "w") as f:
-            f.write("plan: Quick\nstep: One\n  chn1: 1000 Hz, 80 dB, on\n  record: mic1\n"
+            f.write("plan: Quick\nstep: One\n  chn1: 1000 Hz, 80 dB, on\n  chn2: off\n  record: mic1\n"
                     "  expect peak frequency: 990 to 1010 Hz\n")
         before = set(self.server.top_level_windows())
         program.menu("r", "p")  # Results > Run Test Plan...
@@ -189,7 +189,13 @@ class RealDisplay(driver.ProgramTestCase):
         program.save(self.server.screen(), "completion-list")
         mark = program.mark()
         self.server.keys("Return")
-        driver.wait_until(lambda: not program.dialogs(), "the dialog closed")
+        driver.wait_until(lambda: dialog not in program.dialogs(), "the dialog closed")
+        # The unit's serial number, then the plan runs.
+        serial = driver.wait_until(program.dialogs, "the serial number's dialog")[0]
+        self.server.tool("xdotool", "windowfocus", "--sync", serial)
+        self.server.type_text("SN-1")
+        self.server.keys("Return")
+        driver.wait_until(lambda: not program.dialogs(), "the serial number's dialog closed")
         # The plan ran its recording and shows its results.
         driver.wait_until(lambda: "KV_GetIntArray count=8000" in program.calls(mark), "the plan's recording")
         results = program.settled()

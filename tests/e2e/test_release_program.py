@@ -180,6 +180,48 @@ class ReleaseFolder(unittest.TestCase):
         differing = np.any(recorded != canvas, axis=2) & shown
         self.assertEqual(int(differing.sum()), 0, "pixels of the screen that differ from the canvas")
 
+    def answer_window(self, program, title, text, label):
+        """Waits for the program's window of that title (a dialog), saves its
+        picture, types the text into it and presses Return."""
+        pattern = "^" + title.replace(".", "\\.") + "$"
+        find = lambda: self.server.tool("xdotool", "search", "--onlyvisible", "--name", pattern,
+                                        check=False).split()
+        box = int(driver.wait_until(find, f"the window {title!r}")[0])
+        self.server.tool("xdotool", "windowfocus", "--sync", box)
+        program.save(program.settled(window=box), label)
+        self.server.type_text(text)
+        self.server.keys("Return")
+        driver.wait_until(lambda: not find(), f"the window {title!r} closed")
+
+    def test_APlanRunFromTheWindowIsLoggedUnderTheSerialAndShowsItsNames(self):
+        folder = unpack_release(os.path.join(self.work, "program"))
+        # The sample plan with a step named outside ASCII.
+        with open(os.path.join(folder, "plans", "end-of-line.plan"), encoding="utf-8") as f:
+            sample = f.read()
+        plan = os.path.join(folder, "plans", "eol-unicode.plan")
+        with open(plan, "w", encoding="utf-8") as f:
+            f.write(sample.replace("step: Mic1 response", "step: Mikrofon 1 \u2013 Frequenzgang gepr\u00fcft"))
+        program = ReleaseProgram(self.server, folder)
+        self.addCleanup(program.stop, keep_files=True)
+        program.wait_calls(5, since=0)
+        started = program.wait_picture(lambda p: tuple(p[40, 10]) == driver.PLOT_FRAME_RED, "the plot's frame drawn")
+        program.focus()
+        self.server.keys("alt+r", "p")  # Results > Run Test Plan...
+        self.answer_window(program, "Open Test Plan", "plans\\eol-unicode.plan", "open-dialog")
+        self.answer_window(program, "Unit Serial Number", "SN-WINE-1", "serial-dialog")
+        shown = program.wait_picture(lambda p: p[20:300, 40:450].mean() > 200 and
+                                     not np.array_equal(p[SPECTRUM_BAND], started[SPECTRUM_BAND]),
+                                     "the result panel shown", timeout=STARTUP)
+        program.save(shown, "plan-panel")
+        log = driver.wait_until(lambda: [name for name in os.listdir(os.path.join(folder, "plans"))
+                                         if name.endswith(".csv")], "the plan's results log")
+        with open(os.path.join(folder, "plans", log[0]), encoding="utf-8") as f:
+            text = f.read()
+        self.assertIn(",SN-WINE-1,End-of-line check,,verdict,", text)
+        self.assertIn("Mikrofon 1 \u2013 Frequenzgang gepr\u00fcft", text)
+        # The outputs end silent.
+        self.assertEqual(program.calls()[-4:], output_push())
+
     def test_AMeasurementWithTheKeyboardAloneSendsWhatTheKeysAskFor(self):
         # The same keys as on the Qt program (test_device_traffic), the same
         # device traffic.
