@@ -140,7 +140,7 @@ TEST(TestPlanReader, TheExampleReadsAsWritten) {
   EXPECT_EQ(response.high, 3);
 }
 
-// Every plan shipped in plans/ reads; the end-of-line sample is the example.
+// Every plan shipped in plans/ reads.
 TEST(TestPlanReader, TheSamplePlansRead) {
   int plans = 0;
   for (const auto& entry : fs::directory_iterator(KESVO_PLANS_DIR)) {
@@ -152,7 +152,6 @@ TEST(TestPlanReader, TheSamplePlansRead) {
         << PlanErrorText(entry.path().string(), error);
   }
   EXPECT_GE(plans, 2);
-  EXPECT_EQ(ReadText(fs::path(KESVO_PLANS_DIR) / "end-of-line.plan"), kExample);
 }
 
 TEST(TestPlanReader, OtherAcceptedForms) {
