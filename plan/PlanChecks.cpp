@@ -70,10 +70,10 @@ std::string DistortionOfATone(const PlanExpectation& e, const PlanTones& tones) 
            Hz(kSpectrumTopHz) + ")";
   }
   if (e.quantity == PlanQuantity::Thd && 2 * frequency >= kHighestHarmonicBin * kBinWidthHz) {
+    const double highest = std::round(kHighestHarmonicBin * kBinWidthHz * 100) / 100;
     return "thd of a tone at " + Hz(frequency) +
-           ": harmonics are measured up to 2 bins below the spectrum's top (" +
-           Hz(std::round(kHighestHarmonicBin * kBinWidthHz * 100) / 100) + "), and the second lies at " +
-           Hz(2 * frequency);
+           ": harmonics are measured up to 2 bins below the spectrum's top (" + Hz(highest) +
+           "), and the second lies at " + Hz(2 * frequency);
   }
   return {};
 }
