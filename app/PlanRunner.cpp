@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <string>
 #include <utility>
 
 #include "app/KesvoTest1.h"
@@ -34,6 +35,18 @@ int DistortionModeNeeded(const PlanStep& step) {
   return -1;
 }
 
+// The frequency of the tone the distortion readout follows: the latched
+// channel's frequency text (channel 2's when both are latched), read as the
+// readout reads it; 0 when neither channel is latched.
+double ToneFrequency(const TAudioANC& window) {
+  const ChannelControlIds& one = window.ChannelControls(1);
+  const ChannelControlIds& two = window.ChannelControls(2);
+  const std::string text1 = window.Text(one.frequencyEdit), text2 = window.Text(two.frequencyEdit);
+  const std::string_view text =
+      ChooseStimulusText(window.Checked(one.latch), text1, window.Checked(two.latch), text2);
+  return text.empty() ? 0 : ReadRealText(text).value;
+}
+
 void ChooseMicrophone(TAudioANC& window, int microphone) {
   window.SetChecked(microphone == 1 ? Control::RadioButton1 : Control::RadioButton2, true);
 }
@@ -48,6 +61,7 @@ void Record(TAudioANC& window, const PlanStep& step, StepFigures& figures) {
   window.OperatorClicked(Control::Button3);
   figures.recorded = State.SampleCount > 0;
   if (figures.recorded) AnalyzeShownSpectrum(figures.analysis);
+  figures.toneFrequency = ToneFrequency(window);
 }
 
 // The sweep measures on channel 1 unless channel 2 alone is latched: the

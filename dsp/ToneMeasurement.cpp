@@ -82,11 +82,6 @@ Real OffsetForShape(int n, Real shape) {
   return x;
 }
 
-// Within this many bins of the spectrum's top a harmonic's main lobe and
-// that of its mirror image about bin 4096 overlap; their sum depends on their
-// phases, which the levels do not hold, so no harmonic is read there.
-constexpr Real kMirrorBins = 2;
-
 bool Usable(int32_t sampleCount, Real binWidth, Real frequency) {
   return sampleCount >= 3 && binWidth > 0 && frequency >= 0 &&
          frequency <= kLastLevelBin * binWidth;
@@ -177,7 +172,7 @@ DistortionMeasurement HarmonicDistortionInSpectrum(const Real* levels, int32_t s
   const int n = std::min<int32_t>(sampleCount, kFftPoints);
 
   Real sum = 0;
-  for (int h = 2; h * toneBin < kLastLevelBin - kMirrorBins; ++h) {
+  for (int h = 2; h * toneBin < kHighestHarmonicBin; ++h) {
     bool aboveNoise = false;
     sum += HarmonicPower(levels, n, h * toneBin, aboveNoise);
     ++result.harmonicCount;

@@ -47,6 +47,10 @@ struct DistortionMeasurement {
 constexpr Real kHarmonicDetectionRatio = 3.0;
 // Bins either side of the nearest bin searched for the tone's peak.
 constexpr int kToneSearchBins = 2;
+// Harmonics are read below this bin: within 2 bins of the spectrum's top a
+// harmonic's main lobe and that of its mirror image about bin 4096 overlap;
+// their sum depends on their phases, which the levels do not hold.
+constexpr Real kHighestHarmonicBin = kLastLevelBin - 2;
 // Lowest tone bin for a distortion measurement: below it the harmonics'
 // noise neighbourhoods overlap each other.
 constexpr int kLowestDistortionBin = 16;

@@ -4,6 +4,7 @@
 
 #include "core/MeasurementState.h"
 #include "core/Numbers.h"
+#include "dsp/ToneMeasurement.h"
 #include "stimulus/Sweep.h"
 #include "views/CsvExport.h"
 
@@ -60,7 +61,7 @@ std::string LevelInSpectrum(const PlanExpectation& e, const PlanTones&) {
 }
 
 // A distortion figure needs a latched tone; THD also a second harmonic
-// inside the spectrum.
+// where harmonics are measured (below kHighestHarmonicBin).
 std::string DistortionOfATone(const PlanExpectation& e, const PlanTones& tones) {
   double frequency = 0;
   if (!DistortionTone(tones, frequency)) return e.check + " needs a latched channel";
@@ -68,8 +69,11 @@ std::string DistortionOfATone(const PlanExpectation& e, const PlanTones& tones) 
     return e.check + " of a tone at " + Hz(frequency) + " above the spectrum's top (" +
            Hz(kSpectrumTopHz) + ")";
   }
-  if (e.quantity == PlanQuantity::Thd && 2 * BinOf(frequency) >= kLastLevelBin) {
-    return "thd of a tone at " + Hz(frequency) + ": no harmonic lies below " + Hz(kSpectrumTopHz);
+  if (e.quantity == PlanQuantity::Thd && 2 * frequency >= kHighestHarmonicBin * kBinWidthHz) {
+    const double highest = std::round(kHighestHarmonicBin * kBinWidthHz * 100) / 100;
+    return "thd of a tone at " + Hz(frequency) +
+           ": harmonics are measured up to 2 bins below the spectrum's top (" + Hz(highest) +
+           "), and the second lies at " + Hz(2 * frequency);
   }
   return {};
 }
@@ -104,7 +108,34 @@ bool LevelAt(const PlanExpectation& e, const StepFigures& f, double& value, std:
   return true;
 }
 
-// The window's distortion readout, in the mode the row names.
+// The level of the tone near the frequency, wherever it falls between bins.
+bool ToneLevel(const PlanExpectation& e, const StepFigures& f, double& value, std::string& reason) {
+  if (!Recorded(f, reason)) return false;
+  const ToneMeasurement tone = MeasureToneLevel(e.frequency);
+  if (!tone.measured) {
+    reason = "no tone level";
+    return false;
+  }
+  value = tone.level;
+  return true;
+}
+
+// THD of the tone the distortion readout follows, its harmonics read where
+// they lie (at multiples of the tone's measured frequency), not at multiples
+// of the tone's rounded bin as the readout reads them.
+bool HarmonicDistortion(const PlanExpectation&, const StepFigures& f, double& value,
+                        std::string& reason) {
+  if (!Recorded(f, reason)) return false;
+  const DistortionMeasurement d = MeasureHarmonicDistortion(f.toneFrequency);
+  if (!d.measured || d.harmonicCount == 0) {
+    reason = "no distortion figure";
+    return false;
+  }
+  value = d.thdPercent;
+  return true;
+}
+
+// The window's distortion readout in the mode the row names (TDC).
 bool Distortion(const PlanExpectation&, const StepFigures& f, double& value, std::string& reason) {
   if (!Recorded(f, reason)) return false;
   if (!f.analysis.hasDistortionLine || f.analysis.distortionCount == 0) {
@@ -121,32 +152,19 @@ bool TimePeak(const PlanExpectation&, const StepFigures& f, double& value, std::
   return true;
 }
 
-// The sweep level furthest from the reference frequency's level, signed;
+// The sweep's tone level furthest from the reference frequency's, signed;
 // only when every sweep frequency was measured.
 bool Response(const PlanExpectation& e, const StepFigures& f, double& value, std::string& reason) {
   if (f.swept < kSweepSteps) {
     reason = "no data";
     return false;
   }
-  const SweepEntry* entries = State.SweepResults;
-  double referenceLevel = 0;
-  bool found = false;
-  for (int j = 0; j < kSweepSteps; ++j) {
-    if (entries[j].Frequency == e.frequency) {
-      referenceLevel = entries[j].Level;
-      found = true;
-    }
-  }
-  if (!found) {
+  const SweepResponse response = MeasureSweepResponse(e.frequency);
+  if (!response.measured) {
     reason = "no reference";
     return false;
   }
-  double worst = 0;
-  for (int j = 0; j < kSweepSteps; ++j) {
-    const double deviation = entries[j].Level - referenceLevel;
-    if (!(std::fabs(deviation) <= std::fabs(worst))) worst = deviation;
-  }
-  value = worst;
+  value = response.worstDeviation;
   return true;
 }
 
@@ -160,7 +178,10 @@ constexpr PlanCheckKind kKinds[] = {
      PeakSeesTheTones, PeakLevel},
     {PlanQuantity::LevelAt, "level at", true, "dB SPL", Action::Record, -1, false, LevelInSpectrum,
      LevelAt},
-    {PlanQuantity::Thd, "thd", false, "%", Action::Record, 0, true, DistortionOfATone, Distortion},
+    {PlanQuantity::ToneLevel, "tone level at", true, "dB SPL", Action::Record, -1, false,
+     LevelInSpectrum, ToneLevel},
+    {PlanQuantity::Thd, "thd", false, "%", Action::Record, 0, true, DistortionOfATone,
+     HarmonicDistortion},
     {PlanQuantity::Tdc, "tdc", false, "%", Action::Record, 1, true, DistortionOfATone, Distortion},
     {PlanQuantity::TimePeak, "time peak", false, "dB SPL", Action::Record, -1, false, Measurable,
      TimePeak},

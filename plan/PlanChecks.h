@@ -17,12 +17,15 @@
 constexpr double kSpectrumTopHz = 12000.0;
 
 // What one step recorded, as the checks read it. For a recording: whether it
-// received data, and the analysis the window shows (its readouts). For a
-// sweep: how many of its entries were measured (State.SweepResults holds
-// them).
+// received data, the analysis the window shows (its readouts), and the
+// frequency of the tone the distortion readout follows (the latched
+// channel's, channel 2's when both are; 0 when neither is). The spectrum
+// itself is the last recording's in State. For a sweep: how many of its
+// entries were measured (State.SweepResults holds them).
 struct StepFigures {
   bool recorded = false;
   SpectrumAnalysis analysis;
+  double toneFrequency = 0;
   int swept = 0;
 };
 
@@ -45,7 +48,10 @@ struct PlanCheckKind {
   bool takesFrequency;
   const char* unit;  // of the figure: "Hz", "dB SPL", "%", "dB"
   PlanStep::Action follows;
-  int distortionMode;  // the window's distortion mode the figure needs: -1 none, 0 THD, 1 TDC
+  // The Display menu's distortion mode chosen before recording (-1 none, 0
+  // THD, 1 TDC): the TDC figure is the readout's; for THD the window then
+  // shows the readout of the same kind as the check.
+  int distortionMode;
   // Whether the figure depends on the tones heard: every channel's latch must
   // be stated and every latched channel's frequency.
   bool followsTones;

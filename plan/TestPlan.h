@@ -20,7 +20,8 @@ enum class PlanQuantity {
   PeakFrequency,  // the peak readout's frequency, Hz
   PeakLevel,      // the peak readout's level, dB SPL
   LevelAt,        // the level of the bin nearest a frequency, dB SPL
-  Thd,            // the distortion figure in THD mode, %
+  ToneLevel,      // the level of the tone near a frequency, wherever it falls, dB SPL
+  Thd,            // the latched tone's harmonic distortion, wherever it falls, %
   Tdc,            // the distortion figure in TDC mode, %
   TimePeak,       // the time signal's peak level, dB SPL
   Response,       // every sweep level against the level at a sweep frequency, dB
@@ -31,7 +32,7 @@ enum class PlanQuantity {
 struct PlanExpectation {
   int line = 0;
   PlanQuantity quantity = PlanQuantity::PeakLevel;
-  double frequency = 0;  // LevelAt: the bin's frequency; Response: the reference
+  double frequency = 0;  // LevelAt, ToneLevel: the frequency; Response: the reference
   bool hasLow = false, hasHigh = false;
   double low = 0, high = 0;
   std::string check;   // "peak level", "level at 3000 Hz", ...

@@ -41,15 +41,20 @@ if(NOT CMAKE_CROSSCOMPILING OR CMAKE_CROSSCOMPILING_EMULATOR)
 endif()
 
 # KesvoPlan end to end on the simulated module, as a line's script runs it:
-# the sample plan passes on the sample calibration file, fails on a quiet
-# microphone 1 (peak level) and on one that rolls off early (response); a
-# plan with an error and a missing device library end with status 2 and no
-# report. A cross build runs these through its emulator (Wine).
+# the sample plan passes on the sample calibration file with a flat response
+# (within 0.1 dB), fails on a quiet microphone 1 (tone level), on one that
+# rolls off early (response: the analytic -13.18 dB at 10000 Hz against 1000
+# Hz for a corner at 2000 Hz, within 0.05 dB) and on a distorting one (THD:
+# the model's 5.90 %, within 2 %); the plan of both microphones passes on the
+# sample calibration and fails when either microphone's roll-off moves. A plan
+# with an error and a missing device library end with status 2 and no report.
+# A cross build runs these through its emulator (Wine).
 if(NOT CMAKE_CROSSCOMPILING OR CMAKE_CROSSCOMPILING_EMULATOR)
   string(REPLACE ";" "|" kesvo_plan_emulator "${CMAKE_CROSSCOMPILING_EMULATOR}")
   set(kesvo_plan_bad "${CMAKE_CURRENT_BINARY_DIR}/bad.plan")
   file(WRITE "${kesvo_plan_bad}" "plan: P\nstep: S\n  chn1: 200 Hz\n  record: mic1\n")
   set(kesvo_plan_example "${CMAKE_BINARY_DIR}/bin/plans/end-of-line.plan")
+  set(kesvo_plan_microphones "${CMAKE_BINARY_DIR}/bin/plans/both-microphones.plan")
   # Output patterns (CMake regular expressions): each line ends in "~".
   function(kesvo_plan_case name expect plan setting report out_match err_match)
     add_test(NAME kesvoplan_${name}
@@ -61,11 +66,25 @@ if(NOT CMAKE_CROSSCOMPILING OR CMAKE_CROSSCOMPILING_EMULATOR)
               -P ${CMAKE_CURRENT_SOURCE_DIR}/PlanExitCode.cmake)
   endfunction()
   kesvo_plan_case(passes 0 ${kesvo_plan_example} "" 1
-    "^Mic1 at 1 kHz~(  [^~]* PASS~)+Mic1 response~  response [^~]* PASS~PASS~$" "")
+    "^Mic1 at 1 kHz~(  [^~]* PASS~)+Mic1 response~  response +-?0\\.(0[0-9]|10)  [^~]* PASS~PASS~$" "")
   kesvo_plan_case(quiet_microphone 1 ${kesvo_plan_example} "mic1_gain_db = -20" 1
-    "~  peak level +[0-9.]+  80 to 100 dB SPL  FAIL~.*~  response [^~]* PASS~FAIL~$" "")
+    "~  tone level at 1000 Hz +[0-9.]+  80 to 100 dB SPL  FAIL~.*~  response [^~]* PASS~FAIL~$" "")
   kesvo_plan_case(early_rolloff 1 ${kesvo_plan_example} "mic1_rolloff_hz = 2000" 1
-    "~  peak level [^~]* PASS~.*~  response +-[0-9.]+  within 3 dB of 1000 Hz  FAIL~FAIL~$" "")
+    "~  tone level at 1000 Hz [^~]* PASS~.*~  response +-13\\.(1[3-9]|2[0-3])  within 3 dB of 1000 Hz  FAIL~FAIL~$"
+    "")
+  kesvo_plan_case(distortion 1 ${kesvo_plan_example} "distortion = 20" 1
+    "~  thd +(5\\.7[89]|5\\.[89][0-9]|6\\.0[0-2])  at most 5 %  FAIL~.*~  response [^~]* PASS~FAIL~$" "")
+  # The analytic levels and responses of both microphones' roll-offs are in
+  # the plan's comments.
+  kesvo_plan_case(microphones_pass 0 ${kesvo_plan_microphones} "" 1
+    "~  tone level at 10000 Hz +75\\.(3[5-9]|4[0-5])  [^~]* PASS~Mic2 response~  response +-8\\.(29|3[0-9])  [^~]* PASS~PASS~$"
+    "")
+  kesvo_plan_case(microphone2_rolls_off_early 1 ${kesvo_plan_microphones} "mic2_rolloff_hz = 3000" 1
+    "~  tone level at 10000 Hz [^~]* FAIL~Mic2 response~  response +-10\\.[0-9]+  [^~]* FAIL~FAIL~$" "")
+  kesvo_plan_case(microphone2_rolls_off_late 1 ${kesvo_plan_microphones} "mic2_rolloff_hz = 5000" 1
+    "~  tone level at 10000 Hz +77\\.[0-9]+  74 to 76.6 dB SPL  FAIL~Mic2 response~  response [^~]* PASS~FAIL~$" "")
+  kesvo_plan_case(microphone1_rolls_off 1 ${kesvo_plan_microphones} "mic1_rolloff_hz = 20000" 1
+    "^Mic1 at 1 kHz~(  [^~]* PASS~)+Mic1 response~  response +-0\\.9[0-9]  [^~]* FAIL~" "")
   # A dead unit: every recording without data; no message, each check says
   # why it has no figure, and standard error names the steps.
   kesvo_plan_case(dead_unit 1 ${kesvo_plan_example} "record_byte_count = 0" 1

@@ -140,7 +140,7 @@ TEST(TestPlanReader, TheExampleReadsAsWritten) {
   EXPECT_EQ(response.high, 3);
 }
 
-// Every plan shipped in plans/ reads; the end-of-line sample is the example.
+// Every plan shipped in plans/ reads.
 TEST(TestPlanReader, TheSamplePlansRead) {
   int plans = 0;
   for (const auto& entry : fs::directory_iterator(KESVO_PLANS_DIR)) {
@@ -152,7 +152,6 @@ TEST(TestPlanReader, TheSamplePlansRead) {
         << PlanErrorText(entry.path().string(), error);
   }
   EXPECT_GE(plans, 2);
-  EXPECT_EQ(ReadText(fs::path(KESVO_PLANS_DIR) / "end-of-line.plan"), kExample);
 }
 
 TEST(TestPlanReader, OtherAcceptedForms) {
@@ -170,7 +169,13 @@ TEST(TestPlanReader, OtherAcceptedForms) {
       "  expect tdc: at least 0.1 %\n"
       "  expect time peak: -10 to -10 dB SPL\n"
       "  expect level at 0 Hz: at most 1e2 dB SPL\n"
+      "  expect tone level at 12000 Hz: at most 1e2 dB SPL\n"
       "# " + std::string(1022, 'x') + "\r\n"  // 1024 bytes and the line ending
+      "step: Highest THD\n"  // its second harmonic just below 11994.14 Hz
+      "  chn1: 5997 Hz, on\n"
+      "  chn2: off\n"
+      "  record: mic1\n"
+      "  expect thd: at most 1 %\n"
       "step: Mic2\n"  // a second step of the same name
       "  record: mic2\n"
       "  expect level at 12000 Hz: at most 1e2 dB SPL";  // no final line break
@@ -180,13 +185,16 @@ TEST(TestPlanReader, OtherAcceptedForms) {
   EXPECT_EQ(plan.name, "Grenzwerte \xC3\xBC\x62\x65rall");
   EXPECT_EQ(plan.report, "../logs/line 3.csv");
   EXPECT_TRUE(plan.stopOnFail);
-  ASSERT_EQ(plan.steps.size(), 3u);
+  ASSERT_EQ(plan.steps.size(), 4u);
   EXPECT_EQ(plan.steps[0].name, "Both, \"quoted\"");
   EXPECT_EQ(plan.steps[0].settings[0].frequencyText, "1.5e3");
   EXPECT_EQ(plan.steps[0].sweepChannel, 2);
   EXPECT_EQ(plan.steps[0].expectations[0].limits, "within 0.5 dB of 250 Hz");
   EXPECT_EQ(plan.steps[1].expectations[0].limits, "at least 0.1 %");
   EXPECT_EQ(plan.steps[1].expectations[2].limits, "at most 100 dB SPL");
+  EXPECT_EQ(plan.steps[1].expectations[3].quantity, PlanQuantity::ToneLevel);
+  EXPECT_EQ(plan.steps[1].expectations[3].check, "tone level at 12000 Hz");
+  EXPECT_EQ(plan.steps[1].expectations[3].frequency, 12000);
 }
 
 TEST(TestPlanReader, MalformedPlansAreRefusedWithTheLineAndTheReason) {
@@ -254,9 +262,14 @@ TEST(TestPlanReader, MalformedPlansAreRefusedWithTheLineAndTheReason) {
       {"NoCheck", recorded, 3, "the plan checks nothing: it has no \"expect\" line"},
       {"LevelAboveTheTop", recorded + "expect level at 12001 Hz: at most 60 dB SPL\n", 4,
        "12001 Hz lies above the spectrum's top (12000 Hz)"},
-      {"ThdWithoutAHarmonic",
-       head + "chn1: 6000 Hz, on\nchn2: off\nrecord: mic1\nexpect thd: at most 5 %\n", 6,
-       "thd of a tone at 6000 Hz: no harmonic lies below 12000 Hz"},
+      {"ToneLevelAboveTheTop", recorded + "expect tone level at 12001 Hz: at most 60 dB SPL\n", 4,
+       "12001 Hz lies above the spectrum's top (12000 Hz)"},
+      {"ToneLevelWithoutItsUnit", recorded + "expect tone level at 1000: 80 to 100 dB SPL\n", 4,
+       "missing unit: expected \"tone level at 1000 Hz\""},
+      {"ThdWithoutAMeasurableHarmonic",
+       head + "chn1: 5998 Hz, on\nchn2: off\nrecord: mic1\nexpect thd: at most 5 %\n", 6,
+       "thd of a tone at 5998 Hz: harmonics are measured up to 2 bins below the spectrum's top "
+       "(11994.14 Hz), and the second lies at 11996 Hz"},
       {"PeakBelowTheSearch",
        head + "chn1: 250 Hz, on\nchn2: off\nrecord: mic1\nexpect peak frequency: 240 to 260 Hz\n", 6,
        "peak frequency cannot see chn1's tone at 250 Hz: the peak search starts at 293 Hz"},
