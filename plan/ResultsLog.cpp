@@ -1,5 +1,6 @@
 #include "plan/ResultsLog.h"
 
+#include "plan/PlanResults.h"
 #include "plan/TestPlan.h"
 
 bool CheckUnitText(std::string_view unit, std::string& reason) {
@@ -56,4 +57,17 @@ std::string PlanLogPath(const std::string& planPath, const TestPlan& plan) {
     base.resize(base.size() - kPlanSuffix.size());
   }
   return base + ".results.csv";
+}
+
+std::string LogAppendText(long long logBytes, char lastByte, std::string_view rows) {
+  std::string text;
+  text.reserve(rows.size() + 80);
+  if (logBytes == 0) {
+    text = kPlanReportHeader;
+    text += '\n';
+  } else if (lastByte != '\n') {
+    text += '\n';
+  }
+  text.append(rows);
+  return text;
 }

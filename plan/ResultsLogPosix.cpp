@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "plan/PlanResults.h"
 #include "plan/ResultsLog.h"
 
 namespace {
@@ -109,16 +108,9 @@ bool ResultsLog::Append(std::string_view rows, std::string& reason) {
     return false;
   }
   const off_t before = st.st_size;
-  std::string text;
-  text.reserve(rows.size() + 80);
-  if (before == 0) {
-    text = kPlanReportHeader;
-    text += '\n';
-  } else {
-    char last = '\n';
-    if (pread(fd, &last, 1, before - 1) == 1 && last != '\n') text += '\n';
-  }
-  text.append(rows);
+  char last = '\n';
+  if (before > 0 && pread(fd, &last, 1, before - 1) != 1) last = '\n';
+  const std::string text = LogAppendText(before, last, rows);
 
   const char* data = text.data();
   size_t left = text.size();

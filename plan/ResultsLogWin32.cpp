@@ -5,7 +5,6 @@
 #include <windows.h>
 
 #include "device/SystemErrorWin32.h"
-#include "plan/PlanResults.h"
 #include "plan/ResultsLog.h"
 
 namespace {
@@ -98,18 +97,13 @@ bool ResultsLog::Append(std::string_view rows, std::string& reason) {
     return false;
   }
   const LONGLONG before = size.QuadPart;
-  std::string text;
-  text.reserve(rows.size() + 80);
-  if (before == 0) {
-    text = kPlanReportHeader;
-    text += '\n';
-  } else {
-    char last = '\n';
+  char last = '\n';
+  if (before > 0) {
     DWORD read = 0;
     OVERLAPPED at = At(before - 1);
-    if (ReadFile(file, &last, 1, &read, &at) && read == 1 && last != '\n') text += '\n';
+    if (!ReadFile(file, &last, 1, &read, &at) || read != 1) last = '\n';
   }
-  text.append(rows);
+  const std::string text = LogAppendText(before, last, rows);
 
   LONGLONG offset = before;
   const char* data = text.data();
