@@ -16,6 +16,7 @@ Environment:
 import os
 import shlex
 import shutil
+import signal
 import subprocess
 import tempfile
 import unittest
@@ -77,13 +78,24 @@ class ReleaseProgram(driver.Program):
         wine = shlex.split(environment("KESVO_E2E_WINE"))
         self.process = subprocess.Popen(wine + [os.path.join(folder, "KesvoTest.exe")], cwd=folder,
                                         env=dict(server.env, KESVO_WINE_END="kill"), stdin=subprocess.DEVNULL,
-                                        stdout=self._stdout, stderr=self._stderr)
+                                        stdout=self._stdout, stderr=self._stderr, start_new_session=True)
         try:
             self.window = driver.wait_until(self._main_window, "the main window on the screen", STARTUP)
             self.server.tool("xdotool", "windowfocus", "--sync", self.window)
         except BaseException:
             self.stop(keep_files=True)
             raise
+
+    def stop(self, keep_files=False):
+        # The runner's shell, Wine's loader and the program share a process
+        # group of their own: a program its scenario left open ends with
+        # them, so that its window cannot cover the next scenario's.
+        if self.process.poll() is None:
+            try:
+                os.killpg(self.process.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+        super().stop(keep_files)
 
     # Without a window manager Wine draws the window's frame itself, in the
     # same X window: the client area lies inside a border as wide at the
@@ -170,8 +182,8 @@ class ReleaseFolder(unittest.TestCase):
         done = run_windows_program(self.server, probe_folder, os.path.join(probe_folder, "CanvasProbe.exe"),
                                    "canvas.ppm", "covered.pgm")
         self.assertEqual(done.returncode, 0, done.stderr.decode(errors="replace"))
-        probe_calls = [driver.call_text(line.rstrip("\n"))
-                       for line in open(os.path.join(probe_folder, "calls.log"))]
+        with open(os.path.join(probe_folder, "calls.log")) as log:
+            probe_calls = [driver.call_text(line.rstrip("\n")) for line in log]
         self.assertEqual(probe_calls[1:], session[1:], "the probe's session is the operator's")
         canvas = read_netpbm(os.path.join(probe_folder, "canvas.ppm"))
         shown = read_netpbm(os.path.join(probe_folder, "covered.pgm"))[:, :, 0] == 0
