@@ -1,6 +1,6 @@
 // Independent references for the simulated module's tests: a direct DFT of a
 // recorded block and the program's level chain written out from its
-// definition, plus a few helpers for payload bytes and file paths.
+// definition, plus a few helpers for payload bytes and files.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -21,10 +21,13 @@
 #include <complex>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <numbers>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "testing/FileText.h"
+#include "testing/ScratchDirectory.h"
 
 namespace module_reference {
 
@@ -116,27 +119,11 @@ inline std::string BesideProgram(const std::string& name) {
   return ProgramDirectory() + kPathSeparator + name;
 }
 
-// Makes temporary file names of parallel test programs distinct.
-inline unsigned long ProcessId() {
-#if defined(_WIN32)
-  return GetCurrentProcessId();
-#else
-  return static_cast<unsigned long>(getpid());
-#endif
-}
-
-// A fresh file in the temporary directory with the given contents.
-inline std::string WriteTempFile(const std::string& contents) {
-  static int counter = 0;
-  std::string path = ::testing::TempDir() + "kesvo_module_test_" + std::to_string(ProcessId()) + "_" +
-                     std::to_string(counter++) + ".OUT";
-  std::ofstream(path, std::ios::binary) << contents;
+// A calibration file of this text in `directory`; its path.
+inline std::string WriteCalibration(const ScratchDirectory& directory, std::string_view text) {
+  std::string path = directory.File("Sample020_CalibrationModule.OUT");
+  WriteFile(path, text);
   return path;
-}
-
-inline std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 }  // namespace module_reference

@@ -16,7 +16,7 @@
 
 #include "plan/PlanStatistics.h"
 #include "tests/CommaLocale.h"
-#include "tests/ScratchDirectory.h"
+#include "testing/ScratchDirectory.h"
 
 namespace {
 

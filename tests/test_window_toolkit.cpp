@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "testing/ScratchDirectory.h"
 #include "tests/WindowFixture.h"
 
 namespace {
@@ -120,12 +121,9 @@ std::filesystem::path TestDirectory() { return std::filesystem::read_symlink("/p
 
 TEST(ProgramStart, RefusesToStartWithoutTheLibrary) {
   auto bin = TestDirectory();
-  auto lonely = std::filesystem::temp_directory_path() / ("kesvo-nolib-" + std::to_string(getpid()));
-  std::filesystem::create_directories(lonely);
-  std::filesystem::copy_file(bin / "KesvoTest", lonely / "KesvoTest",
-                             std::filesystem::copy_options::overwrite_existing);
-  RunResult run = RunProgram("", (lonely / "KesvoTest").string());
-  std::filesystem::remove_all(lonely);
+  ScratchDirectory lonely("nolib");
+  std::filesystem::copy_file(bin / "KesvoTest", lonely.path / "KesvoTest");
+  RunResult run = RunProgram("", lonely.File("KesvoTest"));
   EXPECT_EQ(run.status, 1) << run.output;
   EXPECT_NE(run.output.find("message: Error Loading VTQInterface DLL Library"), std::string::npos)
       << run.output;
