@@ -85,9 +85,8 @@ struct Query {
 };
 
 std::vector<Query> Queries(const std::string& logPath) {
-  std::istringstream in(ReadFile(logPath));
   std::vector<Query> queries;
-  for (std::string line; std::getline(in, line);) {
+  for (const std::string& line : Lines(ReadFile(logPath))) {
     int function = 0;
     long value = 0;
     if (std::sscanf(line.c_str(), "KV_DSPFuncRx function=%d -> %ld", &function, &value) == 2) {

@@ -119,13 +119,6 @@ std::string HexText(const std::string& bytes) {
   return text;
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 // One call of a sequence and the result it must give. Get checks that
 // nothing beyond its count is written.
 struct Step {

@@ -5,18 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#if defined(_WIN32)
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
-
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -27,6 +15,7 @@
 #include <vector>
 
 #include "testing/FileText.h"
+#include "tests/ProgramDirectory.h"
 #include "testing/ScratchDirectory.h"
 
 namespace module_reference {
@@ -90,33 +79,6 @@ inline std::vector<unsigned char> AmplitudePayload(float channel1, float channel
 inline std::vector<unsigned char> FrequencyPayload(uint32_t hz) {
   return {static_cast<unsigned char>(hz), static_cast<unsigned char>(hz >> 8),
           static_cast<unsigned char>(hz >> 16), static_cast<unsigned char>(hz >> 24)};
-}
-
-#if defined(_WIN32)
-constexpr char kPathSeparator = '\\';
-#else
-constexpr char kPathSeparator = '/';
-#endif
-
-// Directory of the running test program, where the build puts the module
-// library and the sample calibration file.
-inline std::string ProgramDirectory() {
-#if defined(_WIN32)
-  char path[MAX_PATH];
-  DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) return ".";
-#else
-  char path[4096];
-  ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length <= 0) return ".";
-#endif
-  std::string text(path, static_cast<size_t>(length));
-  return text.substr(0, text.rfind(kPathSeparator));
-}
-
-// A file of that name in the test program's directory.
-inline std::string BesideProgram(const std::string& name) {
-  return ProgramDirectory() + kPathSeparator + name;
 }
 
 // A calibration file of this text in `directory`; its path.

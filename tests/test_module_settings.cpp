@@ -59,7 +59,7 @@ TEST(ModuleSettings, DefaultsAreThoseDocumented) {
 }
 
 TEST(ModuleSettings, SampleFileBesideTheProgramSetsEveryDefault) {
-  std::string path = module_reference::BesideProgram("Sample020_CalibrationModule.OUT");
+  std::string path = BesideProgram("Sample020_CalibrationModule.OUT");
   std::string text = ReadFile(path);
   ASSERT_FALSE(text.empty()) << path;
   auto parsed = ParseCalibration(text);

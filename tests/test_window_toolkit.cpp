@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "testing/ScratchDirectory.h"
+#include "tests/ProgramDirectory.h"
 #include "tests/WindowFixture.h"
 
 namespace {
@@ -117,10 +118,8 @@ RunResult RunProgram(const std::string& environment, const std::string& program)
   return result;
 }
 
-std::filesystem::path TestDirectory() { return std::filesystem::read_symlink("/proc/self/exe").parent_path(); }
-
 TEST(ProgramStart, RefusesToStartWithoutTheLibrary) {
-  auto bin = TestDirectory();
+  const std::filesystem::path bin = ProgramDirectory();
   ScratchDirectory lonely("nolib");
   std::filesystem::copy_file(bin / "KesvoTest", lonely.path / "KesvoTest");
   RunResult run = RunProgram("", lonely.File("KesvoTest"));
@@ -131,7 +130,7 @@ TEST(ProgramStart, RefusesToStartWithoutTheLibrary) {
 }
 
 TEST(ProgramStart, RefusesALibraryThatLacksAnOperation) {
-  auto bin = TestDirectory();
+  const std::filesystem::path bin = ProgramDirectory();
   RunResult run = RunProgram("LD_LIBRARY_PATH=" + (bin / "incomplete").string(),
                              (bin / "KesvoTest").string());
   EXPECT_EQ(run.status, 1) << run.output;

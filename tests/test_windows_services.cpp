@@ -20,6 +20,7 @@
 #include "device/SystemErrorWin32.h"
 #include "device/DeviceLibrary.h"
 #include "testing/ScratchDirectory.h"
+#include "tests/ProgramDirectory.h"
 
 namespace {
 
@@ -140,13 +141,6 @@ RunResult RunProgram(const std::string& program, const std::string& directory) {
   CloseHandle(process.hProcess);
   CloseHandle(process.hThread);
   return result;
-}
-
-std::string ProgramDirectory() {
-  char self[MAX_PATH];
-  DWORD length = GetModuleFileNameA(nullptr, self, MAX_PATH);
-  std::string path(self, length);
-  return path.substr(0, path.rfind('\\'));
 }
 
 TEST(WindowsDeviceLibrary, BindingFromTheProgramsDirectorySucceedsOrSaysWhy) {
