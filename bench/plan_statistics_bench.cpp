@@ -18,6 +18,7 @@
 
 #include "core/Numbers.h"
 #include "plan/PlanStatistics.h"
+#include "testing/ScratchDirectory.h"
 
 namespace {
 
@@ -25,10 +26,9 @@ constexpr int64_t kRows = 1000000;
 
 // Writes the log in pieces, so that making it costs no memory either.
 std::string WriteLog() {
-  const std::string path =
-      (std::filesystem::temp_directory_path() / ("plan_statistics_bench_" +
-                                                 std::to_string(getpid()) + ".csv"))
-          .string();
+  // Removed when the program ends (the children leave with _exit).
+  static const ScratchDirectory scratch("plan_statistics_bench");
+  const std::string path = scratch.File("log.csv");
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) {
     std::perror(path.c_str());

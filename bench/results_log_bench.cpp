@@ -13,6 +13,7 @@
 
 #include "plan/PlanResults.h"
 #include "plan/ResultsLog.h"
+#include "testing/ScratchDirectory.h"
 
 namespace {
 
@@ -38,20 +39,19 @@ std::string SampleRun() {
   return PlanReportRows(outcome, "2026-12-17T12:00:00Z", "SN-0001");
 }
 
-// A log of about `megabytes` MB of such runs.
-fs::path LogOf(int megabytes) {
-  const fs::path path =
-      fs::temp_directory_path() / ("kesvo-results-log-bench-" + std::to_string(megabytes) + ".csv");
+// A log of about `megabytes` MB of such runs at `path`.
+void WriteLogOf(const fs::path& path, int megabytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   const std::string run = SampleRun();
   std::string block;
   while (block.size() < (1u << 20)) block += run;
   for (int i = 0; i < megabytes; ++i) out << block;
-  return path;
 }
 
 void BM_AppendRun(benchmark::State& state) {
-  const fs::path path = LogOf(static_cast<int>(state.range(0)));
+  const ScratchDirectory scratch("results_log_bench");
+  const fs::path path = scratch.path / "log.csv";
+  WriteLogOf(path, static_cast<int>(state.range(0)));
   const std::string rows = SampleRun();
   for (auto _ : state) {
     ResultsLog log;
@@ -62,7 +62,6 @@ void BM_AppendRun(benchmark::State& state) {
     }
   }
   state.counters["log_MB"] = static_cast<double>(fs::file_size(path)) / (1 << 20);
-  fs::remove(path);
 }
 BENCHMARK(BM_AppendRun)->Arg(0)->Arg(300)->Unit(benchmark::kMicrosecond);
 

@@ -1,12 +1,12 @@
 #include "tests/SessionChecks.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
+#include <sstream>
 
 #include "core/MeasurementState.h"
 #include "dsp/Spectrum.h"
 #include "dsp/ToneMeasurement.h"
+#include "testing/FileText.h"
 #include "tests/SessionActions.h"
 #include "tests/SpectrumOracle.h"
 
@@ -44,11 +44,6 @@ bool MessagesMatch(const std::vector<std::string>& got, const std::vector<std::s
     }
   }
   return true;
-}
-
-std::string ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 }  // namespace
@@ -147,7 +142,7 @@ std::string CompareWithModel(OperatorDriver& w, const Model& model) {
 }
 
 std::string CheckSavedTable(const std::string& path, const Model& model) {
-  const std::string saved = ReadWholeFile(path);
+  const std::string saved = ReadFile(path);
   if (model.ListedTable() == Model::Table::kSweep) {
     if (saved != model.ListedSweepCsv()) {
       return "saved multifrequency table " + Quoted(saved) + ", model " +

@@ -7,7 +7,7 @@
 #include "core/MeasurementState.h"
 #include "tests/FakeDevice.h"
 #include "testing/RecordingPlatform.h"
-#include "tests/ScratchDirectory.h"
+#include "testing/ScratchDirectory.h"
 #include "tests/SessionChecks.h"
 #include "tests/TrafficModel.h"
 

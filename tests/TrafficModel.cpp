@@ -8,6 +8,8 @@
 #include <cstring>
 #include <locale.h>
 
+#include "tests/TrafficText.h"
+
 namespace traffic_model {
 
 namespace {
@@ -227,8 +229,9 @@ void Model::EditChanged(Edit edit) {
     if (!reading.ok || !(reading.value >= 250.0)) return;
     const double hertz = RoundHalfEven(reading.value);
     if (!(hertz < 4294967296.0)) return;  // does not fit the 4-byte payload
-    effects.calls.push_back("Put " + LittleEndian(static_cast<uint32_t>(hertz)));
-    effects.calls.push_back(channel == 1 ? "Tx 111 4" : "Tx 112 4");
+    const std::vector<std::string> command =
+        traffic::Frequency(channel == 1 ? 111 : 112, LittleEndian(static_cast<uint32_t>(hertz)).c_str());
+    effects.calls.insert(effects.calls.end(), command.begin(), command.end());
     Transfer();
   } else {
     const int channel = edit == kEdit2 ? 1 : 2;
@@ -291,11 +294,10 @@ void Model::Preset(int channel) {
 void Model::Transfer() {
   const std::string a1 = AmplitudeBytes(level_[0], outputOn_[0]);
   const std::string a2 = AmplitudeBytes(level_[1], outputOn_[1]);
-  indicatorOn_[0] = a1 != "00 00 00 00";
-  indicatorOn_[1] = a2 != "00 00 00 00";
-  effects.calls.push_back("Put " + a1 + " " + a2);
-  effects.calls.push_back("Tx 101 8");
-  effects.calls.push_back("Rx 101");
+  indicatorOn_[0] = a1 != traffic::kOff;
+  indicatorOn_[1] = a2 != traffic::kOff;
+  const std::vector<std::string> transfer = traffic::Transfer(a1.c_str(), a2.c_str());
+  effects.calls.insert(effects.calls.end(), transfer.begin(), transfer.end());
   const double words = RoundHalfEven(answers.readbackBytes / 4.0);
   if (words > 0) {
     const int fetched = words > kReadbackCapacity ? kReadbackCapacity : static_cast<int>(words);

@@ -25,7 +25,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/ScratchDirectory.h"
+#include "testing/FileText.h"
+#include "testing/ScratchDirectory.h"
 #include "core/MeasurementState.h"
 #include "tests/CommaLocale.h"
 #include "testing/RecordingPlatform.h"
@@ -36,24 +37,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const fs::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
-
-// Names in a directory, sorted: what a write left behind.
-std::vector<std::string> Listing(const fs::path& directory) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(directory))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // Runs `body` with the numeric locale of a language that writes "0,5".
 void InCommaLocale(const std::function<void()>& body) {
@@ -140,7 +123,7 @@ TEST(SaveTableCsv, FailuresShowTheMessageAndLeaveNothingBehind) {
     ScratchDirectory scratch("csv");
     ASSERT_FALSE(scratch.path.empty());
     const std::string path = c.prepare(scratch.path);
-    const std::vector<std::string> before = Listing(scratch.path);
+    const std::vector<std::string> before = scratch.Names();
     RecordingPlatform platform;
     bool written;
     if (std::string(c.name) == "WriteFailsPartWay") {
@@ -161,7 +144,7 @@ TEST(SaveTableCsv, FailuresShowTheMessageAndLeaveNothingBehind) {
     ASSERT_EQ(platform.messages.size(), 1u);
     EXPECT_TRUE(platform.messages[0].starts_with("Error Writing File...\n" + path + "\n"))
         << platform.messages[0];
-    EXPECT_EQ(Listing(scratch.path), before);
+    EXPECT_EQ(scratch.Names(), before);
   }
 }
 
@@ -211,21 +194,21 @@ TEST_F(SaveTable, WritesTheListedTable) {
   QTest::mouseClick(QtButton(*window, Control::Button13), Qt::LeftButton);
   EXPECT_EQ(ReadFile(chosen), "frequency_hz,level_db_spl,difference_db\n0,0,0\n");
   EXPECT_TRUE(platform.messages.empty());
-  EXPECT_EQ(Listing(scratch.path), (std::vector<std::string>{"fft.csv", "sweep.csv"}));
+  EXPECT_EQ(scratch.Names(), (std::vector<std::string>{"fft.csv", "sweep.csv"}));
 }
 
 TEST_F(SaveTable, CancelWritesNothingAndAFailureLosesNothing) {
   window->Action(Control::ShowTable1)->trigger();
   Choose("");  // the dialog was cancelled
   QTest::mouseClick(QtButton(*window, Control::Button13), Qt::LeftButton);
-  EXPECT_TRUE(Listing(scratch.path).empty());
+  EXPECT_TRUE(scratch.Names().empty());
   EXPECT_TRUE(platform.messages.empty());
 
   Choose((scratch.path / "missing" / "fft.csv").string());
   QTest::mouseClick(QtButton(*window, Control::Button13), Qt::LeftButton);
   ASSERT_EQ(platform.messages.size(), 1u);
   EXPECT_TRUE(platform.messages[0].starts_with("Error Writing File...\n" + chosen));
-  EXPECT_TRUE(Listing(scratch.path).empty());
+  EXPECT_TRUE(scratch.Names().empty());
   EXPECT_TRUE(QtPanel(*window, Control::Panel3)->isVisible());
   EXPECT_EQ(QtList(*window, Control::ListBox1)->count(), 4096);
 }

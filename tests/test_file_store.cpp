@@ -19,7 +19,8 @@
 #include <vector>
 
 #include "core/FileStore.h"
-#include "tests/ScratchDirectory.h"
+#include "testing/FileText.h"
+#include "testing/ScratchDirectory.h"
 
 namespace {
 
@@ -27,13 +28,9 @@ namespace fs = std::filesystem;
 
 constexpr uid_t kNobody = 65534;
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const fs::path& path, const std::string& text, mode_t mode) {
-  std::ofstream(path, std::ios::binary) << text;
+// A file of `text` with exactly `mode` (the umask does not apply).
+void WriteWithMode(const fs::path& path, const std::string& text, mode_t mode) {
+  WriteFile(path, text);
   ::chmod(path.c_str(), mode);
 }
 
@@ -143,25 +140,25 @@ TEST(WriteFileAtomically, KeepsWhatTheUserSetAndLosesNothingOnFailure) {
        [&] { return std::vector<std::string>{"t.csv 0600 " + owner + " " + kNew}; }},
       {"KeepsTheModeOfAnExisting0600File", 022,
        [](const fs::path& d) {
-         WriteFile(d / "t.csv", "old", 0600);
+         WriteWithMode(d / "t.csv", "old", 0600);
          return (d / "t.csv").string();
        },
        [&] { return std::vector<std::string>{"t.csv 0600 " + owner + " " + kNew}; }},
       {"KeepsTheModeOfAnExisting0640File", 022,
        [](const fs::path& d) {
-         WriteFile(d / "t.csv", "old", 0640);
+         WriteWithMode(d / "t.csv", "old", 0640);
          return (d / "t.csv").string();
        },
        [&] { return std::vector<std::string>{"t.csv 0640 " + owner + " " + kNew}; }},
       {"KeepsAModeWiderThanTheUmask", 077,
        [](const fs::path& d) {
-         WriteFile(d / "t.csv", "old", 0664);
+         WriteWithMode(d / "t.csv", "old", 0664);
          return (d / "t.csv").string();
        },
        [&] { return std::vector<std::string>{"t.csv 0664 " + owner + " " + kNew}; }},
       {"KeepsTheOwnerAndGroupOfAnExistingFile", 022,
        [](const fs::path& d) {
-         WriteFile(d / "t.csv", "old", 0640);
+         WriteWithMode(d / "t.csv", "old", 0640);
          if (::geteuid() == 0) {
            EXPECT_EQ(::chown((d / "t.csv").c_str(), kNobody, kNobody), 0);
          }
@@ -170,7 +167,7 @@ TEST(WriteFileAtomically, KeepsWhatTheUserSetAndLosesNothingOnFailure) {
        [&] { return std::vector<std::string>{"t.csv 0640 " + otherOwner + " " + kNew}; }},
       {"WritesThroughALinkToAFile", 022,
        [](const fs::path& d) {
-         WriteFile(d / "real.csv", "old", 0600);
+         WriteWithMode(d / "real.csv", "old", 0600);
          fs::create_symlink("real.csv", d / "t.csv");
          return (d / "t.csv").string();
        },
@@ -181,7 +178,7 @@ TEST(WriteFileAtomically, KeepsWhatTheUserSetAndLosesNothingOnFailure) {
       {"WritesThroughAChainOfLinksIntoAnotherDirectory", 022,
        [](const fs::path& d) {
          fs::create_directory(d / "data");
-         WriteFile(d / "data" / "real.csv", "old", 0640);
+         WriteWithMode(d / "data" / "real.csv", "old", 0640);
          fs::create_symlink("real.csv", d / "data" / "inner");
          fs::create_symlink(d / "data" / "inner", d / "t.csv");
          return (d / "t.csv").string();
@@ -203,7 +200,7 @@ TEST(WriteFileAtomically, KeepsWhatTheUserSetAndLosesNothingOnFailure) {
       // Failures: the directory keeps exactly what it held.
       {"ReadOnlyDirectoryForAnOrdinaryUser", 022,
        [](const fs::path& d) {
-         WriteFile(d / "t.csv", "old", 0666);
+         WriteWithMode(d / "t.csv", "old", 0666);
          fs::permissions(d, fs::perms::owner_read | fs::perms::owner_exec |
                                 fs::perms::group_read | fs::perms::group_exec |
                                 fs::perms::others_read | fs::perms::others_exec);
@@ -212,7 +209,7 @@ TEST(WriteFileAtomically, KeepsWhatTheUserSetAndLosesNothingOnFailure) {
        nullptr, "create: Permission denied", Writer::OrdinaryUser},
       {"ParentIsARegularFile", 022,
        [](const fs::path& d) {
-         WriteFile(d / "notes", "old", 0644);
+         WriteWithMode(d / "notes", "old", 0644);
          return (d / "notes" / "t.csv").string();
        },
        nullptr, "look up: Not a directory"},
@@ -224,7 +221,7 @@ TEST(WriteFileAtomically, KeepsWhatTheUserSetAndLosesNothingOnFailure) {
       {"DirectoryIsNotReplaced", 022,
        [](const fs::path& d) {
          fs::create_directory(d / "t.csv");
-         WriteFile(d / "t.csv" / "inside", "kept", 0644);
+         WriteWithMode(d / "t.csv" / "inside", "kept", 0644);
          return (d / "t.csv").string();
        },
        nullptr, "replace: not a regular file"},
@@ -245,7 +242,7 @@ TEST(WriteFileAtomically, KeepsWhatTheUserSetAndLosesNothingOnFailure) {
        nullptr, "follow link: Too many levels of symbolic links"},
       {"WriteFailsPartWay", 022,
        [](const fs::path& d) {
-         WriteFile(d / "real.csv", "old", 0600);
+         WriteWithMode(d / "real.csv", "old", 0600);
          fs::create_symlink("real.csv", d / "t.csv");
          return (d / "t.csv").string();
        },

@@ -4,27 +4,25 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
 #include <functional>
-#include <iterator>
 
 #include "core/FileStore.h"
-#include "tests/WindowsTempDirectory.h"
+#include "testing/FileText.h"
+#include "testing/ScratchDirectory.h"
 
 namespace {
 
-std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteWhole(const std::string& path, const std::string& contents) {
-  std::ofstream(path, std::ios::binary) << contents;
-}
-
 class FileStore : public testing::Test {
  protected:
-  WindowsTempDirectory dir;
+  ScratchDirectory dir{"store"};
 };
 
 TEST_F(FileStore, WritesExactlyTheContents) {
@@ -46,22 +44,22 @@ TEST_F(FileStore, WritesExactlyTheContents) {
     SCOPED_TRACE(c.name);
     std::string path = dir.File("table.csv");
     std::remove(path.c_str());
-    if (c.existing) WriteWhole(path, std::string(1000, 'o'));
+    if (c.existing) WriteFile(path, std::string(1000, 'o'));
     std::string reason;
     EXPECT_TRUE(WriteFileAtomically(path, c.contents, reason)) << reason;
     EXPECT_EQ(reason, "");
-    EXPECT_EQ(ReadWhole(path), c.contents);
+    EXPECT_EQ(ReadFile(path), c.contents);
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"table.csv"}) << "no temporary file left";
   }
 }
 
 TEST_F(FileStore, KeepsTheAttributesOfAnExistingFile) {
   std::string path = dir.File("table.csv");
-  WriteWhole(path, "old");
+  WriteFile(path, "old");
   ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
   std::string reason;
   ASSERT_TRUE(WriteFileAtomically(path, "new", reason)) << reason;
-  EXPECT_EQ(ReadWhole(path), "new");
+  EXPECT_EQ(ReadFile(path), "new");
   DWORD attributes = GetFileAttributesA(path.c_str());
   ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
   EXPECT_TRUE(attributes & FILE_ATTRIBUTE_HIDDEN) << std::hex << attributes;
@@ -85,7 +83,7 @@ TEST_F(FileStore, FailureKeepsTheOldFileSaysWhyAndLeavesNoTemporary) {
        "cannot replace "},
       {"target open in another program without delete sharing", "open.csv",
        [](const std::string& path) -> HANDLE {
-         WriteWhole(path, "old");
+         WriteFile(path, "old");
          // Like a spreadsheet program holding the file open.
          return CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -98,12 +96,12 @@ TEST_F(FileStore, FailureKeepsTheOldFileSaysWhyAndLeavesNoTemporary) {
     HANDLE held = c.prepare(path);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     std::vector<std::string> before = dir.Names();
-    std::string old = ReadWhole(path);
+    std::string old = ReadFile(path);
     std::string reason;
     EXPECT_FALSE(WriteFileAtomically(path, "new", reason));
     EXPECT_EQ(reason.rfind(c.reasonStart, 0), 0u) << reason;
     EXPECT_NE(reason.find(c.path.substr(c.path.rfind('\\') + 1)), std::string::npos) << reason;
-    EXPECT_EQ(ReadWhole(path), old);
+    EXPECT_EQ(ReadFile(path), old);
     EXPECT_EQ(dir.Names(), before) << "no temporary file left";
     if (held) CloseHandle(held);
   }

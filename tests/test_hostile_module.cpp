@@ -16,22 +16,18 @@
 #include <QTimer>
 #include <climits>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "app/qt/QtMainWindow.h"
 #include "core/MeasurementState.h"
 #include "testing/RecordingPlatform.h"
 #include "tests/SimulatedModuleBinding.h"
+#include "tests/SimulatedModuleDirectory.h"
 #include "tests/WindowFixture.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 const std::string kVersion = "Kestrova Simulated Test Module 1.0";
 const std::string kReadError = "Error Reading Data...";
@@ -89,9 +85,8 @@ struct Query {
 };
 
 std::vector<Query> Queries(const std::string& logPath) {
-  std::ifstream in(logPath);
   std::vector<Query> queries;
-  for (std::string line; std::getline(in, line);) {
+  for (const std::string& line : Lines(ReadFile(logPath))) {
     int function = 0;
     long value = 0;
     if (std::sscanf(line.c_str(), "KV_DSPFuncRx function=%d -> %ld", &function, &value) == 2) {
@@ -106,21 +101,14 @@ std::vector<Query> Queries(const std::string& logPath) {
 class HostileModule : public ::testing::TestWithParam<Case> {
  protected:
   void SetUp() override {
-    directory = fs::temp_directory_path() /
-                ("kesvo-hostile-" + std::to_string(getpid()) + "-" + GetParam().name);
-    fs::create_directories(directory);
-    logPath = (directory / "calls.log").string();
-    std::ofstream(directory / "Sample020_CalibrationModule.OUT")
-        << GetParam().settings << "\nlog = " << logPath << "\n";
-    platform.currentDirectory = directory.string();
+    ASSERT_TRUE(directory.Ready());
+    logPath = directory.CallLog();
+    platform.currentDirectory = directory.path.string();
     ASSERT_TRUE(binding.Bound()) << binding.Reason();
   }
-  void TearDown() override {
-    ResetMeasurementState();
-    fs::remove_all(directory);
-  }
+  void TearDown() override { ResetMeasurementState(); }
 
-  fs::path directory;
+  SimulatedModuleDirectory directory{GetParam().settings, "hostile"};
   std::string logPath;
   RecordingPlatform platform;
   SimulatedModuleBinding binding;

@@ -88,10 +88,8 @@ struct Library {
   }
   // KV_Initialize with a calibration file of this text.
   int OpenWith(const std::string& calibration) {
-    std::string path = WriteTempFile(calibration);
-    int result = Open(path);
-    std::remove(path.c_str());
-    return result;
+    ScratchDirectory scratch("module");
+    return Open(WriteCalibration(scratch, calibration));
   }
   int Put(const std::vector<unsigned char>& bytes) {
     return PutByteArray(bytes.data(), static_cast<int>(bytes.size()));
@@ -119,13 +117,6 @@ std::string HexText(const std::string& bytes) {
     text += part;
   }
   return text;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
 }
 
 // One call of a sequence and the result it must give. Get checks that
@@ -278,13 +269,12 @@ TEST(ModuleLibrary, FaultsFromTheCalibrationFile) {
 
 TEST(ModuleLibrary, EveryCallIsSafeBeforeInitializeAndAfterClose) {
   // A private copy of the library starts from its load state.
-  std::string copy = testing::TempDir() + "kesvo_module_test_copy_" + std::to_string(ProcessId()) +
-                     "_" + kModuleFile;
+  ScratchDirectory scratch("module");
+  const std::string copy = scratch.File(kModuleFile);
   std::filesystem::copy_file(BesideProgram(kModuleFile), copy,
                              std::filesystem::copy_options::overwrite_existing);
   {
     Library kv(copy);
-    if (!kv.handle) std::remove(copy.c_str());
     ASSERT_NE(kv.handle, nullptr);
     auto closedModuleRefuses = [&] {
       EXPECT_STREQ(kv.DLLVer(), kDefaultVersion);
@@ -308,27 +298,27 @@ TEST(ModuleLibrary, EveryCallIsSafeBeforeInitializeAndAfterClose) {
       EXPECT_EQ(kv.Close(), 0);
       closedModuleRefuses();
     }
-    CloseLibrary(kv.handle);
     // Windows keeps a loaded library's file open until it is released.
-    std::remove(copy.c_str());
+    CloseLibrary(kv.handle);
   }
 }
 
 TEST(ModuleLibrary, InitializeReadsExactlyTheLengthPrefixedPath) {
   Library& kv = Module();
-  std::string path = WriteTempFile("block_bytes = 400\n");
+  ScratchDirectory scratch("module");
+  const std::string path = WriteCalibration(scratch, "block_bytes = 400\n");
   // The path's bytes are followed by more bytes and no terminating zero.
   std::vector<unsigned char> argument(1 + path.size() + 3, 'X');
   argument[0] = static_cast<unsigned char>(path.size());
   std::memcpy(argument.data() + 1, path.data(), path.size());
   EXPECT_EQ(kv.Initialize(argument.data()), 0);
   EXPECT_EQ(kv.Record(201).size(), 100u);
-  std::remove(path.c_str());
 }
 
 TEST(ModuleLibrary, InitializeAgainRereadsTheFileAndRestartsTheSignal) {
   Library& kv = Module();
-  std::string path = WriteTempFile("seed = 5\n");
+  ScratchDirectory scratch("module");
+  const std::string path = WriteCalibration(scratch, "seed = 5\n");
   ASSERT_EQ(kv.Open(path), 0);
   auto first = kv.Record(201);
   auto second = kv.Record(201);
@@ -336,16 +326,16 @@ TEST(ModuleLibrary, InitializeAgainRereadsTheFileAndRestartsTheSignal) {
   ASSERT_EQ(kv.Open(path), 0);
   EXPECT_EQ(kv.Record(201), first);
 
-  std::ofstream(path, std::ios::trunc) << "seed = 5\nblock_bytes = 400\n";
+  WriteFile(path, "seed = 5\nblock_bytes = 400\n");
   ASSERT_EQ(kv.Open(path), 0);
   EXPECT_EQ(kv.DSPFuncRx(201), 0);
   EXPECT_EQ(kv.Record(201).size(), 100u);
-  std::remove(path.c_str());
 }
 
 TEST(ModuleLibrary, BadLineIsReportedOnStderrAndTheRestApplies) {
   Library& kv = Module();
-  std::string path = WriteTempFile("version = Test A\nbogus\nblock_bytes = 400\n");
+  ScratchDirectory scratch("module");
+  const std::string path = WriteCalibration(scratch, "version = Test A\nbogus\nblock_bytes = 400\n");
   testing::internal::CaptureStderr();
   ASSERT_EQ(kv.Open(path), 0);
   std::string messages = testing::internal::GetCapturedStderr();
@@ -364,9 +354,9 @@ TEST(ModuleLibrary, BadLineIsReportedOnStderrAndTheRestApplies) {
 
 TEST(ModuleLibrary, CallLogHasOneLinePerCall) {
   Library& kv = Module();
-  std::string logPath = testing::TempDir() + "kesvo_module_test_calls_" + std::to_string(ProcessId()) + ".log";
-  std::remove(logPath.c_str());
-  std::string path = WriteTempFile("log = " + logPath + "\n");
+  ScratchDirectory scratch("module");
+  const std::string logPath = scratch.File("calls.log");
+  const std::string path = WriteCalibration(scratch, "log = " + logPath + "\n");
   ASSERT_EQ(kv.Open(path), 0);
   kv.DLLVer();
   kv.Put(AmplitudePayload(1.0f, 0.0f));
@@ -380,7 +370,6 @@ TEST(ModuleLibrary, CallLogHasOneLinePerCall) {
   kv.GetIntArray(nullptr, 0);
   kv.Close();
   kv.DSPFuncRx(201);  // after KV_Close: no longer logged
-  std::remove(path.c_str());
 
   std::vector<std::string> expected = {
       "KV_Initialize length=" + std::to_string(path.size()) + " path=" + HexText(path) + " -> 0",
@@ -397,7 +386,6 @@ TEST(ModuleLibrary, CallLogHasOneLinePerCall) {
       "KV_Close -> 0",
   };
   EXPECT_EQ(Lines(ReadFile(logPath)), expected);
-  std::remove(logPath.c_str());
 }
 
 TEST(ModuleLibrary, RecordingWithTheSampleFileReadsTheSentLevel) {

@@ -1,30 +1,22 @@
 // Independent references for the simulated module's tests: a direct DFT of a
 // recorded block and the program's level chain written out from its
-// definition, plus a few helpers for payload bytes and file paths.
+// definition, plus a few helpers for payload bytes and files.
 #pragma once
 
 #include <gtest/gtest.h>
-
-#if defined(_WIN32)
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
 
 #include <cmath>
 #include <complex>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <numbers>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "testing/FileText.h"
+#include "tests/ProgramDirectory.h"
+#include "testing/ScratchDirectory.h"
 
 namespace module_reference {
 
@@ -89,54 +81,11 @@ inline std::vector<unsigned char> FrequencyPayload(uint32_t hz) {
           static_cast<unsigned char>(hz >> 16), static_cast<unsigned char>(hz >> 24)};
 }
 
-#if defined(_WIN32)
-constexpr char kPathSeparator = '\\';
-#else
-constexpr char kPathSeparator = '/';
-#endif
-
-// Directory of the running test program, where the build puts the module
-// library and the sample calibration file.
-inline std::string ProgramDirectory() {
-#if defined(_WIN32)
-  char path[MAX_PATH];
-  DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) return ".";
-#else
-  char path[4096];
-  ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length <= 0) return ".";
-#endif
-  std::string text(path, static_cast<size_t>(length));
-  return text.substr(0, text.rfind(kPathSeparator));
-}
-
-// A file of that name in the test program's directory.
-inline std::string BesideProgram(const std::string& name) {
-  return ProgramDirectory() + kPathSeparator + name;
-}
-
-// Makes temporary file names of parallel test programs distinct.
-inline unsigned long ProcessId() {
-#if defined(_WIN32)
-  return GetCurrentProcessId();
-#else
-  return static_cast<unsigned long>(getpid());
-#endif
-}
-
-// A fresh file in the temporary directory with the given contents.
-inline std::string WriteTempFile(const std::string& contents) {
-  static int counter = 0;
-  std::string path = ::testing::TempDir() + "kesvo_module_test_" + std::to_string(ProcessId()) + "_" +
-                     std::to_string(counter++) + ".OUT";
-  std::ofstream(path, std::ios::binary) << contents;
+// A calibration file of this text in `directory`; its path.
+inline std::string WriteCalibration(const ScratchDirectory& directory, std::string_view text) {
+  std::string path = directory.File("Sample020_CalibrationModule.OUT");
+  WriteFile(path, text);
   return path;
-}
-
-inline std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 }  // namespace module_reference

@@ -59,8 +59,8 @@ TEST(ModuleSettings, DefaultsAreThoseDocumented) {
 }
 
 TEST(ModuleSettings, SampleFileBesideTheProgramSetsEveryDefault) {
-  std::string path = module_reference::BesideProgram("Sample020_CalibrationModule.OUT");
-  std::string text = module_reference::ReadFile(path);
+  std::string path = BesideProgram("Sample020_CalibrationModule.OUT");
+  std::string text = ReadFile(path);
   ASSERT_FALSE(text.empty()) << path;
   auto parsed = ParseCalibration(text);
   EXPECT_TRUE(parsed.warnings.empty()) << parsed.warnings.front();
@@ -194,16 +194,15 @@ TEST(ModuleSettings, NumbersDoNotDependOnTheLocale) {
 }
 
 TEST(ModuleSettings, MissingOrUnreadableFileGivesDefaults) {
-  std::string directory = testing::TempDir() + "kesvo_module_test_directory";
-  std::filesystem::create_directory(directory);
+  ScratchDirectory scratch("module");
   struct Case {
     std::string path;
     bool warns;
   } cases[] = {
-      {testing::TempDir() + "kesvo_module_test_no_such_file.OUT", false},
+      {scratch.File("no_such_file.OUT"), false},
       {"", false},
       {std::string("/tmp/a\0b", 8), false},
-      {directory, true},
+      {scratch.path.string(), true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
@@ -211,7 +210,6 @@ TEST(ModuleSettings, MissingOrUnreadableFileGivesDefaults) {
     EXPECT_EQ(parsed.warnings.size(), c.warns ? 1u : 0u);
     ExpectSameSettings(parsed.settings, ModuleSettings{});
   }
-  std::filesystem::remove(directory);
 }
 
 TEST(ModuleSettings, FileIsReadUpToOneMebibyte) {
@@ -220,17 +218,16 @@ TEST(ModuleSettings, FileIsReadUpToOneMebibyte) {
   text += "#" + std::string(kesvo_module::kMaxCalibrationFileBytes - text.size() - 2, 'x') + "\n";
   ASSERT_EQ(text.size(), kesvo_module::kMaxCalibrationFileBytes);
   text += "seed = 6\n";
-  std::string path = module_reference::WriteTempFile(text);
+  ScratchDirectory scratch("module");
+  const std::string path = module_reference::WriteCalibration(scratch, text);
   auto parsed = ReadCalibrationFile(path);
-  std::remove(path.c_str());
   EXPECT_EQ(parsed.settings.seed, 5u);
   ASSERT_EQ(parsed.warnings.size(), 1u);
   EXPECT_NE(parsed.warnings[0].find("only the first 1048576 bytes"), std::string::npos);
 
   // Exactly 1 MiB is read whole, without a warning.
-  path = module_reference::WriteTempFile(text.substr(0, kesvo_module::kMaxCalibrationFileBytes));
+  WriteFile(path, text.substr(0, kesvo_module::kMaxCalibrationFileBytes));
   parsed = ReadCalibrationFile(path);
-  std::remove(path.c_str());
   EXPECT_TRUE(parsed.warnings.empty());
 }
 

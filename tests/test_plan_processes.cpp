@@ -13,47 +13,18 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "testing/FileText.h"
+#include "testing/ScratchDirectory.h"
+#include "tests/SimulatedModuleDirectory.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
-}
-
-// A fresh folder of its own, removed at the end.
-struct TempFolder {
-  explicit TempFolder(const std::string& name)
-      : path(fs::temp_directory_path() / ("kesvo-" + name + "-" + std::to_string(getpid()))) {
-    fs::remove_all(path);
-    fs::create_directories(path);
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    fs::remove_all(path, ignored);
-  }
-  fs::path path;
-};
 
 // Starts a program in `folder` with its standard output into a pipe (read
 // end in `out`, or discarded when null) and its standard error into
@@ -110,7 +81,8 @@ void ExpectWholeRows(const std::string& log) {
 // A writer killed (SIGKILL) at random moments while it appends: the log
 // always ends with whole rows, and the next writer's rows stay whole.
 TEST(ResultsLogProcess, AWriterKilledWhileAppendingLeavesWholeRows) {
-  TempFolder folder("log-kill");
+  ScratchDirectory folder("log-kill");
+  ASSERT_FALSE(folder.path.empty());
   const fs::path log = folder.path / "log.csv";
   std::mt19937 random(20261217);
   for (int round = 0; round < 25; ++round) {
@@ -128,20 +100,17 @@ TEST(ResultsLogProcess, AWriterKilledWhileAppendingLeavesWholeRows) {
     kill(writer, SIGKILL);
     EXPECT_EQ(ExitStatus(writer), 1000 + SIGKILL);
     SCOPED_TRACE("round " + std::to_string(round));
-    ExpectWholeRows(ReadText(log));
+    ExpectWholeRows(ReadFile(log));
   }
 }
 
-// The sample plan's folder as a line runs it: the calibration file with the
-// module's call log written to calls.log.
-struct PlanFolder : TempFolder {
-  PlanFolder() : TempFolder("kesvoplan") {
-    std::string calibration = ReadText(KESVO_CALIBRATION_FILE);
-    const size_t at = calibration.find("\nlog = off");
-    calibration.replace(at, 10, "\nlog = " + (path / "calls.log").string());
-    std::ofstream(path / "Sample020_CalibrationModule.OUT", std::ios::binary) << calibration;
-    fs::copy_file(KESVO_SAMPLE_PLAN, path / "eol.plan");
+// The sample plan's folder as a line runs it: the sample calibration file
+// with the module's call log written to calls.log.
+struct PlanFolder : SimulatedModuleDirectory {
+  PlanFolder() : SimulatedModuleDirectory(ReadFile(KESVO_CALIBRATION_FILE), "kesvoplan") {
+    copied = Ready() && fs::copy_file(KESVO_SAMPLE_PLAN, path / "eol.plan");
   }
+  bool copied = false;
 };
 
 // The bytes of the last output push in the module's call log.
@@ -156,6 +125,7 @@ std::string LastOutputPush(const std::string& calls) {
 
 TEST(KesvoPlanProcess, CtrlCStopsTheRunAfterTheCurrentRecording) {
   PlanFolder folder;
+  ASSERT_TRUE(folder.copied);
   int out = -1;
   const pid_t plan = Start({KESVO_PLAN_PROGRAM, "eol.plan", "--unit", "SN 7"}, folder.path, &out);
   ASSERT_GT(plan, 0);
@@ -171,17 +141,17 @@ TEST(KesvoPlanProcess, CtrlCStopsTheRunAfterTheCurrentRecording) {
   for (ssize_t n; (n = read(out, buffer, sizeof buffer)) > 0;)
     printed.append(buffer, static_cast<size_t>(n));
   close(out);
-  EXPECT_EQ(ExitStatus(plan), 3) << ReadText(folder.path / "err.txt");
+  EXPECT_EQ(ExitStatus(plan), 3) << ReadFile(folder.path / "err.txt");
   EXPECT_EQ(printed.substr(printed.size() - 8), "ABORTED\n");
 
-  const std::string log = ReadText(folder.path / "eol.results.csv");
+  const std::string log = ReadFile(folder.path / "eol.results.csv");
   ExpectWholeRows(log);
   const std::vector<std::string> rows = Lines(log);
   ASSERT_EQ(rows.size(), 6u);  // the header, the first step's four checks, the verdict
   EXPECT_NE(rows.back().find(",SN 7,End-of-line check,,verdict,,,,ABORTED"), std::string::npos);
 
   // The sweep stopped early; the outputs were silenced and the device closed.
-  const std::string calls = ReadText(folder.path / "calls.log");
+  const std::string calls = ReadFile(folder.path / "calls.log");
   size_t recordings = 0;
   for (const std::string& line : Lines(calls))
     recordings += line.rfind("KV_DSPFuncTx function=201", 0) == 0;
@@ -195,17 +165,18 @@ TEST(KesvoPlanProcess, CtrlCStopsTheRunAfterTheCurrentRecording) {
 // log.
 TEST(KesvoPlanProcess, TheOutputsEndSilentAndAnUnusableLogSendsNothing) {
   PlanFolder folder;
+  ASSERT_TRUE(folder.copied);
   EXPECT_EQ(
       ExitStatus(Start({KESVO_PLAN_PROGRAM, "eol.plan", "--unit", "SN 8"}, folder.path, nullptr)),
       0)
-      << ReadText(folder.path / "err.txt");
-  const std::string calls = ReadText(folder.path / "calls.log");
+      << ReadFile(folder.path / "err.txt");
+  const std::string calls = ReadFile(folder.path / "calls.log");
   EXPECT_EQ(LastOutputPush(calls), "KV_PutByteArray count=8 bytes=00 00 00 00 00 00 00 00 -> 8");
   EXPECT_EQ(Lines(calls).back(), "KV_Close -> 0");
-  ExpectWholeRows(ReadText(folder.path / "eol.results.csv"));
+  ExpectWholeRows(ReadFile(folder.path / "eol.results.csv"));
 
   fs::remove(folder.path / "calls.log");
-  const std::string plan = ReadText(folder.path / "eol.plan");
+  const std::string plan = ReadFile(folder.path / "eol.plan");
   for (const char* report : {"no-folder/r.csv", ".", "eol.plan", "./eol.plan"}) {
     SCOPED_TRACE(report);
     EXPECT_EQ(
@@ -213,16 +184,16 @@ TEST(KesvoPlanProcess, TheOutputsEndSilentAndAnUnusableLogSendsNothing) {
                          folder.path, nullptr)),
         2);
     EXPECT_FALSE(fs::exists(folder.path / "calls.log"));
-    EXPECT_NE(ReadText(folder.path / "err.txt").find("KesvoPlan: "), std::string::npos);
+    EXPECT_NE(ReadFile(folder.path / "err.txt").find("KesvoPlan: "), std::string::npos);
   }
-  EXPECT_EQ(ReadText(folder.path / "eol.plan"), plan);
+  EXPECT_EQ(ReadFile(folder.path / "eol.plan"), plan);
 
   // A FIFO as the plan is refused at once, not waited on.
   ASSERT_EQ(mkfifo((folder.path / "fifo.plan").c_str(), 0600), 0);
   EXPECT_EQ(
       ExitStatus(Start({KESVO_PLAN_PROGRAM, "fifo.plan", "--unit", "SN 9"}, folder.path, nullptr)),
       2);
-  EXPECT_EQ(ReadText(folder.path / "err.txt"), "fifo.plan: not a regular file\n");
+  EXPECT_EQ(ReadFile(folder.path / "err.txt"), "fifo.plan: not a regular file\n");
 }
 
 }  // namespace

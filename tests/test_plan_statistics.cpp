@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -16,7 +15,8 @@
 
 #include "plan/PlanStatistics.h"
 #include "tests/CommaLocale.h"
-#include "tests/ScratchDirectory.h"
+#include "testing/FileText.h"
+#include "testing/ScratchDirectory.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ class Statistics : public ::testing::Test {
   // Summarises `text` written to a file; the reading must succeed.
   LogSummary Summarise(const std::string& text) {
     const fs::path path = scratch_.path / "log.csv";
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    WriteFile(path, text);
     LogSummary summary;
     std::string reason;
     EXPECT_TRUE(SummariseResultsLog(path.string(), summary, reason)) << reason;
@@ -400,7 +400,7 @@ TEST_F(Statistics, WhatIsNoLogIsRefused) {
   EXPECT_NE(reason, "");
   EXPECT_FALSE(SummariseResultsLog(scratch_.path.string(), summary, reason));
   const fs::path other = scratch_.path / "other.csv";
-  std::ofstream(other, std::ios::binary) << "frequency_hz,level_db_spl\n1,2\n";
+  WriteFile(other, "frequency_hz,level_db_spl\n1,2\n");
   EXPECT_FALSE(SummariseResultsLog(other.string(), summary, reason));
   EXPECT_NE(reason.find("not a results log"), std::string::npos) << reason;
 #ifndef _WIN32

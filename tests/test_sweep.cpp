@@ -12,8 +12,7 @@
 #include <QRadioButton>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,21 +25,22 @@
 #include "tests/WindowFixture.h"
 #include "tests/SimulatedModuleBinding.h"
 #include "tests/PlotSupport.h"
+#include "tests/SimulatedModuleDirectory.h"
+#include "tests/TrafficText.h"
 #include "testing/RecordingPlatform.h"
 
 namespace {
 
 using namespace plot_test;
-using Calls = std::vector<std::string>;
+using traffic::Calls;
 
 // The presets in sweep order.
 const double kFrequencies[11] = {250, 500, 750, 1000, 1500, 2000, 3000, 4000, 6000, 8000, 10000};
 constexpr double kBinWidth = 24000.0 / 8192;
 constexpr int kBlockWords = 8000;
 
-// Amplitude bytes of a transfer: 1.0f is 00 00 80 3F (90 dB, on).
-const char* const kOff = "00 00 00 00";
-const char* const kFull = "00 00 80 3F";
+using traffic::kFull;
+using traffic::kOff;
 
 std::string LittleEndian32(uint32_t value) {
   char text[16];
@@ -49,15 +49,14 @@ std::string LittleEndian32(uint32_t value) {
   return text;
 }
 
+void Append(Calls& calls, const Calls& part) { calls.insert(calls.end(), part.begin(), part.end()); }
+
 void AddFrequency(Calls& calls, int function, double hz) {
-  calls.push_back("Put " + LittleEndian32(static_cast<uint32_t>(hz)));
-  calls.push_back("Tx " + std::to_string(function) + " 4");
+  Append(calls, traffic::Frequency(function, LittleEndian32(static_cast<uint32_t>(hz)).c_str()));
 }
 
-void AddTransfer(Calls& calls, const std::string& channel1, const std::string& channel2) {
-  calls.push_back("Put " + channel1 + " " + channel2);
-  calls.push_back("Tx 101 8");
-  calls.push_back("Rx 101");
+void AddTransfer(Calls& calls, const char* channel1, const char* channel2) {
+  Append(calls, traffic::Transfer(channel1, channel2));
 }
 
 void AddRecording(Calls& calls, int function) {
@@ -329,16 +328,20 @@ class SweepOnModule : public ::testing::Test {
   };
   static constexpr Microphone kMicrophones[2] = {{0.0, 0.0}, {-6.0, 4000.0}};
 
+  // The microphones' lines of the calibration file.
+  static std::string Settings() {
+    std::ostringstream text;
+    for (int m = 0; m < 2; ++m) {
+      text << "mic" << m + 1 << "_gain_db = " << kMicrophones[m].gainDb << "\n"
+           << "mic" << m + 1 << "_rolloff_hz = " << kMicrophones[m].rolloffHz << "\n";
+    }
+    return text.str();
+  }
+
   void SetUp() override {
-    directory = std::filesystem::path(::testing::TempDir()) / "sweep_module";
-    std::filesystem::create_directories(directory);
-    std::ofstream(directory / "Sample020_CalibrationModule.OUT")
-        << "mic1_gain_db = " << kMicrophones[0].gainDb << "\n"
-        << "mic1_rolloff_hz = " << kMicrophones[0].rolloffHz << "\n"
-        << "mic2_gain_db = " << kMicrophones[1].gainDb << "\n"
-        << "mic2_rolloff_hz = " << kMicrophones[1].rolloffHz << "\n";
+    ASSERT_TRUE(directory.Ready());
     ASSERT_TRUE(module.Bound()) << module.Reason();
-    platform.currentDirectory = directory.string();
+    platform.currentDirectory = directory.path.string();
     window = ShowFreshWindow();
     QtEdit(*window, Control::Edit2)->setText("90");
   }
@@ -346,7 +349,6 @@ class SweepOnModule : public ::testing::Test {
     if (window) window->close();
     window.reset();
     ResetMeasurementState();
-    std::filesystem::remove_all(directory);
   }
 
   static double Promised(const Microphone& m, double hz) {
@@ -354,7 +356,7 @@ class SweepOnModule : public ::testing::Test {
     return 90 + m.gainDb + rolloff;
   }
 
-  std::filesystem::path directory;
+  SimulatedModuleDirectory directory{Settings(), "sweep"};
   SimulatedModuleBinding module;
   RecordingPlatform platform;
   std::unique_ptr<QtMainWindow> window;

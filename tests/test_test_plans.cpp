@@ -15,7 +15,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -30,6 +29,9 @@
 #include "tests/RecordingFrontEnd.h"
 #include "testing/RecordingPlatform.h"
 #include "tests/TrafficModel.h"
+#include "tests/TrafficText.h"
+#include "testing/FileText.h"
+#include "testing/ScratchDirectory.h"
 
 namespace {
 
@@ -52,28 +54,6 @@ const char* const kExample =
     "  chn1: 90 dB\n"
     "  sweep: chn1, mic1\n"
     "  expect response: within 3 dB of 1000 Hz\n";
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// A file of its own in the system's temporary directory, removed at the end.
-struct TempFile {
-  explicit TempFile(const std::string& name) {
-    static int counter = 0;
-    path = fs::temp_directory_path() /
-           ("kesvo-plan-" + std::to_string(counter++) + "-" +
-            std::to_string(reinterpret_cast<uintptr_t>(this)) + "-" + name);
-    fs::remove(path);
-  }
-  ~TempFile() {
-    std::error_code ignored;
-    fs::remove(path, ignored);
-  }
-  void Write(const std::string& text) const { std::ofstream(path, std::ios::binary) << text; }
-  fs::path path;
-};
 
 TEST(TestPlanReader, TheExampleReadsAsWritten) {
   TestPlan plan;
@@ -319,25 +299,25 @@ TEST(TestPlanReader, FilesAreLimitedAndErrorsNameTheFileAndLine) {
   EXPECT_FALSE(ParseTestPlan(std::string(kMaxPlanBytes + 1, '#'), plan, error));
   EXPECT_EQ(PlanErrorText("big.plan", error), "big.plan: larger than 1048576 bytes");
 
-  TempFile missing("missing.plan");
-  EXPECT_FALSE(LoadTestPlan(missing.path.string(), plan, error));
+  ScratchDirectory scratch("plan");
+  EXPECT_FALSE(LoadTestPlan(scratch.File("missing.plan"), plan, error));
   EXPECT_EQ(error.message, "no such file");
 
-  TempFile bad("bad.plan");
-  bad.Write("plan: P\nstep: S\nrecord: mic1\nexpect time peak: 5 dB SPL\n");
-  EXPECT_FALSE(LoadTestPlan(bad.path.string(), plan, error));
+  const std::string bad = scratch.File("bad.plan");
+  WriteFile(bad, "plan: P\nstep: S\nrecord: mic1\nexpect time peak: 5 dB SPL\n");
+  EXPECT_FALSE(LoadTestPlan(bad, plan, error));
   EXPECT_EQ(PlanErrorText("bad.plan", error),
             "bad.plan:4: expected \"<low> to <high> dB SPL\", \"at most <high> dB SPL\" or "
             "\"at least <low> dB SPL\"");
 
   // Anything but a regular file is refused without being opened: a FIFO
   // would block the reader until someone writes to it.
-  EXPECT_FALSE(LoadTestPlan(fs::temp_directory_path().string(), plan, error));
+  EXPECT_FALSE(LoadTestPlan(scratch.path.string(), plan, error));
   EXPECT_EQ(error.message, "not a regular file");
 #ifndef _WIN32
-  TempFile fifo("fifo.plan");
-  ASSERT_EQ(mkfifo(fifo.path.c_str(), 0600), 0);
-  EXPECT_FALSE(LoadTestPlan(fifo.path.string(), plan, error));
+  const std::string fifo = scratch.File("fifo.plan");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_FALSE(LoadTestPlan(fifo, plan, error));
   EXPECT_EQ(error.message, "not a regular file");
 #endif
 }
@@ -437,7 +417,7 @@ TEST_F(PlanRun, TheDeviceSeesWhatAnOperatorDoingTheSameCauses) {
       "  record: mic1\n"
       "  expect thd: at most 5 %\n";
   for (const std::string& text : {std::string(kExample), sweepOnChannel2,
-                                  ReadText(fs::path(KESVO_PLANS_DIR) / "both-microphones.plan")}) {
+                                  ReadFile(fs::path(KESVO_PLANS_DIR) / "both-microphones.plan")}) {
     TearDown();
     SetUp();
     const TestPlan plan = Parse(text);
@@ -545,7 +525,8 @@ std::string LastOutputPush(const std::vector<std::string>& calls) {
   }
   return "no output push";
 }
-const char* const kSilent = "Put 00 00 00 00 00 00 00 00";
+// The bytes put by a transfer that silences both outputs.
+const std::string kSilent = traffic::Transfer(traffic::kOff, traffic::kOff).front();
 
 // "on fail: stop" ends the run after the step whose check failed; the
 // latches are cleared as at any end. The fake module's silent blocks fail
@@ -632,33 +613,34 @@ TEST(ResultsLogTest, UnitsAndWhereTheLogIs) {
 // its rows at the end (a row torn by a killed writer is ended first); the
 // file is never replaced, and a link is followed.
 TEST(ResultsLogTest, AppendsAtTheEndWithTheHeaderOnce) {
-  TempFile file("log.csv");
+  ScratchDirectory scratch("plan");
+  const std::string file = scratch.File("log.csv");
   std::string reason;
   {
     ResultsLog log;
-    ASSERT_TRUE(log.Open(file.path.string(), reason)) << reason;
-    EXPECT_EQ(log.Path(), file.path.string());
+    ASSERT_TRUE(log.Open(file, reason)) << reason;
+    EXPECT_EQ(log.Path(), file);
     ASSERT_TRUE(log.Append("a\n", reason)) << reason;
     ASSERT_TRUE(log.Append("b\n", reason)) << reason;
   }
-  EXPECT_EQ(ReadText(file.path), std::string(kPlanReportHeader) + "\na\nb\n");
-  std::ofstream(file.path, std::ios::binary | std::ios::app) << "torn,ro";
+  EXPECT_EQ(ReadFile(file), std::string(kPlanReportHeader) + "\na\nb\n");
+  std::ofstream(file, std::ios::binary | std::ios::app) << "torn,ro";
   ResultsLog log;
-  ASSERT_TRUE(log.Open(file.path.string(), reason)) << reason;
+  ASSERT_TRUE(log.Open(file, reason)) << reason;
   ASSERT_TRUE(log.Append("c\n", reason)) << reason;
-  EXPECT_EQ(ReadText(file.path), std::string(kPlanReportHeader) + "\na\nb\ntorn,ro\nc\n");
-  EXPECT_TRUE(log.IsFile(file.path.string()));
-  EXPECT_FALSE(log.IsFile((file.path.string() + ".other")));
+  EXPECT_EQ(ReadFile(file), std::string(kPlanReportHeader) + "\na\nb\ntorn,ro\nc\n");
+  EXPECT_TRUE(log.IsFile(file));
+  EXPECT_FALSE(log.IsFile(file + ".other"));
 
 #ifndef _WIN32
-  TempFile link("link.csv");
-  fs::create_symlink(file.path, link.path);
+  const std::string link = scratch.File("link.csv");
+  fs::create_symlink(file, link);
   ResultsLog throughLink;
-  ASSERT_TRUE(throughLink.Open(link.path.string(), reason)) << reason;
-  EXPECT_TRUE(throughLink.IsFile(file.path.string()));
+  ASSERT_TRUE(throughLink.Open(link, reason)) << reason;
+  EXPECT_TRUE(throughLink.IsFile(file));
   ASSERT_TRUE(throughLink.Append("d\n", reason)) << reason;
-  EXPECT_TRUE(fs::is_symlink(link.path));
-  EXPECT_EQ(ReadText(file.path), std::string(kPlanReportHeader) + "\na\nb\ntorn,ro\nc\nd\n");
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(ReadFile(file), std::string(kPlanReportHeader) + "\na\nb\ntorn,ro\nc\nd\n");
 #endif
 }
 
@@ -666,34 +648,34 @@ TEST(ResultsLogTest, AppendsAtTheEndWithTheHeaderOnce) {
 TEST(ResultsLogTest, RefusesWhatIsNotAWritableFile) {
   std::string reason;
   ResultsLog log;
-  TempFile missingFolder("no-folder");
-  EXPECT_FALSE(log.Open((missingFolder.path / "r.csv").string(), reason));
+  ScratchDirectory scratch("plan");
+  EXPECT_FALSE(log.Open((scratch.path / "no-folder" / "r.csv").string(), reason));
   EXPECT_FALSE(reason.empty());
-  EXPECT_FALSE(log.Open(fs::temp_directory_path().string(), reason));
+  EXPECT_FALSE(log.Open(scratch.path.string(), reason));
   EXPECT_FALSE(log.IsOpen());
 #ifndef _WIN32
   EXPECT_FALSE(log.Open("/dev/null", reason));
   EXPECT_EQ(reason, "not a regular file");
   // A FIFO with no reader and one with a reader: neither blocks, both are
   // refused.
-  TempFile fifo("fifo.csv");
-  ASSERT_EQ(mkfifo(fifo.path.c_str(), 0600), 0);
-  EXPECT_FALSE(log.Open(fifo.path.string(), reason));
+  const std::string fifo = scratch.File("fifo.csv");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_FALSE(log.Open(fifo, reason));
   EXPECT_EQ(reason, "not a regular file");
-  const int reader = open(fifo.path.c_str(), O_RDONLY | O_NONBLOCK);
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
-  EXPECT_FALSE(log.Open(fifo.path.string(), reason));
+  EXPECT_FALSE(log.Open(fifo, reason));
   EXPECT_EQ(reason, "not a regular file");
   close(reader);
 
   // A file another user owns, read-only to us, in a folder we may write:
   // refused, not replaced. The attempt runs as an unprivileged user (the
   // superuser may write any file).
-  TempFile folder("folder");
-  fs::create_directory(folder.path);
-  fs::permissions(folder.path, fs::perms::all);
-  const fs::path owned = folder.path / "owned.csv";
-  std::ofstream(owned, std::ios::binary) << "kept\n";
+  const fs::path folder = scratch.path / "folder";
+  fs::create_directory(folder);
+  fs::permissions(folder, fs::perms::all);
+  const fs::path owned = folder / "owned.csv";
+  WriteFile(owned, "kept\n");
   fs::permissions(owned, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                              fs::perms::others_read);
   const pid_t child = fork();
@@ -706,8 +688,7 @@ TEST(ResultsLogTest, RefusesWhatIsNotAWritableFile) {
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  EXPECT_EQ(ReadText(owned), "kept\n");
-  fs::remove_all(folder.path);
+  EXPECT_EQ(ReadFile(owned), "kept\n");
 #endif
 }
 
@@ -715,25 +696,24 @@ TEST(ResultsLogTest, RefusesWhatIsNotAWritableFile) {
 // and sends nothing; a good one runs on the unit, the verdict first, and
 // "Save Table..." writes the run's rows as a document.
 TEST_F(PlanRun, TheWindowRunsTheChosenPlan) {
-  TempFile bad("bad.plan");
-  bad.Write(std::string(kExample) + "  expect response: 3 dB\n");
-  frontEnd.planPath = bad.path.string();
+  ScratchDirectory scratch("plan");
+  const std::string bad = scratch.File("bad.plan");
+  WriteFile(bad, std::string(kExample) + "  expect response: 3 dB\n");
+  frontEnd.planPath = bad;
   window->OperatorClicked(Control::RunPlan1);
   EXPECT_TRUE(device.calls.empty());
   ASSERT_EQ(platform.messages.size(), 1u);
   EXPECT_EQ(platform.messages[0],
-            bad.path.string() +
+            bad +
                 ":15: expected \"within <dB> dB of <frequency> Hz\"");
   EXPECT_FALSE(window->Visible(Control::Panel3));
 
-  TempFile good("good.plan");
-  good.Write(kExample);
+  const std::string good = scratch.File("good.plan");
+  WriteFile(good, kExample);
   TestPlan goodPlan;
   PlanError error;
-  ASSERT_TRUE(LoadTestPlan(good.path.string(), goodPlan, error));
-  TempFile log(fs::path(PlanLogPath(good.path.string(), goodPlan)).filename().string());
-  log.path = PlanLogPath(good.path.string(), goodPlan);
-  frontEnd.planPath = good.path.string();
+  ASSERT_TRUE(LoadTestPlan(good, goodPlan, error));
+  frontEnd.planPath = good;
   frontEnd.serials = {"SN-1"};
   window->OperatorClicked(Control::RunPlan1);
   EXPECT_TRUE(window->Visible(Control::Panel3));
@@ -743,10 +723,10 @@ TEST_F(PlanRun, TheWindowRunsTheChosenPlan) {
   EXPECT_EQ(lines[0], "FAIL  End-of-line check");
   EXPECT_EQ(lines[1], "Unit: SN-1");
 
-  TempFile saved("saved.csv");
-  frontEnd.savePath = saved.path.string();
+  const std::string saved = scratch.File("saved.csv");
+  frontEnd.savePath = saved;
   window->OperatorClicked(Control::Button13);
-  const std::string csv = ReadText(saved.path);
+  const std::string csv = ReadFile(saved);
   EXPECT_EQ(csv.substr(0, csv.find('\n')), kPlanReportHeader);
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 7);
   EXPECT_NE(csv.find(",End-of-line check,,verdict,,,,FAIL\n"), std::string::npos);

@@ -8,11 +8,17 @@
 #include <vector>
 
 #include "tests/TrafficModel.h"
+#include "tests/TrafficText.h"
 
 namespace {
 
 using namespace traffic_model;
-using Calls = std::vector<std::string>;
+using traffic::Calls;
+using traffic::Join;
+using traffic::kFull;
+using traffic::kLevel0;
+using traffic::kOff;
+using traffic::Transfer;
 
 TEST(TrafficModel, IntegerTextRule) {
   struct Case {
@@ -47,13 +53,13 @@ TEST(TrafficModel, RealTextRule) {
 }
 
 TEST(TrafficModel, AmplitudeBytesAndRounding) {
-  EXPECT_EQ(Model::AmplitudeBytes(90, true), "00 00 80 3F");
-  EXPECT_EQ(Model::AmplitudeBytes(150, true), "00 00 80 3F");
+  EXPECT_EQ(Model::AmplitudeBytes(90, true), kFull);
+  EXPECT_EQ(Model::AmplitudeBytes(150, true), kFull);
   EXPECT_EQ(Model::AmplitudeBytes(70, true), "CD CC CC 3D");
-  EXPECT_EQ(Model::AmplitudeBytes(0, true), "B3 A2 04 38");
+  EXPECT_EQ(Model::AmplitudeBytes(0, true), kLevel0);
   EXPECT_EQ(Model::AmplitudeBytes(-813, true), "01 00 00 00");
-  EXPECT_EQ(Model::AmplitudeBytes(-814, true), "00 00 00 00");
-  EXPECT_EQ(Model::AmplitudeBytes(90, false), "00 00 00 00");
+  EXPECT_EQ(Model::AmplitudeBytes(-814, true), kOff);
+  EXPECT_EQ(Model::AmplitudeBytes(90, false), kOff);
   EXPECT_EQ(Model::RoundHalfEven(2.5), 2);
   EXPECT_EQ(Model::RoundHalfEven(3.5), 4);
   EXPECT_EQ(Model::RoundHalfEven(-0.5), 0);
@@ -65,8 +71,8 @@ TEST(TrafficModel, AmplitudeBytesAndRounding) {
 TEST(TrafficModel, TrafficOfHandWorkedCases) {
   Model m;
   m.Show("/lab");
-  EXPECT_EQ(m.effects.calls, (Calls{"Initialize 36 /lab/Sample020_CalibrationModule.OUT",
-                                    "Put 00 00 00 00 00 00 00 00", "Tx 101 8", "Rx 101", "Get 2"}));
+  EXPECT_EQ(m.effects.calls, Join({{"Initialize 36 /lab/Sample020_CalibrationModule.OUT"},
+                                   Transfer(kOff, kOff), {"Get 2"}}));
   EXPECT_EQ(m.effects.sleeps, std::vector<int>{100});
 
   // Press and release with the box clear: four transfers, the last two off.
@@ -74,18 +80,15 @@ TEST(TrafficModel, TrafficOfHandWorkedCases) {
   m.answers.readbackBytes = 0;
   m.OutputDown(1);
   m.OutputUp(1);
-  const Calls on = {"Put B3 A2 04 38 00 00 00 00", "Tx 101 8", "Rx 101"};
-  const Calls off = {"Put 00 00 00 00 00 00 00 00", "Tx 101 8", "Rx 101"};
-  Calls expected;
-  for (const Calls* part : {&on, &on, &off, &off}) expected.insert(expected.end(), part->begin(), part->end());
-  EXPECT_EQ(m.effects.calls, expected);
+  const Calls on = Transfer(kLevel0, kOff);
+  const Calls off = Transfer(kOff, kOff);
+  EXPECT_EQ(m.effects.calls, Join({on, on, off, off}));
 
   // Frequencies: halves to even, 250 accepted, below refused.
   m.effects.Clear();
   m.DeleteAll(kEdit1);
   m.Paste(kEdit1, "1000.5", false);
-  EXPECT_EQ(m.effects.calls, (Calls{"Put E8 03 00 00", "Tx 111 4", "Put 00 00 00 00 00 00 00 00",
-                                    "Tx 101 8", "Rx 101"}));
+  EXPECT_EQ(m.effects.calls, Join({traffic::Frequency(111, "E8 03 00 00"), Transfer(kOff, kOff)}));
   EXPECT_EQ(m.Frequency(1), 1000.5);
 
   // The first arrow click down from the top after start-up: level 99.

@@ -22,7 +22,8 @@
 #include "plan/TestPlan.h"
 #include "tests/OperatorDriver.h"
 #include "tests/PlotSupport.h"
-#include "tests/ScratchDirectory.h"
+#include "testing/FileText.h"
+#include "testing/ScratchDirectory.h"
 #include "tests/SimulatedModuleBinding.h"
 #include "tests/TrafficText.h"
 
@@ -586,17 +587,14 @@ class PlanRuns : public OperatorFixture {
     // Recordings deliver a block (of silence).
     device.rxResult = [](int function) { return function == 201 || function == 202 ? 32000 : 0; };
     planPath = (scratch.path / "window.plan").string();
-    std::ofstream(planPath, std::ios::binary) << kWindowPlan;
+    WriteFile(planPath, kWindowPlan);
     TestPlan plan;
     PlanError error;
     ASSERT_TRUE(LoadTestPlan(planPath, plan, error)) << PlanErrorText(planPath, error);
     logPath = PlanLogPath(planPath, plan);
     driver->dialogs.planPath = planPath;
   }
-  std::string Log() const {
-    std::ifstream in(logPath, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  std::string Log() const { return ReadFile(logPath); }
   static int Count(const std::vector<std::string>& calls, const std::string& call) {
     return static_cast<int>(std::count(calls.begin(), calls.end(), call));
   }
@@ -880,8 +878,8 @@ TEST(StartUp, TrafficCaptionsAndControls) {
   EXPECT_TRUE(device.calls.empty()) << "nothing is sent before the window is shown";
   driver->Show();
 
-  EXPECT_EQ(device.calls, (Calls{"Initialize " + std::to_string(path.size()) + " " + path,
-                                 "Put 00 00 00 00 00 00 00 00", "Tx 101 8", "Rx 101"}));
+  EXPECT_EQ(device.calls, Join({{"Initialize " + std::to_string(path.size()) + " " + path},
+                                Transfer(kOff, kOff)}));
   EXPECT_EQ(platform.sleeps, (std::vector<int>{100}));
   EXPECT_TRUE(platform.messages.empty());
   for (Control edit : {C::Edit1, C::Edit3}) EXPECT_EQ(driver->Text(edit), "1000");
@@ -1008,12 +1006,8 @@ TEST_F(ModuleRecording, EveryExposeRunsFormPaintWithoutTheDevice) {
 // The 32 x 32 picture of an icon file with one 32-bit entry, 0xAARRGGBB,
 // rows from the top; empty when the file is not of that form.
 std::vector<uint32_t> IconFilePixels(const char* path) {
-  std::vector<unsigned char> bytes;
-  if (FILE* file = std::fopen(path, "rb")) {
-    int c;
-    while ((c = std::fgetc(file)) != EOF) bytes.push_back(static_cast<unsigned char>(c));
-    std::fclose(file);
-  }
+  const std::string file = ReadFile(path);
+  const std::vector<unsigned char> bytes(file.begin(), file.end());
   auto u32 = [&bytes](size_t at) {
     return static_cast<uint32_t>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16) |
            static_cast<uint32_t>(bytes[at + 3]) << 24;

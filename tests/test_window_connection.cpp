@@ -11,13 +11,17 @@
 #include <climits>
 
 #include "core/DeviceConnection.h"
+#include "tests/TrafficText.h"
 #include "tests/WindowFixture.h"
 
 namespace {
 
-using Calls = std::vector<std::string>;
-
-const std::string kSilentTransfer[] = {"Put 00 00 00 00 00 00 00 00", "Tx 101 8", "Rx 101"};
+using traffic::Calls;
+using traffic::Join;
+using traffic::kFull;
+using traffic::kLevel0;
+using traffic::kOff;
+using traffic::Transfer;
 
 TEST(StartUp, TrafficStateAndControls) {
   ResetMeasurementState();
@@ -28,8 +32,8 @@ TEST(StartUp, TrafficStateAndControls) {
   EXPECT_TRUE(device.calls.empty()) << "nothing is sent before the window is shown";
   window.show();
 
-  EXPECT_EQ(device.calls, (Calls{"Initialize 47 /home/lab/bench/Sample020_CalibrationModule.OUT",
-                                 "Put 00 00 00 00 00 00 00 00", "Tx 101 8", "Rx 101"}));
+  EXPECT_EQ(device.calls, Join({{"Initialize 47 /home/lab/bench/Sample020_CalibrationModule.OUT"},
+                                Transfer(kOff, kOff)}));
   EXPECT_EQ(platform.sleeps, (std::vector<int>{100}));
   EXPECT_TRUE(platform.messages.empty());
 
@@ -97,11 +101,11 @@ TEST_F(Connection, AmplitudeBytesPerLevel) {
     bool indicatorOn;
   };
   const Case cases[] = {
-      {90, true, "00 00 80 3F", true},   {150, true, "00 00 80 3F", true},
-      {32767, true, "00 00 80 3F", true}, {70, true, "CD CC CC 3D", true},
-      {0, true, "B3 A2 04 38", true},    {-813, true, "01 00 00 00", true},
-      {-814, true, "00 00 00 00", false}, {-32768, true, "00 00 00 00", false},
-      {90, false, "00 00 00 00", false}, {0, false, "00 00 00 00", false},
+      {90, true, kFull, true},    {150, true, kFull, true},
+      {32767, true, kFull, true}, {70, true, "CD CC CC 3D", true},
+      {0, true, kLevel0, true},   {-813, true, "01 00 00 00", true},
+      {-814, true, kOff, false},  {-32768, true, kOff, false},
+      {90, false, kOff, false},   {0, false, kOff, false},
   };
   for (const Case& c : cases) {
     for (int channel : {1, 2}) {
@@ -111,9 +115,7 @@ TEST_F(Connection, AmplitudeBytesPerLevel) {
       State.Out2On = channel == 2 && c.on;
       TakeCalls();
       SendOutputState();
-      std::string expected = channel == 1 ? std::string(c.bytes) + " 00 00 00 00"
-                                          : "00 00 00 00 " + std::string(c.bytes);
-      EXPECT_EQ(TakeCalls(), (Calls{"Put " + expected, "Tx 101 8", "Rx 101"}))
+      EXPECT_EQ(TakeCalls(), channel == 1 ? Transfer(c.bytes, kOff) : Transfer(kOff, c.bytes))
           << "level " << c.level << " on " << c.on << " channel " << channel;
       QToolButton* off = QtPicture(*window, channel == 1 ? Control::SpeedButton1 : Control::SpeedButton2);
       QToolButton* lit = QtPicture(*window, channel == 1 ? Control::SpeedButton3 : Control::SpeedButton4);
@@ -133,7 +135,7 @@ TEST_F(Connection, ReadBackFetchesAtMostTheBuffer) {
     device.rxResult = [bytes = bytes](int) { return bytes; };
     TakeCalls();
     SendOutputState();
-    Calls expected{"Put 00 00 00 00 00 00 00 00", "Tx 101 8", "Rx 101"};
+    Calls expected = Transfer(kOff, kOff);
     if (fetch) expected.push_back(fetch);
     EXPECT_EQ(TakeCalls(), expected) << bytes << " bytes";
   }
@@ -192,11 +194,9 @@ TEST_F(Connection, CloseSilencesOutputsWaitsStopsTimerAndCloses) {
   };
   const Case cases[] = {
       {false, false, {"Close"}},
-      {true, false, {"Put 00 00 00 00 00 00 00 00", "Tx 101 8", "Rx 101", "Close"}},
-      {false, true, {"Put 00 00 00 00 00 00 00 00", "Tx 101 8", "Rx 101", "Close"}},
-      {true, true,
-       {"Put 00 00 00 00 B3 A2 04 38", "Tx 101 8", "Rx 101", "Put 00 00 00 00 00 00 00 00",
-        "Tx 101 8", "Rx 101", "Close"}},
+      {true, false, Join({Transfer(kOff, kOff), {"Close"}})},
+      {false, true, Join({Transfer(kOff, kOff), {"Close"}})},
+      {true, true, Join({Transfer(kOff, kLevel0), Transfer(kOff, kOff), {"Close"}})},
   };
   for (const Case& c : cases) {
     for (bool viaExit : {false, true}) {

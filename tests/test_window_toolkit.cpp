@@ -13,6 +13,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "testing/ScratchDirectory.h"
+#include "tests/ProgramDirectory.h"
 #include "tests/WindowFixture.h"
 
 namespace {
@@ -116,16 +118,11 @@ RunResult RunProgram(const std::string& environment, const std::string& program)
   return result;
 }
 
-std::filesystem::path TestDirectory() { return std::filesystem::read_symlink("/proc/self/exe").parent_path(); }
-
 TEST(ProgramStart, RefusesToStartWithoutTheLibrary) {
-  auto bin = TestDirectory();
-  auto lonely = std::filesystem::temp_directory_path() / ("kesvo-nolib-" + std::to_string(getpid()));
-  std::filesystem::create_directories(lonely);
-  std::filesystem::copy_file(bin / "KesvoTest", lonely / "KesvoTest",
-                             std::filesystem::copy_options::overwrite_existing);
-  RunResult run = RunProgram("", (lonely / "KesvoTest").string());
-  std::filesystem::remove_all(lonely);
+  const std::filesystem::path bin = ProgramDirectory();
+  ScratchDirectory lonely("nolib");
+  std::filesystem::copy_file(bin / "KesvoTest", lonely.path / "KesvoTest");
+  RunResult run = RunProgram("", lonely.File("KesvoTest"));
   EXPECT_EQ(run.status, 1) << run.output;
   EXPECT_NE(run.output.find("message: Error Loading VTQInterface DLL Library"), std::string::npos)
       << run.output;
@@ -133,7 +130,7 @@ TEST(ProgramStart, RefusesToStartWithoutTheLibrary) {
 }
 
 TEST(ProgramStart, RefusesALibraryThatLacksAnOperation) {
-  auto bin = TestDirectory();
+  const std::filesystem::path bin = ProgramDirectory();
   RunResult run = RunProgram("LD_LIBRARY_PATH=" + (bin / "incomplete").string(),
                              (bin / "KesvoTest").string());
   EXPECT_EQ(run.status, 1) << run.output;

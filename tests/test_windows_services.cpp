@@ -4,6 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
 #include <cstring>
 #include <filesystem>
 
@@ -11,7 +19,8 @@
 #include "core/Platform.h"
 #include "device/SystemErrorWin32.h"
 #include "device/DeviceLibrary.h"
-#include "tests/WindowsTempDirectory.h"
+#include "testing/ScratchDirectory.h"
+#include "tests/ProgramDirectory.h"
 
 namespace {
 
@@ -37,10 +46,10 @@ class CurrentDirectoryGuard {
 };
 
 TEST(WindowsPlatform, CurrentDirectoryIsAnsiCodePageText) {
-  WindowsTempDirectory dir;
+  ScratchDirectory dir;
   CurrentDirectoryGuard guard;
   // A name with a letter outside ASCII that the Western code pages have.
-  std::wstring wide = std::filesystem::path(dir.Path()).wstring() + L"\\Messung \u00e9t\u00e9";
+  std::wstring wide = dir.path.wstring() + L"\\Messung \u00e9t\u00e9";
   ASSERT_TRUE(CreateDirectoryW(wide.c_str(), nullptr));
   ASSERT_TRUE(SetCurrentDirectoryW(wide.c_str()));
 
@@ -134,13 +143,6 @@ RunResult RunProgram(const std::string& program, const std::string& directory) {
   return result;
 }
 
-std::string ProgramDirectory() {
-  char self[MAX_PATH];
-  DWORD length = GetModuleFileNameA(nullptr, self, MAX_PATH);
-  std::string path(self, length);
-  return path.substr(0, path.rfind('\\'));
-}
-
 TEST(WindowsDeviceLibrary, BindingFromTheProgramsDirectorySucceedsOrSaysWhy) {
   const std::string bin = ProgramDirectory();
   struct Case {
@@ -156,10 +158,10 @@ TEST(WindowsDeviceLibrary, BindingFromTheProgramsDirectorySucceedsOrSaysWhy) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    WindowsTempDirectory dir;
+    ScratchDirectory dir;
     std::filesystem::copy_file(bin + "\\bind_probe.exe", dir.File("bind_probe.exe"));
     if (c.library) std::filesystem::copy_file(bin + "\\" + c.library, dir.File("KESVODLL.dll"));
-    RunResult run = RunProgram(dir.File("bind_probe.exe"), dir.Path());
+    RunResult run = RunProgram(dir.File("bind_probe.exe"), dir.path.string());
     EXPECT_EQ(run.status, c.status) << run.output;
     EXPECT_EQ(run.output.rfind(c.outputStart, 0), 0u) << run.output;
     EXPECT_EQ(run.output.find('\r'), run.output.size() - 2) << "one line";
