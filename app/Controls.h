@@ -4,7 +4,8 @@
 
 #include "core/WindowControls.h"
 
-// The window's components, the window itself last.
+// The window's components, the window itself last (a new component goes
+// before Form).
 enum class Control : int {
   panel1, Edit1, Label1, Label2, Edit2, Label3, Edit3, Edit4, Button1, Button2, Label4,
   CheckBox1, CheckBox2, SpeedButton1, SpeedButton2, MainMenu1, System1, Exit1, Button3,
@@ -24,7 +25,8 @@ enum class Control : int {
   Form,       // the window itself (its client area)
 };
 
-constexpr int kComponentCount = static_cast<int>(Control::StepLabel1) + 1;
+// Every component comes before Form, so Form's value is their count.
+constexpr int kComponentCount = static_cast<int>(Control::Form);
 
 // Channel 1's controls, then channel 2's.
 constexpr ChannelControlIds kChannelControls[2] = {

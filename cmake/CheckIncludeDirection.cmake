@@ -4,7 +4,7 @@
 # A file may include headers of its own folder and of lower ones; a header of
 # a higher folder or of a sibling on the same rank (stimulus and dsp, the two
 # front ends) is refused. module/ stands alone: besides its own headers it
-# includes only device/KesvoDevice.h, the declaration of the seven functions
+# includes only device/KesvoDevice.h, the declaration of the device functions
 # it exports, and nothing includes module/ but the tests, benchmarks and fuzz
 # targets. testing/ (helpers of the tests and the benchmarks), bench/ and
 # fuzz/ may include any folder but tests/. On success the stamp file is

@@ -12,8 +12,9 @@
 DeviceTable Device;
 
 bool DeviceTable::Complete() const {
-  return KV_Initialize && KV_Close && KV_DLLVer && KV_PutByteArray && KV_DSPFuncTx &&
-         KV_DSPFuncRx && KV_GetIntArray;
+#define KV_ENTRY_BOUND(name, result, parameters) && name != nullptr
+  return true KV_DEVICE_FUNCTIONS(KV_ENTRY_BOUND);
+#undef KV_ENTRY_BOUND
 }
 
 const char* DeviceLibraryFileName() {
@@ -74,18 +75,6 @@ void* Symbol(void* handle, const char* name) {
 }
 #endif
 
-template <typename Fn>
-bool BindOne(void* handle, const char* name, Fn& slot, std::string& reason) {
-  void* address = Symbol(handle, name);
-  if (!address) {
-    reason = std::string("symbol ") + name + " not found in " + DeviceLibraryFileName() + ": " +
-             LastLoaderError();
-    return false;
-  }
-  slot = reinterpret_cast<Fn>(address);
-  return true;
-}
-
 }  // namespace
 
 bool BindDeviceLibrary(std::string& reason) {
@@ -95,13 +84,11 @@ bool BindDeviceLibrary(std::string& reason) {
     return false;
   }
   DeviceTable table;
-  if (!BindOne(handle, "KV_Initialize", table.KV_Initialize, reason) ||
-      !BindOne(handle, "KV_Close", table.KV_Close, reason) ||
-      !BindOne(handle, "KV_DLLVer", table.KV_DLLVer, reason) ||
-      !BindOne(handle, "KV_PutByteArray", table.KV_PutByteArray, reason) ||
-      !BindOne(handle, "KV_DSPFuncTx", table.KV_DSPFuncTx, reason) ||
-      !BindOne(handle, "KV_DSPFuncRx", table.KV_DSPFuncRx, reason) ||
-      !BindOne(handle, "KV_GetIntArray", table.KV_GetIntArray, reason)) {
+  const char* missing =
+      BindDeviceTable(table, [handle](const char* name) { return Symbol(handle, name); });
+  if (missing) {
+    reason = std::string("symbol ") + missing + " not found in " + DeviceLibraryFileName() + ": " +
+             LastLoaderError();
     return false;
   }
   Device = table;

@@ -1,5 +1,6 @@
-// The seven operations of the module's device library, as this program calls
-// them. Every int is a signed 32-bit integer; all use the C calling convention.
+// The operations of the module's device library, as this program calls them
+// (KV_DEVICE_FUNCTIONS below). Every int is a signed 32-bit integer; all use
+// the C calling convention.
 #pragma once
 
 #include <stdint.h>
@@ -29,23 +30,29 @@ enum KV_Function {
   KV_FUNC_RECORD_MIC2 = 202
 };
 
-typedef int(KV_CALL* KV_Initialize_fn)(const unsigned char* lengthPrefixedPath);
-typedef int(KV_CALL* KV_Close_fn)(void);
-typedef const char*(KV_CALL* KV_DLLVer_fn)(void);
-typedef int(KV_CALL* KV_PutByteArray_fn)(const unsigned char* bytes, int count);
-typedef int(KV_CALL* KV_DSPFuncTx_fn)(int function, int payloadLength);
-typedef int(KV_CALL* KV_DSPFuncRx_fn)(int function);
-typedef int(KV_CALL* KV_GetIntArray_fn)(int32_t* words, int count);
+// The operations, each as X(name, return type, (parameters)), in the order
+// of the device table. Every declaration, pointer type, table member and
+// binding of an operation in this program is made from this one list.
+#define KV_DEVICE_FUNCTIONS(X)                                      \
+  X(KV_Initialize, int, (const unsigned char* lengthPrefixedPath)) \
+  X(KV_Close, int, (void))                                          \
+  X(KV_DLLVer, const char*, (void))                                 \
+  X(KV_PutByteArray, int, (const unsigned char* bytes, int count))  \
+  X(KV_DSPFuncTx, int, (int function, int payloadLength))           \
+  X(KV_DSPFuncRx, int, (int function))                              \
+  X(KV_GetIntArray, int, (int32_t* words, int count))
+
+// A pointer type per operation: KV_Initialize_fn, KV_Close_fn, ...
+#define KV_DECLARE_POINTER_TYPE(name, result, parameters) \
+  typedef result(KV_CALL* name##_fn) parameters;
+KV_DEVICE_FUNCTIONS(KV_DECLARE_POINTER_TYPE)
+#undef KV_DECLARE_POINTER_TYPE
 
 #if defined(KESVO_DEVICE_BUILDING)
 // Declarations for a library that implements the operations.
-KV_EXPORT int KV_CALL KV_Initialize(const unsigned char* lengthPrefixedPath);
-KV_EXPORT int KV_CALL KV_Close(void);
-KV_EXPORT const char* KV_CALL KV_DLLVer(void);
-KV_EXPORT int KV_CALL KV_PutByteArray(const unsigned char* bytes, int count);
-KV_EXPORT int KV_CALL KV_DSPFuncTx(int function, int payloadLength);
-KV_EXPORT int KV_CALL KV_DSPFuncRx(int function);
-KV_EXPORT int KV_CALL KV_GetIntArray(int32_t* words, int count);
+#define KV_DECLARE_EXPORT(name, result, parameters) KV_EXPORT result KV_CALL name parameters;
+KV_DEVICE_FUNCTIONS(KV_DECLARE_EXPORT)
+#undef KV_DECLARE_EXPORT
 #endif
 
 #ifdef __cplusplus

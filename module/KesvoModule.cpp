@@ -1,4 +1,4 @@
-// The seven C entry points of the simulated module's device library. They
+// The C entry points of the simulated module's device library. They
 // keep one SimulatedModule for the process, read the calibration file named
 // by KV_Initialize, and, when the settings ask for it, log every call with its
 // arguments and payload bytes, one line per call.

@@ -17,36 +17,39 @@ std::string HexBytes(const unsigned char* bytes, int count) {
 }
 
 namespace {
+// The fake's operations, named as the list names them (KV_DEVICE_FUNCTIONS),
+// so that the table is bound from the list.
+namespace fake {
 
-int FakeInitialize(const unsigned char* path) {
+int KV_Initialize(const unsigned char* path) {
   FakeDevice& f = *FakeDevice::active;
   int length = path[0];
   f.initializePath.assign(reinterpret_cast<const char*>(path + 1), length);
   f.calls.push_back("Initialize " + std::to_string(length) + " " + f.initializePath);
   return 1;
 }
-int FakeClose() {
+int KV_Close() {
   FakeDevice::active->calls.push_back("Close");
   return 1;
 }
-const char* FakeVersion() {
+const char* KV_DLLVer() {
   FakeDevice::active->calls.push_back("DLLVer");
   return FakeDevice::active->version;
 }
-int FakePut(const unsigned char* bytes, int count) {
+int KV_PutByteArray(const unsigned char* bytes, int count) {
   FakeDevice::active->calls.push_back("Put " + HexBytes(bytes, count));
   return count;
 }
-int FakeTx(int function, int length) {
+int KV_DSPFuncTx(int function, int length) {
   FakeDevice::active->calls.push_back("Tx " + std::to_string(function) + " " +
                                       std::to_string(length));
   return 1;
 }
-int FakeRx(int function) {
+int KV_DSPFuncRx(int function) {
   FakeDevice::active->calls.push_back("Rx " + std::to_string(function));
   return FakeDevice::active->rxResult(function);
 }
-int FakeGet(int32_t* words, int count) {
+int KV_GetIntArray(int32_t* words, int count) {
   FakeDevice& f = *FakeDevice::active;
   f.calls.push_back("Get " + std::to_string(count));
   for (int k = 0; k < count; ++k) {
@@ -55,18 +58,15 @@ int FakeGet(int32_t* words, int count) {
   return count;
 }
 
+}  // namespace fake
 }  // namespace
 
 FakeDevice::FakeDevice() : saved_(Device) {
   assert(active == nullptr);
   active = this;
-  Device.KV_Initialize = FakeInitialize;
-  Device.KV_Close = FakeClose;
-  Device.KV_DLLVer = FakeVersion;
-  Device.KV_PutByteArray = FakePut;
-  Device.KV_DSPFuncTx = FakeTx;
-  Device.KV_DSPFuncRx = FakeRx;
-  Device.KV_GetIntArray = FakeGet;
+#define KV_BIND_FAKE(name, result, parameters) Device.name = fake::name;
+  KV_DEVICE_FUNCTIONS(KV_BIND_FAKE)
+#undef KV_BIND_FAKE
 }
 
 FakeDevice::~FakeDevice() {

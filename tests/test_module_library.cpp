@@ -1,8 +1,8 @@
-// The built libKESVODLL.so (KESVODLL.dll on Windows) through its seven C
-// entry points, loaded with dlopen (LoadLibrary) from beside the test program
-// as the program loads it: call
-// sequences and their results, hostile arguments, faults from the
-// calibration file, the call log, and a recording read back as a level.
+// The built libKESVODLL.so (KESVODLL.dll on Windows) through its C entry
+// points, loaded with dlopen (LoadLibrary) from beside the test program as
+// the program loads it: call sequences and their results, hostile arguments,
+// faults from the calibration file, the call log, a recording read back as a
+// level, and the linker's export files against the list of operations.
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,11 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <sstream>
 
-#include "device/KesvoDevice.h"
+#include "device/DeviceLibrary.h"
 #include "tests/test_module_reference.h"
 
 #if !defined(_WIN32)
@@ -49,15 +50,9 @@ std::string LoaderError() {
 }
 #endif
 
-struct Library {
+// The library's operations, bound by the names of the one list.
+struct Library : DeviceTable {
   void* handle = nullptr;
-  KV_Initialize_fn Initialize = nullptr;
-  KV_Close_fn Close = nullptr;
-  KV_DLLVer_fn DLLVer = nullptr;
-  KV_PutByteArray_fn PutByteArray = nullptr;
-  KV_DSPFuncTx_fn DSPFuncTx = nullptr;
-  KV_DSPFuncRx_fn DSPFuncRx = nullptr;
-  KV_GetIntArray_fn GetIntArray = nullptr;
 
   explicit Library(const std::string& path) {
     handle = OpenLibrary(path);
@@ -65,18 +60,9 @@ struct Library {
       ADD_FAILURE() << path << ": " << LoaderError();
       return;
     }
-    Bind("KV_Initialize", Initialize);
-    Bind("KV_Close", Close);
-    Bind("KV_DLLVer", DLLVer);
-    Bind("KV_PutByteArray", PutByteArray);
-    Bind("KV_DSPFuncTx", DSPFuncTx);
-    Bind("KV_DSPFuncRx", DSPFuncRx);
-    Bind("KV_GetIntArray", GetIntArray);
-  }
-  template <typename Fn>
-  void Bind(const char* name, Fn& slot) {
-    slot = reinterpret_cast<Fn>(FindSymbol(handle, name));
-    EXPECT_NE(slot, nullptr) << name;
+    const char* missing =
+        BindDeviceTable(*this, [this](const char* name) { return FindSymbol(handle, name); });
+    if (missing) ADD_FAILURE() << missing << " is not exported";
   }
 
   // KV_Initialize with a path as the program hands it over.
@@ -84,7 +70,7 @@ struct Library {
     std::vector<unsigned char> argument(1 + path.size());
     argument[0] = static_cast<unsigned char>(path.size());
     std::memcpy(argument.data() + 1, path.data(), path.size());
-    return Initialize(argument.data());
+    return KV_Initialize(argument.data());
   }
   // KV_Initialize with a calibration file of this text.
   int OpenWith(const std::string& calibration) {
@@ -92,12 +78,12 @@ struct Library {
     return Open(WriteCalibration(scratch, calibration));
   }
   int Put(const std::vector<unsigned char>& bytes) {
-    return PutByteArray(bytes.data(), static_cast<int>(bytes.size()));
+    return KV_PutByteArray(bytes.data(), static_cast<int>(bytes.size()));
   }
   std::vector<int32_t> Record(int function) {
-    EXPECT_EQ(DSPFuncTx(function, 0), 0);
-    std::vector<int32_t> words(std::max(0, DSPFuncRx(function)) / 4);
-    GetIntArray(words.data(), static_cast<int>(words.size()));
+    EXPECT_EQ(KV_DSPFuncTx(function, 0), 0);
+    std::vector<int32_t> words(std::max(0, KV_DSPFuncRx(function)) / 4);
+    KV_GetIntArray(words.data(), static_cast<int>(words.size()));
     return words;
   }
 };
@@ -186,14 +172,14 @@ TEST(ModuleLibrary, CallSequencesGiveTheirResults) {
           EXPECT_EQ(kv.Put(step.bytes), step.result);
           break;
         case Step::Tx:
-          EXPECT_EQ(kv.DSPFuncTx(step.function, step.count), step.result);
+          EXPECT_EQ(kv.KV_DSPFuncTx(step.function, step.count), step.result);
           break;
         case Step::Rx:
-          EXPECT_EQ(kv.DSPFuncRx(step.function), step.result);
+          EXPECT_EQ(kv.KV_DSPFuncRx(step.function), step.result);
           break;
         case Step::Get: {
           std::vector<int32_t> words(std::max(step.count, 0) + 16, kSentinel);
-          EXPECT_EQ(kv.GetIntArray(words.data(), step.count), step.result);
+          EXPECT_EQ(kv.KV_GetIntArray(words.data(), step.count), step.result);
           size_t written = std::max(step.count, 0);
           EXPECT_TRUE(std::all_of(words.begin() + written, words.end(),
                                   [](int32_t w) { return w == kSentinel; }))
@@ -208,24 +194,24 @@ TEST(ModuleLibrary, CallSequencesGiveTheirResults) {
 TEST(ModuleLibrary, FetchHandsOutTheResultThenZeros) {
   Library& kv = Module();
   ASSERT_EQ(kv.OpenWith(""), 0);
-  EXPECT_EQ(kv.DSPFuncTx(201, 0), 0);
+  EXPECT_EQ(kv.KV_DSPFuncTx(201, 0), 0);
   std::vector<int32_t> block(8000);
-  kv.GetIntArray(block.data(), 8000);
+  kv.KV_GetIntArray(block.data(), 8000);
   EXPECT_GT(std::count_if(block.begin(), block.end(), [](int32_t w) { return w != 0; }), 7000)
       << "the noise floor fills the block";
 
   std::vector<int32_t> words(8192, kSentinel);
-  EXPECT_EQ(kv.GetIntArray(words.data(), 8192), 8192);
+  EXPECT_EQ(kv.KV_GetIntArray(words.data(), 8192), 8192);
   EXPECT_TRUE(std::equal(block.begin(), block.end(), words.begin())) << "same block again";
   EXPECT_TRUE(std::all_of(words.begin() + 8000, words.end(), [](int32_t w) { return w == 0; }));
 
-  EXPECT_EQ(kv.GetIntArray(nullptr, 5), -1);
+  EXPECT_EQ(kv.KV_GetIntArray(nullptr, 5), -1);
 
   // The read-back of 101 echoes the amplitudes' bits: 1.0 and 0.5.
   ASSERT_EQ(kv.Put(AmplitudePayload(1.0f, 0.5f)), 8);
-  ASSERT_EQ(kv.DSPFuncTx(101, 8), 0);
+  ASSERT_EQ(kv.KV_DSPFuncTx(101, 8), 0);
   std::vector<int32_t> readBack(4, kSentinel);
-  EXPECT_EQ(kv.GetIntArray(readBack.data(), 4), 4);
+  EXPECT_EQ(kv.KV_GetIntArray(readBack.data(), 4), 4);
   EXPECT_EQ(readBack, (std::vector<int32_t>{0x3F800000, 0x3F000000, 0, 0}));
 }
 
@@ -246,18 +232,18 @@ TEST(ModuleLibrary, FaultsFromTheCalibrationFile) {
          ASSERT_EQ(block.size(), 8000u);
          EXPECT_TRUE(std::all_of(block.begin(), block.end(), [](int32_t w) { return w == INT32_MAX; }));
        }},
-      {"null_version = 1\n", [](Library& kv) { EXPECT_EQ(kv.DLLVer(), nullptr); }},
-      {"version_length = 0\n", [](Library& kv) { EXPECT_STREQ(kv.DLLVer(), ""); }},
+      {"null_version = 1\n", [](Library& kv) { EXPECT_EQ(kv.KV_DLLVer(), nullptr); }},
+      {"version_length = 0\n", [](Library& kv) { EXPECT_STREQ(kv.KV_DLLVer(), ""); }},
       {"version_length = 255\n",
        [](Library& kv) {
-         ASSERT_NE(kv.DLLVer(), nullptr);
-         EXPECT_EQ(std::strlen(kv.DLLVer()), 255u);
-         EXPECT_EQ(std::string(kv.DLLVer()).substr(248), "8901234");
+         ASSERT_NE(kv.KV_DLLVer(), nullptr);
+         EXPECT_EQ(std::strlen(kv.KV_DLLVer()), 255u);
+         EXPECT_EQ(std::string(kv.KV_DLLVer()).substr(248), "8901234");
        }},
       {"version_length = 100000\n",
-       [](Library& kv) { EXPECT_EQ(std::strlen(kv.DLLVer()), 100000u); }},
-      {"version = Bench unit 7\n", [](Library& kv) { EXPECT_STREQ(kv.DLLVer(), "Bench unit 7"); }},
-      {"", [](Library& kv) { EXPECT_STREQ(kv.DLLVer(), kDefaultVersion); }},
+       [](Library& kv) { EXPECT_EQ(std::strlen(kv.KV_DLLVer()), 100000u); }},
+      {"version = Bench unit 7\n", [](Library& kv) { EXPECT_STREQ(kv.KV_DLLVer(), "Bench unit 7"); }},
+      {"", [](Library& kv) { EXPECT_STREQ(kv.KV_DLLVer(), kDefaultVersion); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.calibration);
@@ -277,25 +263,25 @@ TEST(ModuleLibrary, EveryCallIsSafeBeforeInitializeAndAfterClose) {
     Library kv(copy);
     ASSERT_NE(kv.handle, nullptr);
     auto closedModuleRefuses = [&] {
-      EXPECT_STREQ(kv.DLLVer(), kDefaultVersion);
+      EXPECT_STREQ(kv.KV_DLLVer(), kDefaultVersion);
       EXPECT_EQ(kv.Put(AmplitudePayload(1.0f, 1.0f)), -1);
-      EXPECT_EQ(kv.DSPFuncTx(201, 0), -1);
-      EXPECT_EQ(kv.DSPFuncRx(201), 0);
+      EXPECT_EQ(kv.KV_DSPFuncTx(201, 0), -1);
+      EXPECT_EQ(kv.KV_DSPFuncRx(201), 0);
       std::vector<int32_t> words(4, kSentinel);
-      EXPECT_EQ(kv.GetIntArray(words.data(), 4), 4);
+      EXPECT_EQ(kv.KV_GetIntArray(words.data(), 4), 4);
       EXPECT_EQ(words, std::vector<int32_t>(4, 0));
-      EXPECT_EQ(kv.PutByteArray(nullptr, 8), -1);
-      EXPECT_EQ(kv.GetIntArray(nullptr, 8), -1);
-      EXPECT_EQ(kv.Close(), 0);
+      EXPECT_EQ(kv.KV_PutByteArray(nullptr, 8), -1);
+      EXPECT_EQ(kv.KV_GetIntArray(nullptr, 8), -1);
+      EXPECT_EQ(kv.KV_Close(), 0);
     };
     closedModuleRefuses();
 
     // A null path or a zero length names no file: the defaults.
     for (bool nullPath : {true, false}) {
       const unsigned char empty[1] = {0};
-      EXPECT_EQ(kv.Initialize(nullPath ? nullptr : empty), 0);
+      EXPECT_EQ(kv.KV_Initialize(nullPath ? nullptr : empty), 0);
       EXPECT_EQ(kv.Record(201).size(), 8000u);
-      EXPECT_EQ(kv.Close(), 0);
+      EXPECT_EQ(kv.KV_Close(), 0);
       closedModuleRefuses();
     }
     // Windows keeps a loaded library's file open until it is released.
@@ -311,7 +297,7 @@ TEST(ModuleLibrary, InitializeReadsExactlyTheLengthPrefixedPath) {
   std::vector<unsigned char> argument(1 + path.size() + 3, 'X');
   argument[0] = static_cast<unsigned char>(path.size());
   std::memcpy(argument.data() + 1, path.data(), path.size());
-  EXPECT_EQ(kv.Initialize(argument.data()), 0);
+  EXPECT_EQ(kv.KV_Initialize(argument.data()), 0);
   EXPECT_EQ(kv.Record(201).size(), 100u);
 }
 
@@ -328,7 +314,7 @@ TEST(ModuleLibrary, InitializeAgainRereadsTheFileAndRestartsTheSignal) {
 
   WriteFile(path, "seed = 5\nblock_bytes = 400\n");
   ASSERT_EQ(kv.Open(path), 0);
-  EXPECT_EQ(kv.DSPFuncRx(201), 0);
+  EXPECT_EQ(kv.KV_DSPFuncRx(201), 0);
   EXPECT_EQ(kv.Record(201).size(), 100u);
 }
 
@@ -341,14 +327,14 @@ TEST(ModuleLibrary, BadLineIsReportedOnStderrAndTheRestApplies) {
   std::string messages = testing::internal::GetCapturedStderr();
   std::remove(path.c_str());
   EXPECT_EQ(messages, kMessagePrefix + path + ": line 2: no '=' in the line; line ignored\n");
-  EXPECT_STREQ(kv.DLLVer(), "Test A");
+  EXPECT_STREQ(kv.KV_DLLVer(), "Test A");
   EXPECT_EQ(kv.Record(201).size(), 100u);
 
   // A missing file: defaults, and nothing said.
   testing::internal::CaptureStderr();
   ASSERT_EQ(kv.Open(path), 0);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-  EXPECT_STREQ(kv.DLLVer(), kDefaultVersion);
+  EXPECT_STREQ(kv.KV_DLLVer(), kDefaultVersion);
   EXPECT_EQ(kv.Record(201).size(), 8000u);
 }
 
@@ -358,18 +344,18 @@ TEST(ModuleLibrary, CallLogHasOneLinePerCall) {
   const std::string logPath = scratch.File("calls.log");
   const std::string path = WriteCalibration(scratch, "log = " + logPath + "\n");
   ASSERT_EQ(kv.Open(path), 0);
-  kv.DLLVer();
+  kv.KV_DLLVer();
   kv.Put(AmplitudePayload(1.0f, 0.0f));
-  kv.DSPFuncTx(101, 8);
+  kv.KV_DSPFuncTx(101, 8);
   std::vector<int32_t> words(2);
-  kv.GetIntArray(words.data(), kv.DSPFuncRx(101) / 4);
+  kv.KV_GetIntArray(words.data(), kv.KV_DSPFuncRx(101) / 4);
   kv.Put(FrequencyPayload(1500));
-  kv.DSPFuncTx(111, 4);
-  kv.DSPFuncTx(201, 0);
-  kv.DSPFuncRx(201);
-  kv.GetIntArray(nullptr, 0);
-  kv.Close();
-  kv.DSPFuncRx(201);  // after KV_Close: no longer logged
+  kv.KV_DSPFuncTx(111, 4);
+  kv.KV_DSPFuncTx(201, 0);
+  kv.KV_DSPFuncRx(201);
+  kv.KV_GetIntArray(nullptr, 0);
+  kv.KV_Close();
+  kv.KV_DSPFuncRx(201);  // after KV_Close: no longer logged
 
   std::vector<std::string> expected = {
       "KV_Initialize length=" + std::to_string(path.size()) + " path=" + HexText(path) + " -> 0",
@@ -393,18 +379,47 @@ TEST(ModuleLibrary, RecordingWithTheSampleFileReadsTheSentLevel) {
   Library& kv = Module();
   ASSERT_EQ(kv.Open(BesideProgram("Sample020_CalibrationModule.OUT")), 0);
   kv.Put(FrequencyPayload(1500));
-  kv.DSPFuncTx(111, 4);
+  kv.KV_DSPFuncTx(111, 4);
   kv.Put(AmplitudePayload(1.0f, 0.0f));
-  kv.DSPFuncTx(101, 8);
+  kv.KV_DSPFuncTx(101, 8);
   std::vector<int32_t> readBack(2);
-  kv.GetIntArray(readBack.data(), kv.DSPFuncRx(101) / 4);
+  kv.KV_GetIntArray(readBack.data(), kv.KV_DSPFuncRx(101) / 4);
 
   EXPECT_NEAR(LevelAt(kv.Record(201), 1500), 90.0, 0.1);
   // Microphone 2: -6 dB and a first-order roll-off at 4 kHz, -0.58 dB at 1.5 kHz.
   EXPECT_NEAR(LevelAt(kv.Record(202), 1500), 83.42, 0.1);
 }
 
-TEST(ModuleLibrary, ExportsOnlyTheSevenFunctions) {
+// The names a linker's export file lists: the EXPORTS section of a module
+// definition file, or the global section of a version script.
+std::vector<std::string> ExportFileNames(const std::string& path) {
+  std::ifstream in(path);
+  EXPECT_TRUE(in) << path;
+  std::vector<std::string> names;
+  bool inList = false;
+  for (std::string word; in >> word;) {
+    if (word == "EXPORTS" || word == "global:") {
+      inList = true;
+    } else if (word == "local:" || word == "LIBRARY") {
+      inList = false;
+    } else if (inList) {
+      if (word.back() == ';') word.pop_back();
+      names.push_back(word);
+    }
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(ModuleLibrary, TheLinkersExportFilesNameTheOperationsOfTheList) {
+  std::vector<std::string> expected(std::begin(kDeviceFunctionNames), std::end(kDeviceFunctionNames));
+  std::sort(expected.begin(), expected.end());
+  for (const char* file : {"KESVODLL.def", "KESVODLL.map"}) {
+    EXPECT_EQ(ExportFileNames(std::string(KESVO_EXPORT_FILES_DIR) + "/" + file), expected) << file;
+  }
+}
+
+TEST(ModuleLibrary, ExportsOnlyTheOperations) {
   Library& kv = Module();
   for (const char* hidden : {"_ZN12kesvo_module16ParseCalibrationESt17basic_string_viewIcSt11char_traitsIcEE",
                              "_ZN12kesvo_module15SimulatedModule13StartFunctionEii"}) {

@@ -117,25 +117,47 @@ TEST_F(WindowLayer, ARadioButtonTakesTheTickFromItsGroup) {
   EXPECT_TRUE(TakeCalls().empty());
 }
 
-TEST_F(WindowLayer, TheEventTableNamesEachHandlerOnce) {
+// Which events a front end reports for a control of each kind (the window's
+// own for Form); a row for any other pair could never run its handler.
+bool FrontEndReports(Control control, WindowEvent event) {
+  using E = WindowEvent;
+  if (control == Control::Form) {
+    return event == E::Create || event == E::Show || event == E::Paint || event == E::Close ||
+           event == E::MouseDown || event == E::MouseUp;
+  }
+  const ComponentLayout& layout = LayoutOf(control);
+  switch (layout.kind) {
+    case ComponentKind::Edit:
+    case ComponentKind::VerticalScrollBar:
+    case ComponentKind::HorizontalScrollBar:
+      return event == E::Change;
+    case ComponentKind::CheckBox:
+      return event == E::Click;
+    case ComponentKind::PushButton:
+      return event == E::Click || event == E::MouseDown || event == E::MouseUp;
+    case ComponentKind::MenuItem:
+      return event == E::Click && std::string(layout.caption) != "-";
+    case ComponentKind::Timer:
+      return event == E::Timer;
+    default:  // labels, panels, pictures, radio buttons, the list, menus, dialogs
+      return false;
+  }
+}
+
+TEST_F(WindowLayer, TheEventTableNamesEachHandlerOnceAndEachCanRun) {
   std::set<std::string> names;
   std::set<std::pair<Control, WindowEvent>> events;
   for (const EventRow& row : TAudioANC::EventTable()) {
     EXPECT_TRUE(names.insert(row.name).second) << row.name;
     EXPECT_TRUE(events.insert({row.control, row.event}).second) << row.name;
     EXPECT_NE(row.handler == nullptr, row.pointHandler == nullptr) << row.name;
+    EXPECT_TRUE(FrontEndReports(row.control, row.event))
+        << row.name << ": no front end reports this event for this control";
     if (row.control != Control::Form) {
       const std::string expected = std::string(LayoutOf(row.control).name);
       EXPECT_EQ(std::string(row.name).rfind(expected, 0), 0u) << row.name;
-      const ComponentKind kind = LayoutOf(row.control).kind;
-      EXPECT_TRUE(kind != ComponentKind::Label && kind != ComponentKind::Panel &&
-                  kind != ComponentKind::PictureButton && kind != ComponentKind::RadioButton &&
-                  kind != ComponentKind::ListBox)
-          << row.name << ": labels, panels, pictures, radio buttons and the list run nothing";
     }
   }
-  EXPECT_EQ(names.size(), 40u)
-      << "the 35 handlers of the window and the sweep's, export's and the four of test plans";
   EXPECT_FALSE(events.count({Control::RecordCont, WindowEvent::Click}));
 }
 

@@ -79,7 +79,7 @@ TEST(WindowsPlatform, CalibrationPathIsTheDirectoryAndABackslashName) {
   }
 }
 
-TEST(WindowsDeviceLibrary, BindsTheSevenNamesOfTheLibraryBesideTheProgram) {
+TEST(WindowsDeviceLibrary, BindsEveryNameOfTheLibraryBesideTheProgram) {
   DeviceTable saved = Device;
   std::string reason;
   ASSERT_TRUE(BindDeviceLibrary(reason)) << reason;

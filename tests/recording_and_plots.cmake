@@ -1,5 +1,8 @@
-# The time plot, the spectrum plot, the recording and their wiring in the
-# window; the end-to-end cases load the simulated module.
+# A recording and its plots: the recording's device traffic, word count and
+# stored samples, the time plot and the spectrum plot that draw it, "Record"
+# and "Record Continuously" through the window (the end-to-end cases load the
+# simulated module), and a recording cycle with its repaint that allocates
+# nothing.
 kesvo_add_test(plots_tests QT
   SOURCES test_time_plot.cpp test_spectrum_plot.cpp test_recording.cpp
           test_window_recording.cpp
