@@ -86,15 +86,30 @@ class ReleaseProgram(driver.Program):
             self.stop(keep_files=True)
             raise
 
+    def close(self):
+        """Alt+F4, as the operator closes the window; the runner then ends
+        the prefix's Wine processes."""
+        self.focus()
+        self.server.keys("alt+F4")
+        try:
+            self.process.wait(STARTUP)
+        except subprocess.TimeoutExpired:
+            raise driver.DriverError("the program did not end after Alt+F4")
+        return self.process.returncode
+
     def stop(self, keep_files=False):
-        # The runner's shell, Wine's loader and the program share a process
-        # group of their own: a program its scenario left open ends with
-        # them, so that its window cannot cover the next scenario's.
+        # A scenario that failed with its program open: the runner's shell,
+        # Wine's loader and the program share a process group of their own,
+        # and end with it, so that the window cannot cover the next
+        # scenario's. Wine's own processes (the prefix's server and services,
+        # which under the 32-bit runner keep the run's file system view)
+        # are ended by the runner after a program that ends by itself.
         if self.process.poll() is None:
             try:
                 os.killpg(self.process.pid, signal.SIGKILL)
             except ProcessLookupError:
                 pass
+            run_windows_program(self.server, self.dir, "cmd", "/c", "exit")
         super().stop(keep_files)
 
     # Without a window manager Wine draws the window's frame itself, in the
@@ -166,12 +181,7 @@ class ReleaseFolder(unittest.TestCase):
         program.save(recorded, "recorded")
 
         mark = program.mark()
-        program.focus()
-        self.server.keys("alt+F4")
-        try:
-            self.assertEqual(program.process.wait(driver.PATIENCE), 0, program.stderr())
-        except subprocess.TimeoutExpired:
-            raise driver.DriverError("the program did not end after Alt+F4")
+        self.assertEqual(program.close(), 0, program.stderr())
         # Both outputs are off: closing only closes the module.
         self.assertEqual(program.calls(mark), ["KV_Close"])
         session = program.calls()
@@ -198,12 +208,17 @@ class ReleaseFolder(unittest.TestCase):
         pattern = "^" + title.replace(".", "\\.") + "$"
         find = lambda: self.server.tool("xdotool", "search", "--onlyvisible", "--name", pattern,
                                         check=False).split()
-        box = int(driver.wait_until(find, f"the window {title!r}")[0])
+        box = int(driver.wait_until(find, f"the window {title!r}", STARTUP)[0])
         self.server.tool("xdotool", "windowfocus", "--sync", box)
-        program.save(program.settled(window=box), label)
+        # Under emulation a dialog maps its window well before its controls
+        # are drawn, and keys typed before its edit exists are lost: the
+        # text goes in once no control is left undrawn (black).
+        drawn = program.wait_picture(lambda p: np.all(p == 0, axis=2).mean() < 0.05,
+                                     f"the window {title!r} drawn", window=box, timeout=STARTUP)
+        program.save(drawn, label)
         self.server.type_text(text)
         self.server.keys("Return")
-        driver.wait_until(lambda: not find(), f"the window {title!r} closed")
+        driver.wait_until(lambda: not find(), f"the window {title!r} closed", STARTUP)
 
     def test_APlanRunFromTheWindowIsLoggedUnderTheSerialAndShowsItsNames(self):
         folder = unpack_release(os.path.join(self.work, "program"))
@@ -233,6 +248,7 @@ class ReleaseFolder(unittest.TestCase):
         self.assertIn("Mikrofon 1 \u2013 Frequenzgang gepr\u00fcft", text)
         # The outputs end silent.
         self.assertEqual(program.calls()[-4:], output_push())
+        self.assertEqual(program.close(), 0, program.stderr())
 
     def test_AMeasurementWithTheKeyboardAloneSendsWhatTheKeysAskFor(self):
         # The same keys as on the Qt program (test_device_traffic), the same
@@ -246,6 +262,7 @@ class ReleaseFolder(unittest.TestCase):
         self.assertEqual(calls, driver.KEYBOARD_MEASUREMENT_TRAFFIC)
         with open(os.path.join(program.dir, "fft.csv")) as table:
             self.assertGreater(len(table.readlines()), 4000, "the saved FFT table")
+        self.assertEqual(program.close(), 0, program.stderr())
 
 
 if __name__ == "__main__":
