@@ -2,8 +2,9 @@
 // (types, presses keys, clicks, presses and releases a mouse button, scrolls,
 // tabs, chooses menu commands, closes) and what the screen shows, all named
 // by Control. Each front end has an implementation (Qt: QtOperatorDriver,
-// Windows: Win32OperatorDriver), so that one set of window behaviour tables
-// runs on every front end that is built.
+// Windows: Win32OperatorDriver, and the toolkit-free window on a recording
+// front end: HeadlessOperatorDriver), so that one set of window behaviour
+// tables runs on every front end that is built and without a toolkit.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -84,8 +85,11 @@ class AnsweredDialogs final : public Window {
 class OperatorDriver {
  public:
   virtual ~OperatorDriver() = default;
-  // "Qt" or "Win32".
+  // "Qt", "Win32" or "Headless".
   virtual const char* Name() const = 0;
+  // Whether the front end shows the window's icon (a window on a system's
+  // screen does; the toolkit-free one has no screen).
+  virtual bool ShowsIcon() const { return true; }
   virtual TAudioANC& Form() = 0;
   // The front end itself, as the window sees it.
   virtual FrontEnd& Front() = 0;

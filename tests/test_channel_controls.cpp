@@ -21,7 +21,7 @@
 #include "app/Controls.h"
 #include "stimulus/ChannelControls.h"
 #include "tests/FakeDevice.h"
-#include "tests/RecordingFrontEnd.h"
+#include "tests/HeadlessWindow.h"
 #include "testing/RecordingPlatform.h"
 #include "tests/TrafficText.h"
 

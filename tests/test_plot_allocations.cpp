@@ -15,7 +15,7 @@
 #include "dsp/Spectrum.h"
 #include "testing/AllocationCounter.h"
 #include "tests/PlotSupport.h"
-#include "tests/RecordingFrontEnd.h"
+#include "tests/HeadlessWindow.h"
 #include "testing/RecordingPlatform.h"
 #include "tests/SimulatedModuleBinding.h"
 #include "app/WindowPlots.h"

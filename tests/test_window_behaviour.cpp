@@ -21,7 +21,7 @@
 #include "plan/ResultsLog.h"
 #include "plan/TestPlan.h"
 #include "tests/OperatorDriver.h"
-#include "tests/PlotSupport.h"
+#include "tests/CanvasQueries.h"
 #include "tests/ScratchDirectory.h"
 #include "tests/SimulatedModuleBinding.h"
 #include "tests/TrafficText.h"
@@ -1040,6 +1040,9 @@ std::vector<uint32_t> Visible(std::vector<uint32_t> pixels) {
 class Icon : public OperatorFixture {};
 
 TEST_F(Icon, TheWindowShowsTheProgramsPicture) {
+  // The toolkit-free window has no screen to show a picture on: its driver
+  // says so, and there is nothing of this row to check there.
+  if (!driver->ShowsIcon()) return;
   const std::vector<uint32_t> picture = IconFilePixels("KesvoTest.ico");
   ASSERT_EQ(picture.size(), 32u * 32u) << "KesvoTest.ico beside the test program";
   const std::vector<uint32_t> shown = driver->IconPixels();

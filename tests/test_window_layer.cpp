@@ -14,7 +14,7 @@
 #include "app/KesvoTest1.h"
 #include "core/MeasurementState.h"
 #include "tests/FakeDevice.h"
-#include "tests/RecordingFrontEnd.h"
+#include "tests/HeadlessWindow.h"
 #include "testing/RecordingPlatform.h"
 #include "tests/TrafficText.h"
 
@@ -22,34 +22,7 @@ namespace {
 
 using namespace traffic;
 
-class WindowLayer : public ::testing::Test {
- protected:
-  void SetUp() override { Fresh(); }
-  void TearDown() override {
-    window.reset();
-    ResetMeasurementState();
-  }
-
-  // A new window, created and shown, with nothing recorded yet.
-  void Fresh() {
-    window.reset();
-    window = StartedWindow(frontEnd, glyphs);
-    device.Clear();
-    frontEnd = RecordingFrontEnd();
-  }
-
-  Calls TakeCalls() {
-    Calls calls = device.calls;
-    device.Clear();
-    return calls;
-  }
-
-  FakeDevice device;
-  RecordingPlatform platform;
-  RecordingFrontEnd frontEnd;
-  GlyphAtlas glyphs;
-  std::unique_ptr<TAudioANC> window;
-};
+class WindowLayer : public HeadlessWindowTest {};
 
 TEST_F(WindowLayer, StartUpFillsTheEditsThroughTheFrontEnd) {
   EXPECT_EQ(window->Text(Control::Edit1), "1000");
