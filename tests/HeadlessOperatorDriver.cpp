@@ -255,9 +255,12 @@ class HeadlessOperatorDriver final : public OperatorDriver {
   }
   void ReleaseButton(Control control, Mouse button) override {
     if (Busy()) return;
+    // The control that took the press has the mouse until the release; with
+    // no press, the release goes to the control under the mouse.
     const Control pressed = std::exchange(pressed_, C::Form);
-    if (TAudioANC::HandlesPressAndRelease(pressed)) {
-      window_->OperatorMouseUp(pressed);
+    const Control target = pressed != C::Form ? pressed : control;
+    if (TAudioANC::HandlesPressAndRelease(target)) {
+      window_->OperatorMouseUp(target);
     } else if (button == Mouse::Left && pressed == control) {
       Click(control);
     }

@@ -72,7 +72,9 @@ inline const GlyphAtlas& PatternGlyphs() {
 }
 
 // A started window on a FakeDevice and a RecordingPlatform, with nothing
-// recorded yet: no calls, no lines on the front end.
+// recorded yet: no calls, no lines on the front end. A suite that draws text
+// sets `font` (and `windowColour`) before the window opens; one that binds
+// the simulated module does so over the FakeDevice.
 class HeadlessWindowTest : public ::testing::Test {
  protected:
   void SetUp() override { Fresh(); }
@@ -85,7 +87,15 @@ class HeadlessWindowTest : public ::testing::Test {
   // and messages are kept: tests clear them where they count them).
   void Fresh() {
     window.reset();
-    window = StartedWindow(frontEnd, glyphs);
+    window = StartedWindow(frontEnd, *font, windowColour);
+    device.Clear();
+    frontEnd = RecordingFrontEnd();
+  }
+  // A new window on a fresh state, not created nor shown: a suite that sets
+  // the state after start-up itself.
+  void Open() {
+    window.reset();
+    window = OpenedWindow(frontEnd, *font, windowColour);
     device.Clear();
     frontEnd = RecordingFrontEnd();
   }
@@ -101,5 +111,7 @@ class HeadlessWindowTest : public ::testing::Test {
   RecordingPlatform platform;
   RecordingFrontEnd frontEnd;
   GlyphAtlas glyphs;
+  const GlyphAtlas* font = &glyphs;
+  Rgb windowColour = kHeadlessWindowColour;
   std::unique_ptr<TAudioANC> window;
 };

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -15,6 +16,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dsp/Analysis.h"
@@ -45,6 +47,15 @@ struct TrafficRow {
 
 void Nothing(D&) {}
 
+// The edit's whole text replaced at once: selected, and the clipboard's text
+// pasted over it (one change, as a program's write is).
+void PasteOver(D& d, C edit, std::string_view text) {
+  d.SetClipboard(text);
+  d.Focus(edit);
+  d.Press(Key::SelectAll);
+  d.Press(Key::Paste);
+}
+
 // GoogleTest names a failing row by its name.
 void PrintTo(const TrafficRow& row, std::ostream* out) { *out << row.name; }
 
@@ -68,7 +79,11 @@ const TrafficRow kTrafficRows[] = {
        EXPECT_EQ(State.Freq1, 1500.0);
      }},
     {"TypeFrequencyChannel2", [](D& d) { Empty(d, C::Edit3); }, [](D& d) { TypeInto(d, C::Edit3, "1500"); },
-     Join({Frequency(112, "DC 05 00 00"), Transfer(kOff, kOff)}), Nothing},
+     Join({Frequency(112, "DC 05 00 00"), Transfer(kOff, kOff)}),
+     [](D&) {
+       EXPECT_EQ(State.Freq2, 1500.0);
+       EXPECT_EQ(State.Freq1, 1000.0);
+     }},
     // Ctrl+A selects the whole text: what is typed next replaces it.
     {"SelectAllThenTypeReplacesTheFrequency", Nothing,
      [](D& d) {
@@ -125,6 +140,7 @@ const TrafficRow kTrafficRows[] = {
      [](D& d) {
        EXPECT_EQ(d.Position(C::ScrollBar1), 100);
        EXPECT_EQ(d.Text(C::Edit2), "0");
+       EXPECT_EQ(State.Level1, 0);
      }},
     {"FirstArrowClickAfterStartUp", [](D& d) { d.Click(C::CheckBox1); },
      [](D& d) { d.Scroll(C::ScrollBar1, ScrollStep::LineDown); }, Transfer(kFull, kOff),
@@ -176,6 +192,63 @@ const TrafficRow kTrafficRows[] = {
        EXPECT_EQ(d.Text(C::Edit2), "0");
        EXPECT_EQ(d.Text(C::Edit1), "1000");
      }},
+    {"ClearTheTickedBox", [](D& d) { d.Click(C::CheckBox1); }, [](D& d) { d.Click(C::CheckBox1); },
+     Transfer(kOff, kOff), [](D& d) { EXPECT_TRUE(d.Shown(C::SpeedButton1)); }},
+    {"EmptyingTheIntensityEditReadsLevel0", [](D& d) { PasteOver(d, C::Edit2, "50"); },
+     [](D& d) { Empty(d, C::Edit2); }, Transfer(kOff, kOff),
+     [](D& d) {
+       EXPECT_EQ(State.Level1, 0);
+       EXPECT_EQ(d.Position(C::ScrollBar1), 100);
+     }},
+    {"Intensity150StaysAsPastedBarAtTheTop", [](D& d) { d.Click(C::CheckBox1); },
+     [](D& d) { PasteOver(d, C::Edit2, "150"); }, Transfer(kFull, kOff),
+     [](D& d) {
+       EXPECT_EQ(State.Level1, 150);
+       EXPECT_EQ(d.Position(C::ScrollBar1), 0);
+       EXPECT_EQ(d.Text(C::Edit2), "150");
+     }},
+    {"IntensityMinus20StaysAsPastedBarAtTheBottom", [](D& d) { d.Click(C::CheckBox1); },
+     [](D& d) { PasteOver(d, C::Edit2, "-20"); }, Transfer(kLevelMinus20, kOff),
+     [](D& d) {
+       EXPECT_EQ(State.Level1, -20);
+       EXPECT_EQ(d.Position(C::ScrollBar1), 100);
+       EXPECT_EQ(d.Text(C::Edit2), "-20");
+     }},
+    {"Intensity70000KeepsItsLow16Bits", Nothing, [](D& d) { PasteOver(d, C::Edit2, "70000"); },
+     Transfer(kOff, kOff), [](D&) { EXPECT_EQ(State.Level1, 4464); }},
+    {"Channel2TickBoxThenTypeIntensity",
+     [](D& d) {
+       d.Click(C::CheckBox2);
+       Empty(d, C::Edit4);
+     },
+     [](D& d) { TypeInto(d, C::Edit4, "85"); }, Join({Transfer(kOff, kLevel8), Transfer(kOff, kLevel85)}),
+     [](D& d) {
+       EXPECT_EQ(State.Level2, 85);
+       EXPECT_EQ(State.Level1, 0);
+       EXPECT_EQ(d.Position(C::ScrollBar2), 15);
+       EXPECT_EQ(d.Position(C::ScrollBar1), 0);
+     }},
+    {"BothChannelsOnOneTransferCarriesBoth",
+     [](D& d) {
+       d.Click(C::CheckBox1);
+       PasteOver(d, C::Edit2, "70");
+     },
+     [](D& d) { d.Click(C::CheckBox2); }, Transfer("CD CC CC 3D", kLevel0), Nothing},
+    // While the program updates the controls itself (Updating raised), what
+    // changes them runs no handler.
+    {"RaisedUpdatingEditsAndBarsDoNothing", [](D&) { State.Updating = true; },
+     [](D& d) {
+       PasteOver(d, C::Edit2, "50");
+       PasteOver(d, C::Edit1, "2000");
+       d.DragThumb(C::ScrollBar1, {30});
+     },
+     {},
+     [](D& d) {
+       State.Updating = false;
+       EXPECT_EQ(State.Level1, 0);
+       EXPECT_EQ(State.Freq1, 1000.0);
+       EXPECT_EQ(d.Text(C::Edit2), "50");
+     }},
 };
 
 // ---- "Output": a press and a release of any mouse button, never a key.
@@ -204,6 +277,26 @@ const TrafficRow kOutputRows[] = {
        EXPECT_FALSE(d.Shown(C::SpeedButton1));
        EXPECT_TRUE(d.Shown(C::SpeedButton3));
        d.ReleaseButton(C::Button1, Mouse::Left);
+     }},
+    {"PressWithTheBoxTicked", [](D& d) { d.Click(C::CheckBox1); },
+     [](D& d) { d.PressButton(C::Button1, Mouse::Left); }, Transfer(kLevel0, kOff),
+     [](D& d) { d.ReleaseButton(C::Button1, Mouse::Left); }},
+    {"ReleaseAfterThePress", [](D& d) { d.PressButton(C::Button1, Mouse::Left); },
+     [](D& d) { d.ReleaseButton(C::Button1, Mouse::Left); }, Join({Transfer(kOff, kOff), Transfer(kOff, kOff)}),
+     [](D& d) {
+       EXPECT_FALSE(d.Checked(C::CheckBox1));
+       EXPECT_TRUE(d.Shown(C::SpeedButton1));
+       EXPECT_FALSE(d.Shown(C::SpeedButton3));
+     }},
+    // A release whose press went elsewhere (another window had the mouse)
+    // still ends the output.
+    {"ReleaseWithoutAPress", Nothing, [](D& d) { d.ReleaseButton(C::Button1, Mouse::Left); },
+     Transfer(kOff, kOff), Nothing},
+    {"PressAndReleaseOutput2BoxClear", Nothing, [](D& d) { PressAndRelease(d, C::Button2, Mouse::Left); },
+     kPressAndReleaseClear2,
+     [](D& d) {
+       EXPECT_FALSE(d.Checked(C::CheckBox2));
+       EXPECT_FALSE(d.Checked(C::CheckBox1));
      }},
     {"RightButton", Nothing, [](D& d) { PressAndRelease(d, C::Button2, Mouse::Right); }, kPressAndReleaseClear2,
      Nothing},
@@ -381,6 +474,109 @@ std::string RowName(const ::testing::TestParamInfo<TrafficRow>& info) { return i
 INSTANTIATE_TEST_SUITE_P(OperatorActions, ChannelTraffic, ::testing::ValuesIn(kTrafficRows), RowName);
 INSTANTIATE_TEST_SUITE_P(OutputButtons, ChannelTraffic, ::testing::ValuesIn(kOutputRows), RowName);
 INSTANTIATE_TEST_SUITE_P(KeyboardFocus, ChannelTraffic, ::testing::ValuesIn(kKeyboardFocusRows), RowName);
+
+// ---- The frequency edit's text rule: each text pasted over channel 1's
+// frequency, what is sent (or nothing, for a refused text), what is stored.
+
+struct FrequencyRow {
+  const char* text;
+  const char* payload;  // null: refused, nothing sent
+  double stored;        // Freq1 afterwards
+};
+
+void PrintTo(const FrequencyRow& row, std::ostream* out) { *out << '"' << row.text << '"'; }
+
+const FrequencyRow kFrequencyRows[] = {
+    {"250", "FA 00 00 00", 250.0},
+    {"249.9", nullptr, 249.9},
+    {"249.5", nullptr, 249.5},
+    {"250.4", "FA 00 00 00", 250.4},
+    {"250.5", "FA 00 00 00", 250.5},  // half to even
+    {"1e3", "E8 03 00 00", 1000.0},
+    {" 250", "FA 00 00 00", 250.0},
+    {"250 ", nullptr, 250.0},
+    {"250,0", nullptr, 250.0},
+    {"1000.5", "E8 03 00 00", 1000.5},
+    {"1001.5", "EA 03 00 00", 1001.5},
+    {"4294967295", "FF FF FF FF", 4294967295.0},
+    {"4294967295.5", nullptr, 4294967295.5},  // rounds to 2^32
+    {"4294967296", nullptr, 4294967296.0},
+    {"1e999", nullptr, INFINITY},
+    {"-1000", nullptr, -1000.0},
+    {"12.5x", nullptr, 125.0},
+    {"", nullptr, 0.0},
+};
+
+class FrequencyText : public OperatorFixture, public ::testing::WithParamInterface<FrequencyRow> {};
+
+TEST_P(FrequencyText, AcceptedAndRounded) {
+  const FrequencyRow& row = GetParam();
+  TakeCalls();
+  PasteOver(*driver, C::Edit1, row.text);
+  Calls expected;
+  if (row.payload) expected = Join({Frequency(111, row.payload), Transfer(kOff, kOff)});
+  EXPECT_EQ(TakeCalls(), expected);
+  EXPECT_EQ(State.Freq1, row.stored);
+  EXPECT_EQ(driver->Text(C::Edit1), row.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(PastedOverTheFrequency, FrequencyText, ::testing::ValuesIn(kFrequencyRows),
+                         [](const ::testing::TestParamInfo<FrequencyRow>& info) {
+                           return "Text" + std::to_string(info.index);
+                         });
+
+// ---- The preset buttons ("fn"): eleven frequencies in turn, per channel.
+
+class Presets : public OperatorFixture {};
+
+TEST_F(Presets, CycleOfElevenFromStartThenAgain) {
+  const struct {
+    const char* text;
+    const char* payload;
+  } cycle[] = {
+      {"250", "FA 00 00 00"},  {"500", "F4 01 00 00"},  {"750", "EE 02 00 00"},
+      {"1000", "E8 03 00 00"}, {"1500", "DC 05 00 00"}, {"2000", "D0 07 00 00"},
+      {"3000", "B8 0B 00 00"}, {"4000", "A0 0F 00 00"}, {"6000", "70 17 00 00"},
+      {"8000", "40 1F 00 00"}, {"10000", "10 27 00 00"}, {"250", "FA 00 00 00"},
+  };
+  int press = 0;
+  for (const auto& step : cycle) {
+    ++press;
+    SCOPED_TRACE("press " + std::to_string(press));
+    TakeCalls();
+    driver->Click(C::Button5);
+    EXPECT_EQ(driver->Text(C::Edit1), step.text);
+    EXPECT_EQ(TakeCalls(), Join({Frequency(111, step.payload), Transfer(kOff, kOff)}));
+    EXPECT_EQ(State.Preset1, press <= 11 ? press : press - 11);
+  }
+  EXPECT_EQ(State.Preset2, 0);
+  EXPECT_EQ(driver->Text(C::Edit3), "1000");
+}
+
+TEST_F(Presets, TextAlreadyInTheEditSendsNothingButAdvances) {
+  driver->Click(C::Button5);              // "250"
+  PasteOver(*driver, C::Edit1, "500");  // typed by hand
+  TakeCalls();
+  driver->Click(C::Button5);  // "500" again
+  EXPECT_TRUE(TakeCalls().empty());
+  EXPECT_EQ(State.Preset1, 2);
+  driver->Click(C::Button5);
+  EXPECT_EQ(driver->Text(C::Edit1), "750");
+}
+
+TEST_F(Presets, ChannelsAreIndependent) {
+  driver->Click(C::Button5);
+  driver->Click(C::Button5);
+  TakeCalls();
+  driver->Click(C::Button6);
+  EXPECT_EQ(TakeCalls(), Join({Frequency(112, "FA 00 00 00"), Transfer(kOff, kOff)}));
+  EXPECT_EQ(State.Preset1, 2);
+  EXPECT_EQ(State.Preset2, 1);
+  EXPECT_EQ(driver->Text(C::Edit1), "500");
+  EXPECT_EQ(driver->Text(C::Edit3), "250");
+  EXPECT_EQ(State.Freq1, 500.0);
+  EXPECT_EQ(State.Freq2, 250.0);
+}
 
 // ---- The controls' own rules.
 
