@@ -209,7 +209,25 @@ class QtOperatorDriver final : public OperatorDriver {
       QApplication::processEvents();
     }
   }
-  void TimerTick() override { window_->form().TimerTick(); }
+  void TimerTick() override {
+    QTimer* timer = window_->timer();
+    if (!timer->isActive()) return;
+    // Inside a tick (a message box's loop) or a plan run's pass over the
+    // queue, Qt would hold the timer's next tick back: it is delivered as
+    // that loop delivers it.
+    if (ticking_ || Running()) {
+      window_->form().TimerTick();
+      return;
+    }
+    // The real timer, due at once: one pass of the event loop delivers its
+    // tick.
+    ticking_ = true;
+    const int interval = timer->interval();
+    timer->start(0);
+    QApplication::processEvents();
+    timer->start(interval);
+    ticking_ = false;
+  }
   void Idle() override { QApplication::processEvents(); }
 
   std::string Text(Control control) override {
@@ -314,6 +332,7 @@ class QtOperatorDriver final : public OperatorDriver {
 
   std::unique_ptr<AnsweredDialogs<QtMainWindow>> window_;
   QWidget* pressed_ = nullptr;
+  bool ticking_ = false;
 };
 
 }  // namespace

@@ -1,8 +1,7 @@
-# The time plot, the spectrum plot, the recording and their wiring in the
-# window; the end-to-end cases load the simulated module.
+# The time plot, the spectrum plot and the recording (its wiring in the
+# window is a part of the window behaviour tables).
 kesvo_add_test(plots_tests QT
   SOURCES test_time_plot.cpp test_spectrum_plot.cpp test_recording.cpp
-          test_window_recording.cpp
   LIBS kesvo_qt_window Qt6::Test)
 if(TARGET KESVODLL)
   add_dependencies(plots_tests KESVODLL)

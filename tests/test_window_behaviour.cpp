@@ -636,6 +636,32 @@ TEST_F(Controls, ArrowKeysOnAFocusedBarMoveItTheirWay) {
   EXPECT_EQ(driver->Position(C::StartBar), 2);
 }
 
+// "DLL Version" shows the library's version text, at most 255 bytes of it.
+TEST_F(Controls, DllVersionShowsTheLibrarysText) {
+  const std::string exactly255(255, 'v');
+  const std::string longer(300, 'w');
+  struct Row {
+    const char* pointer;
+    std::string shown;
+  };
+  const Row rows[] = {
+      {nullptr, ""},
+      {"Simulated Module 1.0", "Simulated Module 1.0"},
+      {exactly255.c_str(), exactly255},
+      {longer.c_str(), longer.substr(0, 255)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.shown.size());
+    device.version = row.pointer;
+    platform.messages.clear();
+    TakeCalls();
+    driver->Click(C::Button12);
+    EXPECT_EQ(TakeCalls(), (Calls{"DLLVer"}));
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0], row.shown);
+  }
+}
+
 TEST_F(Controls, RadioButtonsOfThePanelTakeTheTickFromEachOther) {
   driver->Click(C::RadioButton2);
   EXPECT_TRUE(driver->Form().Checked(C::RadioButton2));
@@ -654,6 +680,8 @@ TEST_F(Controls, CaptionFixedClientAreaAndMenuBar) {
   EXPECT_EQ(driver->MenuBarCaptions(), (std::vector<std::string>{"&Settings", "&Display", "&Results"}));
 }
 
+const Calls kRecordMic1 = {"Tx 201 0", "Rx 201", "Get 8000"};
+
 TEST_F(Controls, TimerTickRecordsOnlyWithRecordContinuouslyTicked) {
   device.rxResult = [](int function) { return function == 201 || function == 202 ? 32000 : 0; };
   EXPECT_TRUE(driver->TimerRunning());
@@ -662,7 +690,45 @@ TEST_F(Controls, TimerTickRecordsOnlyWithRecordContinuouslyTicked) {
   EXPECT_TRUE(TakeCalls().empty()) << "Record Continuously is clear";
   driver->Click(C::RecordCont);
   driver->TimerTick();
-  EXPECT_EQ(TakeCalls(), (Calls{"Tx 201 0", "Rx 201", "Get 8000"}));
+  EXPECT_EQ(TakeCalls(), kRecordMic1);
+  EXPECT_EQ(driver->PixelsDifferingFromTheCanvas(), 0) << "the recording is shown";
+  driver->Click(C::RecordCont);
+  driver->TimerTick();
+  EXPECT_TRUE(TakeCalls().empty()) << "Record Continuously cleared again";
+}
+
+// A tick while the recording's error message is open starts no recording;
+// the next tick after it records again.
+TEST_F(Controls, TicksDuringTheErrorMessageStartNoRecording) {
+  driver->Click(C::RecordCont);
+  device.rxResult = [](int) { return 2; };
+  // The message box's nested loop delivers ticks; each would click "Record".
+  platform.duringMessage = [&] {
+    driver->TimerTick();
+    driver->TimerTick();
+  };
+  TakeCalls();
+  driver->TimerTick();
+  EXPECT_EQ(TakeCalls(), (Calls{"Tx 201 0", "Rx 201"}));
+  EXPECT_EQ(platform.messages, std::vector<std::string>{"Error Reading Data..."});
+  platform.duringMessage = nullptr;
+  driver->TimerTick();
+  EXPECT_EQ(TakeCalls(), (Calls{"Tx 201 0", "Rx 201"})) << "the next tick records again";
+}
+
+// "Record" records from the microphone whose radio button is chosen, after
+// the settling wait.
+TEST_F(Controls, RecordButtonAndMicrophoneChoice) {
+  device.rxResult = [](int function) { return function == 201 || function == 202 ? 32000 : 0; };
+  TakeCalls();
+  driver->Click(C::Button3);
+  EXPECT_EQ(TakeCalls(), kRecordMic1);
+  ASSERT_FALSE(platform.sleeps.empty());
+  EXPECT_EQ(platform.sleeps.back(), 50);
+  driver->Click(C::RadioButton2);
+  ASSERT_TRUE(driver->Checked(C::RadioButton2));
+  driver->Click(C::Button3);
+  EXPECT_EQ(TakeCalls(), (Calls{"Tx 202 0", "Rx 202", "Get 8000"}));
 }
 
 // ---- Menus and mnemonics.
@@ -672,33 +738,46 @@ class Menus : public OperatorFixture {};
 TEST_F(Menus, CommandsRunTheirHandlersAndRewriteCaptions) {
   struct Row {
     Control item;
+    std::function<void()> arrange;
     std::function<void(D&)> check;
+    bool sendsNothing;
   };
   const Row rows[] = {
-      {C::All1,
+      {C::All1, [] {},
        [](D& d) {
          EXPECT_EQ(State.DistortionMode, 1);
          EXPECT_EQ(d.Text(C::DistortionCalculation1), "&Distortion Calculation: Total (TDC)");
-       }},
-      {C::Harmonic1,
+       },
+       true},
+      // Either mode command brings the sensitivity caption up to date.
+      {C::Harmonic1, [] { State.Sensitivity = 2000.0; },
        [](D& d) {
          EXPECT_EQ(State.DistortionMode, 0);
          EXPECT_EQ(d.Text(C::DistortionCalculation1), "&Distortion Calculation: Harmonic (THD)");
+         EXPECT_EQ(d.Text(C::Microphone1), "&Microphone Sensitivity: 2000.0000 V/Pa");
          EXPECT_EQ(d.Text(C::StimulusSamplingRate1), "Sampling Rate:    24000 Hz");
-       }},
-      {C::ShowTable1,
+       },
+       true},
+      {C::Harmonic1, [] {},
+       [](D& d) { EXPECT_EQ(d.Text(C::DistortionCalculation1), "&Distortion Calculation: Harmonic (THD)"); }, true},
+      {C::ShowTable1, [] {},
        [](D& d) {
          EXPECT_TRUE(d.Shown(C::Panel3));
          EXPECT_EQ(d.Form().Of(C::Panel3).left, 20);
-       }},
-      {C::ShowLastSpectra1, [](D& d) { EXPECT_TRUE(d.Shown(C::Panel3)); }},
-      {C::Exit1, [](D& d) { EXPECT_FALSE(d.WindowShown()); }},
+       },
+       true},
+      {C::ShowLastSpectra1, [] {}, [](D& d) { EXPECT_TRUE(d.Shown(C::Panel3)); }, true},
+      {C::Exit1, [] {}, [](D& d) { EXPECT_FALSE(d.WindowShown()); }, false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(LayoutOf(row.item).name);
+    row.arrange();
     TakeCalls();
     driver->ChooseMenu(row.item);
     row.check(*driver);
+    if (row.sendsNothing) {
+      EXPECT_TRUE(TakeCalls().empty());
+    }
   }
 }
 
@@ -1093,6 +1172,23 @@ TEST(StartUp, TrafficCaptionsAndControls) {
   EXPECT_EQ(driver->Text(C::StimulusSamplingRate1), "Sampling Rate:    24000 Hz");
   EXPECT_EQ(driver->Text(C::Microphone1), "&Microphone Sensitivity: 5.0000 V/Pa");
   EXPECT_EQ(driver->Text(C::DistortionCalculation1), "&Distortion Calculation: Harmonic (THD)");
+  // The measurement state the start-up sets.
+  EXPECT_EQ(State.FullScaleCounts, 32768.0);
+  EXPECT_EQ(State.FullScaleVolts, 10.0);
+  EXPECT_EQ(State.SampleRate, 24000.0);
+  EXPECT_EQ(State.FftSize, 8192);
+  EXPECT_EQ(State.BinWidth, 2.9296875);
+  EXPECT_EQ(State.WorkDir, platform.currentDirectory);
+  EXPECT_EQ(State.Sensitivity, 5.0);
+  EXPECT_EQ(State.SpectrumZoom, 1);
+  EXPECT_EQ(State.TimeZoom, 1);
+  EXPECT_EQ(State.Freq1, 1000.0);
+  EXPECT_EQ(State.Freq2, 1000.0);
+  EXPECT_EQ(State.Level1, 0);
+  EXPECT_EQ(State.Level2, 0);
+  EXPECT_FALSE(State.Updating);
+  EXPECT_EQ(State.AudioANC, &driver->Form());
+  EXPECT_NE(State.DeviceLibHandle, nullptr) << "the simulated module lies beside the tests";
   driver.reset();
   ResetMeasurementState();
 }
@@ -1157,21 +1253,44 @@ class ModuleRecording : public ::testing::Test {
   std::unique_ptr<OperatorDriver> driver;
 };
 
-TEST_F(ModuleRecording, ToneIsDrawnAndCopiedToTheScreen) {
+// Whether the text has the pattern's form: "#" stands for a digit, "?" for
+// any character, everything else for itself.
+::testing::AssertionResult HasForm(std::string_view text, std::string_view pattern) {
+  bool same = text.size() == pattern.size();
+  for (size_t i = 0; same && i < text.size(); ++i) {
+    char p = pattern[i], c = text[i];
+    same = p == '?' || (p == '#' ? c >= '0' && c <= '9' : c == p);
+  }
+  if (same) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "\"" << text << "\" is not of the form \"" << pattern << "\"";
+}
+
+TEST_F(ModuleRecording, ToneAt1000HzShowsItsPeakAndHarmonicDistortion) {
   SpectrumAnalysis mic1 = RecordTone(*driver, C::RadioButton1);
   ASSERT_TRUE(platform.messages.empty());
+  EXPECT_EQ(State.SampleCount, 8000);
+  // Bin 341 is 999.02 Hz; amplitude 1.0 reads about 90 dB SPL.
   EXPECT_EQ(mic1.peakBin, 341);
   EXPECT_NEAR(mic1.peakLevel, 90.0, 1.0);
+  EXPECT_TRUE(HasForm(mic1.peakLine.View(), "Max. Freq: 999.02Hz SpecAmp:  ##.## TimeAmp:????.## dB SPL"));
+  ASSERT_TRUE(mic1.hasDistortionLine);
+  // THD of a few tenths of a percent over the 11 harmonics below bin 4096.
+  EXPECT_TRUE(HasForm(mic1.distortionLine.View(),
+                      "         Freq: 999.02Hz SpecAmp:  ##.##dB SPL (THD:    0.##% Bins:11)"));
+  EXPECT_NEAR(mic1.stimulusLevel, 90.0, 1.0);
+  EXPECT_GT(mic1.distortion, 0.1);
+  EXPECT_LT(mic1.distortion, 1.0);
+
+  // What the window shows: both readouts and the tick of each harmonic
+  // (bins 682, 1023, ..., 4092 at x 15 + round(bin / 10)).
   const Canvas& canvas = driver->Form().canvas();
   EXPECT_TRUE(ShowsText(canvas, 15, 25, mic1.peakLine.View()));
-  ASSERT_TRUE(mic1.hasDistortionLine);
   EXPECT_TRUE(ShowsText(canvas, 15, 5, mic1.distortionLine.View()));
-  // The tick of each harmonic (bins 682, 1023, ..., 4092 at x 15 + round(bin / 10)).
   EXPECT_EQ(ColumnsWith(canvas, 41, kWhite),
             (std::vector<int>{83, 117, 151, 185, 220, 254, 288, 322, 356, 390, 424}));
   EXPECT_EQ(driver->PixelsDifferingFromTheCanvas(), 0) << "the screen shows the canvas";
 
-  // Microphone 2 is 6 dB less sensitive.
+  // Microphone 2 is 6 dB less sensitive (and rolls off gently above 4 kHz).
   SpectrumAnalysis mic2 = RecordTone(*driver, C::RadioButton2);
   EXPECT_EQ(mic2.peakBin, 341);
   EXPECT_NEAR(mic1.peakLevel - mic2.peakLevel, 6.0, 1.0);
@@ -1179,11 +1298,14 @@ TEST_F(ModuleRecording, ToneIsDrawnAndCopiedToTheScreen) {
   EXPECT_EQ(driver->PixelsDifferingFromTheCanvas(), 0);
 }
 
-TEST_F(ModuleRecording, EveryExposeRunsFormPaintWithoutTheDevice) {
+TEST_F(ModuleRecording, EveryExposeAndRepaintRunsFormPaintWithoutTheDevice) {
   RecordTone(*driver, C::RadioButton1);
   Canvas& canvas = driver->Form().canvas();
   const Canvas recorded = canvas;
   FakeDevice spy;  // any call from here on is recorded instead of sent
+  // The immediate repaint a handler asks for draws the same pixels.
+  driver->Form().RepaintNow();
+  EXPECT_TRUE(canvas == recorded) << "immediate repaint";
   for (int kind : {0, 1}) {
     SCOPED_TRACE(kind == 0 ? "uncovered" : "shown again");
     // A mark in the plot that FormPaint does not draw: it survives a copy of
