@@ -343,6 +343,9 @@ class HeadlessOperatorDriver final : public OperatorDriver {
   bool Checked(Control control) override { return Screen(control).checked; }
   int Position(Control control) override { return Screen(control).position; }
   bool Shown(Control control) override { return Screen(control).visible; }
+  Place PlaceOf(Control control) override {
+    return {Screen(control).left, Screen(control).top, LayoutOf(control).width, LayoutOf(control).height};
+  }
   Control Focused() override { return screen_.focused; }
   std::string Caption() override { return kWindowCaption; }
   int ClientWidth() override { return kClientWidth; }

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,15 @@ enum class Mouse { Left, Right, Middle, X1, X2 };
 // Keys as the operator presses them; SelectAll is Ctrl+A, Paste is Ctrl+V.
 enum class Key { Tab, BackTab, Space, Return, Backspace, Delete, Up, Down, PageUp, PageDown, Home, End, SelectAll, Paste,
                  Left, Right, Escape };
+
+// Where a control lies, in its parent's client coordinates, and its size.
+struct Place {
+  int left = 0, top = 0, width = 0, height = 0;
+  bool operator==(const Place&) const = default;
+};
+inline void PrintTo(const Place& p, std::ostream* out) {
+  *out << p.left << "," << p.top << " " << p.width << "x" << p.height;
+}
 
 // What a click on a scroll bar or a key on it asks for.
 enum class ScrollStep { LineUp, LineDown, PageDown, Bottom };
@@ -153,6 +163,7 @@ class OperatorDriver {
   virtual int Position(Control control) = 0;
   // Whether the control itself is shown (its panel may still be hidden).
   virtual bool Shown(Control control) = 0;
+  virtual Place PlaceOf(Control control) = 0;
   // The control that holds the keyboard focus, Control::Form for none.
   virtual Control Focused() = 0;
   virtual std::string Caption() = 0;

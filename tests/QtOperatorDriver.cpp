@@ -269,6 +269,10 @@ class QtOperatorDriver final : public OperatorDriver {
     return bar ? bar->value() : 0;
   }
   bool Shown(Control control) override { return !Widget(control)->isHidden(); }
+  Place PlaceOf(Control control) override {
+    const QRect g = Widget(control)->geometry();
+    return {g.x(), g.y(), g.width(), g.height()};
+  }
   Control Focused() override { return window_->FocusedControl(); }
   std::string Caption() override { return window_->windowTitle().toStdString(); }
   int ClientWidth() override { return window_->client()->width(); }

@@ -17,6 +17,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "dsp/Analysis.h"
@@ -829,6 +830,31 @@ TEST_F(ResultPanel, OkMovesTheFocusOnAndKeysStillWork) {
   }
 }
 
+// The FFT table's command places the panel over the plots and lists every
+// bin; the sweep's command refills it in place; "OK" hides it where it is,
+// and the plots show again. None of it talks to the device.
+TEST_F(ResultPanel, PlacedOverThePlotsListedRefilledAndClosedWithOk) {
+  EXPECT_FALSE(driver->Shown(C::Panel3));
+  EXPECT_EQ(driver->PlaceOf(C::Panel3).left, 560);
+  TakeCalls();
+  driver->ChooseMenu(C::ShowTable1);
+  EXPECT_TRUE(driver->Shown(C::Panel3));
+  EXPECT_EQ(driver->PlaceOf(C::Panel3), (Place{20, 8, 473, 377}));
+  std::vector<std::string> lines = driver->ListItems(C::ListBox1);
+  ASSERT_EQ(lines.size(), 4096u);
+  EXPECT_EQ(lines[0], "   0.00 Hz     0.00dB SPL");
+  driver->ChooseMenu(C::ShowLastSpectra1);
+  lines = driver->ListItems(C::ListBox1);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "Results From Multifrquency Sweep: ");
+  EXPECT_EQ(lines[1], "Click        0.00 dB SPL   Dif:     0 dB");
+  driver->Click(C::Button7);
+  EXPECT_FALSE(driver->Shown(C::Panel3));
+  EXPECT_EQ(driver->PlaceOf(C::Panel3).left, 20) << "OK leaves the panel where it was";
+  EXPECT_EQ(driver->PixelsDifferingFromTheCanvas(), 0) << "hiding the panel repaints";
+  EXPECT_TRUE(TakeCalls().empty());
+}
+
 TEST_F(ResultPanel, AFocusedZoomButtonHiddenHandsTheFocusOn) {
   driver->Focus(C::Button9);
   driver->Form().SetVisible(C::Button9, false);
@@ -1053,6 +1079,106 @@ TEST_F(PlanRuns, ClosingTheWindowDuringARunStopsItFirst) {
   EXPECT_EQ(Count(Log(), ",SN-0001,Window run,,verdict,,,,ABORTED\n"), 1) << Log();
 }
 
+// ---- Zoom and cursor: drags on the spectrum, the zoom buttons.
+
+class Zoom : public OperatorFixture {
+ protected:
+  void SetUp() override {
+    OperatorFixture::SetUp();
+    TakeCalls();  // the start-up traffic
+  }
+  // A press and release of the left button on the client area.
+  void Drag(int x0, int x1, int y = 100) {
+    driver->ClientPress(x0, y, Mouse::Left);
+    driver->ClientRelease(x1, y, Mouse::Left);
+  }
+  int Start() { return driver->Position(C::StartBar); }
+  int Cursor() { return driver->Position(C::BinBar); }
+};
+
+TEST_F(Zoom, DragRightZoomsIntoTheDraggedRange) {
+  Drag(115, 125);  // bins 1000 to 1100
+  EXPECT_EQ(State.AnchorBin, 1000);
+  EXPECT_EQ(Cursor(), 1050);
+  EXPECT_EQ(Start(), 1000);
+  EXPECT_EQ(State.SpectrumZoom, 10);
+  // At zoom 10, 10 pixels are 10 bins: one more drag of 2 pixels is 2 bins
+  // only (no zoom), then a drag of 20 pixels doubles the zoom.
+  Drag(100, 102);
+  EXPECT_EQ(State.SpectrumZoom, 10);
+  EXPECT_EQ(Cursor(), 1085);
+  Drag(100, 120);
+  EXPECT_EQ(State.SpectrumZoom, 20);
+  EXPECT_EQ(Start(), 1085);
+  EXPECT_TRUE(TakeCalls().empty()) << "zooming never talks to the device";
+}
+
+TEST_F(Zoom, DragLeftHalvesTheZoomAndKeepsTheStart) {
+  State.SpectrumZoom = 10;
+  driver->DragThumb(C::StartBar, {500});
+  Drag(300, 280);  // bins 785 to 765
+  EXPECT_EQ(State.SpectrumZoom, 5);
+  EXPECT_EQ(Cursor(), 765);
+  EXPECT_EQ(Start(), 500);
+}
+
+TEST_F(Zoom, ExactlyTenBinsChangesOnlyTheCursor) {
+  Drag(115, 116);  // 1000 -> 1010
+  EXPECT_EQ(State.SpectrumZoom, 1);
+  EXPECT_EQ(Start(), 0);
+  EXPECT_EQ(Cursor(), 1000);
+  Drag(115, 114);  // 1000 -> 990
+  EXPECT_EQ(State.SpectrumZoom, 1);
+  EXPECT_EQ(Cursor(), 1000);
+}
+
+TEST_F(Zoom, PressesOutsideTheAreaAreIgnored) {
+  Drag(115, 125, 100);
+  ASSERT_EQ(State.SpectrumZoom, 10);
+  // A press outside keeps the anchor; the release inside compares with it.
+  driver->ClientPress(10, 100, Mouse::Left);
+  EXPECT_EQ(State.AnchorBin, 1000);
+  EXPECT_EQ(Cursor(), 1050);
+  driver->ClientRelease(40, 100, Mouse::Left);  // bin 1025
+  EXPECT_EQ(State.SpectrumZoom, 20) << "1025 is more than 10 bins right of anchor 1000";
+  EXPECT_EQ(Cursor(), 1012);  // 12.5 goes to 12
+  for (auto [x, y] : {std::pair{450, 100}, std::pair{100, 50}, std::pair{100, 170}}) {
+    driver->ClientPress(x, y, Mouse::Right);
+    EXPECT_EQ(State.AnchorBin, 1000);
+    // Outside the area the release is ignored too; it frees the mouse.
+    driver->ClientRelease(x, y, Mouse::Right);
+  }
+}
+
+TEST_F(Zoom, AnchorBeyondTheScrollRangeIsClamped) {
+  Drag(425, 440);  // bins 4100 to 4250
+  EXPECT_EQ(State.AnchorBin, 4100);
+  EXPECT_EQ(Start(), 4090);
+  EXPECT_EQ(Cursor(), 4096);
+  EXPECT_EQ(State.SpectrumZoom, 10);
+}
+
+TEST_F(Zoom, NegativeBinKeepsTheAnchorAndClampsTheCursor) {
+  driver->DragThumb(C::BinBar, {300});
+  driver->ClientPress(12, 100, Mouse::Left);
+  EXPECT_EQ(State.AnchorBin, -30);
+  EXPECT_EQ(Cursor(), 0);
+  driver->ClientRelease(12, 100, Mouse::Left);  // frees the mouse
+}
+
+TEST_F(Zoom, ButtonsZoomBothPlots) {
+  for (int i = 0; i < 7; ++i) driver->Click(C::Button8);
+  EXPECT_EQ(State.SpectrumZoom, 40);
+  driver->Click(C::Button9);
+  EXPECT_EQ(State.SpectrumZoom, 20);
+  driver->Click(C::Button10);
+  driver->Click(C::Button10);
+  EXPECT_EQ(State.TimeZoom, 4);
+  for (int i = 0; i < 3; ++i) driver->Click(C::Button11);
+  EXPECT_EQ(State.TimeZoom, 1);
+  EXPECT_TRUE(TakeCalls().empty());
+}
+
 // ---- The tab order: the layout's table, exactly.
 
 class TabOrderWalk : public OperatorFixture {};
@@ -1078,6 +1204,26 @@ TEST_F(TabOrderWalk, TabAndShiftTabFollowTheLayoutsTable) {
   }
   std::vector<std::string> reversed(expected.rbegin() + 1, expected.rend());
   EXPECT_EQ(backward, reversed);
+}
+
+// With the result panel hidden, as after start-up, a whole walk from the
+// first stop skips the panel's stops, and Shift+Tab from the first stop goes
+// round to the last zoom button.
+TEST_F(TabOrderWalk, AWholeWalkWithTheResultPanelHidden) {
+  driver->Focus(C::Edit1);
+  std::vector<std::string> forward{LayoutOf(C::Edit1).name};
+  do {
+    driver->Press(Key::Tab);
+    forward.push_back(LayoutOf(driver->Focused()).name);
+  } while (driver->Focused() != C::Edit1 && forward.size() < 100);
+  std::vector<std::string> expected;
+  for (Control c : TabOrder()) {
+    if (LayoutOf(c).parent != C::Panel3) expected.push_back(LayoutOf(c).name);
+  }
+  expected.push_back(LayoutOf(C::Edit1).name);
+  EXPECT_EQ(forward, expected);
+  driver->Press(Key::BackTab);
+  EXPECT_EQ(driver->Focused(), C::Button11);
 }
 
 TEST_F(TabOrderWalk, HiddenStopsAreSkippedAndPicturesTakeNoFocus) {
@@ -1319,6 +1465,46 @@ TEST_F(ModuleRecording, EveryExposeAndRepaintRunsFormPaintWithoutTheDevice) {
     EXPECT_EQ(driver->PixelsDifferingFromTheCanvas(), 0);
   }
   EXPECT_TRUE(spy.calls.empty());
+}
+
+// After a recording from the simulated module, the FFT table lists the very
+// levels whose bars the plot drew.
+TEST_F(ModuleRecording, TheTableListsTheLevelsOfTheDrawnBars) {
+  PasteOver(*driver, C::Edit2, "90");
+  driver->Click(C::CheckBox1);
+  driver->Click(C::Button3);
+  ASSERT_TRUE(platform.messages.empty());
+  // Zoom 40 from bin 330: one bar every 4 pixels, bins 330 to 432 in view.
+  driver->DragThumb(C::StartBar, {330});
+  for (int i = 0; i < 6; ++i) driver->Click(C::Button8);
+  ASSERT_EQ(State.SpectrumZoom, 40);
+  driver->DragThumb(C::BinBar, {4000});  // cursor out of view: every bar is blue
+  driver->ChooseMenu(C::ShowTable1);
+  const std::vector<std::string> lines = driver->ListItems(C::ListBox1);
+  ASSERT_EQ(lines.size(), 4096u);
+  const Canvas& canvas = driver->Form().canvas();
+  for (int bin = 330; bin <= 430; ++bin) {
+    const std::string& line = lines[static_cast<size_t>(bin)];
+    // "<frequency> Hz  <level>dB SPL": the level is the 7 characters before "dB".
+    size_t db = line.rfind("dB SPL");
+    ASSERT_NE(db, std::string::npos) << line;
+    double listed = std::stod(line.substr(db - 7, 7));
+    EXPECT_NEAR(listed, State.SpectrumIm[bin], 0.005) << line;
+    // The bar's top: the highest blue pixel of its column within the frame.
+    int x = 15 + (bin - 330) * 4;
+    int top = 140;
+    for (int y = 139; y >= 0; --y) {
+      if (canvas.Pixel(x, y) == kBlue) top = y;
+    }
+    int height = 100 - static_cast<int>(std::trunc(listed));
+    if (height > 99) height = 99;
+    // Levels that print as a whole number ending .00 could sit a hair either
+    // side of it; every other level's bar is fixed by the listed text.
+    if (std::fabs(listed - std::round(listed)) > 0.01) {
+      // The bar runs from y 140 towards 40 + h, its end point not painted.
+      EXPECT_EQ(top, 40 + height + 1) << "bin " << bin << " " << line;
+    }
+  }
 }
 
 // ---- The program's picture: app/KesvoTest.ico (copied beside the tests).
