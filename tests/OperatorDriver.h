@@ -207,6 +207,14 @@ inline void Empty(OperatorDriver& d, Control edit) {
   d.Press(Key::SelectAll);
   d.Press(Key::Backspace);
 }
+// The edit's whole text replaced at once: selected, and the clipboard's text
+// pasted over it (one change, as a program's write is).
+inline void PasteOver(OperatorDriver& d, Control edit, std::string_view text) {
+  d.SetClipboard(text);
+  d.Focus(edit);
+  d.Press(Key::SelectAll);
+  d.Press(Key::Paste);
+}
 inline void PressAndRelease(OperatorDriver& d, Control control, Mouse button) {
   d.PressButton(control, button);
   d.ReleaseButton(control, button);

@@ -1,10 +1,13 @@
 // The window's behaviour as an operator meets it, written once and run on
-// every front end that is built (the driver of OpenWindow is the front
-// end's): the channel controls' device traffic, the "Output" buttons with
-// every mouse button, the scroll bars, presses that labels and panels keep,
-// menus, the result panel shown and closed and the keys typed
-// after it, a whole Tab walk against the layout's table, exposes, the timer,
-// start-up and closing, and the window's icon.
+// every front end that is built and on the toolkit-free window (the driver
+// of OpenWindow is the program's: Qt, Windows or headless): the channel
+// controls' device traffic, the frequency text rule, the preset buttons, the
+// "Output" buttons with every mouse button, the scroll bars, presses that
+// labels and panels keep, "Record" and the microphone, "DLL Version", menus
+// and their captions, the result panel placed, listed and closed and the
+// keys typed after it, zoom and cursor, a whole Tab walk against the layout's
+// table, exposes and repaints, the timer, start-up and closing, plan runs, a
+// recording of the simulated module, and the window's icon.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -47,15 +50,6 @@ struct TrafficRow {
 };
 
 void Nothing(D&) {}
-
-// The edit's whole text replaced at once: selected, and the clipboard's text
-// pasted over it (one change, as a program's write is).
-void PasteOver(D& d, C edit, std::string_view text) {
-  d.SetClipboard(text);
-  d.Focus(edit);
-  d.Press(Key::SelectAll);
-  d.Press(Key::Paste);
-}
 
 // GoogleTest names a failing row by its name.
 void PrintTo(const TrafficRow& row, std::ostream* out) { *out << row.name; }
@@ -332,11 +326,13 @@ const TrafficRow kOutputRows[] = {
        d.Press(Key::Return);
        d.Focus(C::Button2);
        d.Press(Key::Space);
+       d.Press(Key::Return);
      },
      {},
      [](D& d) {
        EXPECT_FALSE(State.Out1On);
        EXPECT_FALSE(d.Checked(C::CheckBox1));
+       EXPECT_FALSE(State.Out2On);
      }},
 };
 
@@ -635,6 +631,20 @@ TEST_F(Controls, ArrowKeysOnAFocusedBarMoveItTheirWay) {
   ASSERT_EQ(driver->Focused(), C::StartBar);
   for (Key key : {Key::Right, Key::Right, Key::Right, Key::Left}) driver->Press(key);
   EXPECT_EQ(driver->Position(C::StartBar), 2);
+}
+
+// "Output" holds the output, with its latch box ticked, for as long as any
+// mouse button is down on it.
+TEST_F(Controls, OutputHeldWhileAnyMouseButtonIsDown) {
+  for (Mouse button : {Mouse::Left, Mouse::Right, Mouse::Middle}) {
+    SCOPED_TRACE(static_cast<int>(button));
+    driver->PressButton(C::Button1, button);
+    EXPECT_TRUE(State.Out1On);
+    EXPECT_TRUE(driver->Checked(C::CheckBox1));
+    driver->ReleaseButton(C::Button1, button);
+    EXPECT_FALSE(State.Out1On);
+    EXPECT_FALSE(driver->Checked(C::CheckBox1));
+  }
 }
 
 // "DLL Version" shows the library's version text, at most 255 bytes of it.
