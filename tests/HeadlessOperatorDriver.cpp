@@ -394,8 +394,9 @@ class HeadlessOperatorDriver final : public OperatorDriver {
   // The selection, or the caret's place, replaced by `text`: one change.
   void ReplaceSelection(Control edit, const std::string& text) {
     HeadlessScreen::Shown& s = Screen(edit);
-    const size_t from = std::min(s.caret, s.anchor), to = std::max(s.caret, s.anchor);
-    s.text.replace(from, to - from, text);
+    const size_t from = std::min({s.caret, s.anchor, s.text.size()});
+    const size_t to = std::min(std::max(s.caret, s.anchor), s.text.size());
+    s.text = s.text.substr(0, from) + text + s.text.substr(to);
     s.caret = s.anchor = from + text.size();
     window_->OperatorChangedText(edit, s.text);
   }

@@ -704,6 +704,9 @@ TEST_F(Controls, TimerTickRecordsOnlyWithRecordContinuouslyTicked) {
   EXPECT_EQ(TakeCalls(), kRecordMic1);
   EXPECT_EQ(driver->PixelsDifferingFromTheCanvas(), 0) << "the recording is shown";
   driver->Click(C::RecordCont);
+  // The system's own ticks may come while the click is delivered (Windows
+  // delivers them with the click's messages): the box is clear only after it.
+  TakeCalls();
   driver->TimerTick();
   EXPECT_TRUE(TakeCalls().empty()) << "Record Continuously cleared again";
 }
