@@ -2,8 +2,9 @@
 // (types, presses keys, clicks, presses and releases a mouse button, scrolls,
 // tabs, chooses menu commands, closes) and what the screen shows, all named
 // by Control. Each front end has an implementation (Qt: QtOperatorDriver,
-// Windows: Win32OperatorDriver), so that one set of window behaviour tables
-// runs on every front end that is built.
+// Windows: Win32OperatorDriver, and the toolkit-free window on a recording
+// front end: HeadlessOperatorDriver), so that one set of window behaviour
+// tables runs on every front end that is built and without a toolkit.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +29,15 @@ enum class Mouse { Left, Right, Middle, X1, X2 };
 // Keys as the operator presses them; SelectAll is Ctrl+A, Paste is Ctrl+V.
 enum class Key { Tab, BackTab, Space, Return, Backspace, Delete, Up, Down, PageUp, PageDown, Home, End, SelectAll, Paste,
                  Left, Right, Escape };
+
+// Where a control lies, in its parent's client coordinates, and its size.
+struct Place {
+  int left = 0, top = 0, width = 0, height = 0;
+  bool operator==(const Place&) const = default;
+};
+inline void PrintTo(const Place& p, std::ostream* out) {
+  *out << p.left << "," << p.top << " " << p.width << "x" << p.height;
+}
 
 // What a click on a scroll bar or a key on it asks for.
 enum class ScrollStep { LineUp, LineDown, PageDown, Bottom };
@@ -84,8 +95,11 @@ class AnsweredDialogs final : public Window {
 class OperatorDriver {
  public:
   virtual ~OperatorDriver() = default;
-  // "Qt" or "Win32".
+  // "Qt", "Win32" or "Headless".
   virtual const char* Name() const = 0;
+  // Whether the front end shows the window's icon (a window on a system's
+  // screen does; the toolkit-free one has no screen).
+  virtual bool ShowsIcon() const { return true; }
   virtual TAudioANC& Form() = 0;
   // The front end itself, as the window sees it.
   virtual FrontEnd& Front() = 0;
@@ -149,6 +163,7 @@ class OperatorDriver {
   virtual int Position(Control control) = 0;
   // Whether the control itself is shown (its panel may still be hidden).
   virtual bool Shown(Control control) = 0;
+  virtual Place PlaceOf(Control control) = 0;
   // The control that holds the keyboard focus, Control::Form for none.
   virtual Control Focused() = 0;
   virtual std::string Caption() = 0;
@@ -191,6 +206,14 @@ inline void Empty(OperatorDriver& d, Control edit) {
   d.Focus(edit);
   d.Press(Key::SelectAll);
   d.Press(Key::Backspace);
+}
+// The edit's whole text replaced at once: selected, and the clipboard's text
+// pasted over it (one change, as a program's write is).
+inline void PasteOver(OperatorDriver& d, Control edit, std::string_view text) {
+  d.SetClipboard(text);
+  d.Focus(edit);
+  d.Press(Key::SelectAll);
+  d.Press(Key::Paste);
 }
 inline void PressAndRelease(OperatorDriver& d, Control control, Mouse button) {
   d.PressButton(control, button);

@@ -209,7 +209,25 @@ class QtOperatorDriver final : public OperatorDriver {
       QApplication::processEvents();
     }
   }
-  void TimerTick() override { window_->form().TimerTick(); }
+  void TimerTick() override {
+    QTimer* timer = window_->timer();
+    if (!timer->isActive()) return;
+    // Inside a tick (a message box's loop) or a plan run's pass over the
+    // queue, Qt would hold the timer's next tick back: it is delivered as
+    // that loop delivers it.
+    if (ticking_ || Running()) {
+      window_->form().TimerTick();
+      return;
+    }
+    // The real timer, due at once: one pass of the event loop delivers its
+    // tick.
+    ticking_ = true;
+    const int interval = timer->interval();
+    timer->start(0);
+    QApplication::processEvents();
+    timer->start(interval);
+    ticking_ = false;
+  }
   void Idle() override { QApplication::processEvents(); }
 
   std::string Text(Control control) override {
@@ -251,6 +269,10 @@ class QtOperatorDriver final : public OperatorDriver {
     return bar ? bar->value() : 0;
   }
   bool Shown(Control control) override { return !Widget(control)->isHidden(); }
+  Place PlaceOf(Control control) override {
+    const QRect g = Widget(control)->geometry();
+    return {g.x(), g.y(), g.width(), g.height()};
+  }
   Control Focused() override { return window_->FocusedControl(); }
   std::string Caption() override { return window_->windowTitle().toStdString(); }
   int ClientWidth() override { return window_->client()->width(); }
@@ -314,6 +336,7 @@ class QtOperatorDriver final : public OperatorDriver {
 
   std::unique_ptr<AnsweredDialogs<QtMainWindow>> window_;
   QWidget* pressed_ = nullptr;
+  bool ticking_ = false;
 };
 
 }  // namespace

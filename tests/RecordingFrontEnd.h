@@ -4,7 +4,6 @@
 // the paths a test sets. Tests of the window without a toolkit run on it.
 #pragma once
 
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,7 +13,7 @@
 #include "app/WindowLayout.h"
 #include "core/MeasurementState.h"
 
-class RecordingFrontEnd final : public FrontEnd {
+class RecordingFrontEnd : public FrontEnd {
  public:
   std::vector<std::string> shown;
   int canvasCopies = 0, closes = 0, timerStops = 0;
@@ -63,17 +62,3 @@ class RecordingFrontEnd final : public FrontEnd {
 
   static std::string Name(Control c) { return LayoutOf(c).name; }
 };
-
-// A new toolkit-free window on `frontEnd`, on a fresh measurement state (the
-// window stores itself as the state's window), created, shown and painted
-// as a front end shows it: the start-up sequence has run on whatever device
-// table and platform are in force.
-inline std::unique_ptr<TAudioANC> StartedWindow(FrontEnd& frontEnd, const GlyphAtlas& glyphs,
-                                                Rgb windowColour = MakeRgb(240, 240, 240)) {
-  ResetMeasurementState();
-  auto window = std::make_unique<TAudioANC>(frontEnd, glyphs, windowColour);
-  window->Created();
-  window->Shown();
-  window->Exposed();
-  return window;
-}

@@ -313,6 +313,13 @@ class Win32OperatorDriver final : public OperatorDriver {
   bool Checked(Control control) override { return SendMessageA(Hwnd(control), BM_GETCHECK, 0, 0) == BST_CHECKED; }
   int Position(Control control) override { return GetScrollPos(Hwnd(control), SB_CTL); }
   bool Shown(Control control) override { return (GetWindowLongA(Hwnd(control), GWL_STYLE) & WS_VISIBLE) != 0; }
+  Place PlaceOf(Control control) override {
+    HWND hwnd = Hwnd(control);
+    RECT r{};
+    GetWindowRect(hwnd, &r);
+    MapWindowPoints(HWND_DESKTOP, GetParent(hwnd), reinterpret_cast<POINT*>(&r), 2);
+    return {r.left, r.top, r.right - r.left, r.bottom - r.top};
+  }
   Control Focused() override { return window_->FocusedControl(); }
   std::string Caption() override {
     char text[256] = "";

@@ -1,11 +1,10 @@
 # A recording and its plots: the recording's device traffic, word count and
-# stored samples, the time plot and the spectrum plot that draw it, "Record"
-# and "Record Continuously" through the window (the end-to-end cases load the
-# simulated module), and a recording cycle with its repaint that allocates
-# nothing.
+# stored samples, the time plot and the spectrum plot that draw it, and a
+# recording cycle with its repaint that allocates nothing. "Record" and
+# "Record Continuously" through the window are rows of the window behaviour
+# tables.
 kesvo_add_test(plots_tests QT
   SOURCES test_time_plot.cpp test_spectrum_plot.cpp test_recording.cpp
-          test_window_recording.cpp
   LIBS kesvo_qt_window Qt6::Test)
 if(TARGET KESVODLL)
   add_dependencies(plots_tests KESVODLL)

@@ -15,7 +15,7 @@
 #include "dsp/Spectrum.h"
 #include "testing/AllocationCounter.h"
 #include "tests/PlotSupport.h"
-#include "tests/RecordingFrontEnd.h"
+#include "tests/HeadlessWindow.h"
 #include "testing/RecordingPlatform.h"
 #include "tests/SimulatedModuleBinding.h"
 #include "app/WindowPlots.h"
@@ -26,15 +26,18 @@ namespace {
 
 using namespace plot_test;
 
-class Allocations : public ::testing::Test {
+// The window on the simulated module (bound over the fixture's FakeDevice),
+// with the front end's window font.
+class Allocations : public HeadlessWindowTest {
  protected:
   void SetUp() override {
-    ResetMeasurementState();
     // Waits counted, not kept: keeping them would allocate.
     platform.keepWaits = false;
     platform.currentDirectory = SystemCurrentDirectory();
     ASSERT_TRUE(module.Bound()) << module.Reason();
-    window = StartedWindow(frontEnd, WindowGlyphs(), kFace);
+    font = &WindowGlyphs();
+    windowColour = kFace;
+    Fresh();
     // Channel 1 on at 90 dB, the cursor on a bin of its own.
     window->OperatorChecked(Control::CheckBox1, true);
     window->OperatorChangedText(Control::Edit2, "90");
@@ -44,14 +47,10 @@ class Allocations : public ::testing::Test {
   }
   void TearDown() override {
     if (window) window->Closing();
-    window.reset();
-    ResetMeasurementState();
+    HeadlessWindowTest::TearDown();
   }
 
   SimulatedModuleBinding module;
-  RecordingPlatform platform;
-  RecordingFrontEnd frontEnd;
-  std::unique_ptr<TAudioANC> window;
 };
 
 TEST_F(Allocations, NoneInARecordingCycleOrARepaint) {

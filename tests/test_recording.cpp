@@ -13,7 +13,7 @@
 #include "dsp/Recording.h"
 #include "tests/FakeDevice.h"
 #include "tests/PlotSupport.h"
-#include "tests/RecordingFrontEnd.h"
+#include "tests/HeadlessWindow.h"
 #include "testing/RecordingPlatform.h"
 #include "app/WindowPlots.h"
 
@@ -24,25 +24,21 @@ using Calls = std::vector<std::string>;
 
 constexpr Real kSentinel = 7.0;
 
-class Recording : public ::testing::Test {
+class Recording : public HeadlessWindowTest {
  protected:
   void SetUp() override {
     // Word k of every block: k - 5 below 1000, then a slow ramp; word 0 is
     // -5, the sample -1000.
     for (int k = 0; k < 10000; ++k) device.words.push_back(k < 1000 ? k - 5 : k % 3000);
+    font = &WindowGlyphs();
+    windowColour = kFace;
     Fresh();
-  }
-  void TearDown() override {
-    window.reset();
-    ResetMeasurementState();
   }
 
   // A new window (not shown: the state after start-up is set here), with
   // sentinels in the sample arrays, and no traffic, waits or messages so far.
   void Fresh() {
-    window.reset();
-    ResetMeasurementState();
-    window = std::make_unique<TAudioANC>(frontEnd, WindowGlyphs(), kFace);
+    Open();
     State.BinWidth = 2.9296875;
     State.Sensitivity = 5.0;
     State.FullScaleCounts = 32768;
@@ -55,11 +51,6 @@ class Recording : public ::testing::Test {
     platform.sleeps.clear();
     platform.messages.clear();
   }
-
-  FakeDevice device;
-  RecordingPlatform platform;
-  RecordingFrontEnd frontEnd;
-  std::unique_ptr<TAudioANC> window;
 };
 
 TEST_F(Recording, ByteCountsTrafficAndStoredSamples) {

@@ -17,10 +17,6 @@
 // under the sanitizers).
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QCheckBox>
-#include <QPushButton>
-#include <QLineEdit>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -33,6 +29,8 @@
 #include "app/qt/QtMainWindow.h"
 #include "core/MeasurementState.h"
 #include "core/Platform.h"
+#include "tests/OperatorDriver.h"
+#include "tests/QtOperatorDriver.h"
 #include "tests/SimulatedModuleBinding.h"
 #include "app/WindowPlots.h"
 
@@ -95,26 +93,31 @@ class SoakWindow : public ::testing::Test {
     platform.keepWaits = false;
     platform.currentDirectory = SystemCurrentDirectory();
     ASSERT_TRUE(binding.Bound()) << binding.Reason();
-    window = std::make_unique<QtMainWindow>();
+    driver = OpenWindow(false);
+    window = &QtWindowOf(*driver);
     window->timer()->stop();  // the ticks come from the test
-    window->show();
-    QApplication::processEvents();
-    qobject_cast<QLineEdit*>(window->Widget(Control::Edit1))->setText("1001");
-    qobject_cast<QLineEdit*>(window->Widget(Control::Edit1))->setText("1000");
-    qobject_cast<QLineEdit*>(window->Widget(Control::Edit2))->setText("90");
-    qobject_cast<QCheckBox*>(window->Widget(Control::CheckBox1))->setChecked(true);
-    qobject_cast<QCheckBox*>(window->Widget(Control::RecordCont))->setChecked(true);
+    driver->Show();
+    // Channel 1's frequency sent once, its level and latch set, and "Record
+    // Continuously" ticked, as the operator does it.
+    PasteOver(*driver, Control::Edit1, "1001");
+    PasteOver(*driver, Control::Edit1, "1000");
+    PasteOver(*driver, Control::Edit2, "90");
+    driver->Click(Control::CheckBox1);
+    driver->Click(Control::RecordCont);
+    ASSERT_TRUE(State.Out1On);
+    ASSERT_EQ(State.Level1, 90);
     platform.waitCount = 0;
   }
   void TearDown() override {
-    if (window) window->close();
-    window.reset();
+    if (driver) driver->CloseBox();
+    driver.reset();
     ResetMeasurementState();
   }
 
   RecordingPlatform platform;
   SimulatedModuleBinding binding;
-  std::unique_ptr<QtMainWindow> window;
+  std::unique_ptr<OperatorDriver> driver;
+  QtMainWindow* window = nullptr;
 };
 
 TEST_F(SoakWindow, RecordingAndRepaintWithTheRealControlsAllocateNothing) {

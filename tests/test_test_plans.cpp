@@ -26,7 +26,7 @@
 #include "plan/TestPlan.h"
 #include "core/MeasurementState.h"
 #include "tests/FakeDevice.h"
-#include "tests/RecordingFrontEnd.h"
+#include "tests/HeadlessWindow.h"
 #include "testing/RecordingPlatform.h"
 #include "tests/TrafficModel.h"
 #include "tests/TrafficText.h"
@@ -327,25 +327,20 @@ TEST(TestPlanReader, FilesAreLimitedAndErrorsNameTheFileAndLine) {
 // The toolkit-free window on a FakeDevice that answers every recording with
 // a full block and the amplitudes' read-back with 8 bytes, and the traffic
 // model shown in the same directory.
-class PlanRun : public ::testing::Test {
+class PlanRun : public HeadlessWindowTest {
  protected:
   void SetUp() override {
-    ResetMeasurementState();
     device.rxResult = [this](int function) {
       if (function == 101) return 8;
       return function == 201 || function == 202 ? recordBytes : 0;
     };
-    window = StartedWindow(frontEnd, glyphs);
+    Fresh();
     model = Model();
     model.Show(platform.currentDirectory);
     model.levelAt = [](int32_t, double) { return 0.0; };
     device.Clear();
     platform.sleeps.clear();
     model.effects.Clear();
-  }
-  void TearDown() override {
-    window.reset();
-    ResetMeasurementState();
   }
 
   static TestPlan Parse(const std::string& text) {
@@ -391,11 +386,6 @@ class PlanRun : public ::testing::Test {
     }
   }
 
-  FakeDevice device;
-  RecordingPlatform platform;
-  RecordingFrontEnd frontEnd;
-  GlyphAtlas glyphs;
-  std::unique_ptr<TAudioANC> window;
   Model model;
   int recordBytes = 32000;
 };

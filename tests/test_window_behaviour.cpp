@@ -1,13 +1,17 @@
 // The window's behaviour as an operator meets it, written once and run on
-// every front end that is built (the driver of OpenWindow is the front
-// end's): the channel controls' device traffic, the "Output" buttons with
-// every mouse button, the scroll bars, presses that labels and panels keep,
-// menus, the result panel shown and closed and the keys typed
-// after it, a whole Tab walk against the layout's table, exposes, the timer,
-// start-up and closing, and the window's icon.
+// every front end that is built and on the toolkit-free window (the driver
+// of OpenWindow is the program's: Qt, Windows or headless): the channel
+// controls' device traffic, the frequency text rule, the preset buttons, the
+// "Output" buttons with every mouse button, the scroll bars, presses that
+// labels and panels keep, "Record" and the microphone, "DLL Version", menus
+// and their captions, the result panel placed, listed and closed and the
+// keys typed after it, zoom and cursor, a whole Tab walk against the layout's
+// table, exposes and repaints, the timer, start-up and closing, plan runs, a
+// recording of the simulated module, and the window's icon.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -15,13 +19,15 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "dsp/Analysis.h"
 #include "plan/ResultsLog.h"
 #include "plan/TestPlan.h"
 #include "tests/OperatorDriver.h"
-#include "tests/PlotSupport.h"
+#include "tests/CanvasQueries.h"
 #include "testing/FileText.h"
 #include "testing/ScratchDirectory.h"
 #include "tests/SimulatedModuleBinding.h"
@@ -69,7 +75,11 @@ const TrafficRow kTrafficRows[] = {
        EXPECT_EQ(State.Freq1, 1500.0);
      }},
     {"TypeFrequencyChannel2", [](D& d) { Empty(d, C::Edit3); }, [](D& d) { TypeInto(d, C::Edit3, "1500"); },
-     Join({Frequency(112, "DC 05 00 00"), Transfer(kOff, kOff)}), Nothing},
+     Join({Frequency(112, "DC 05 00 00"), Transfer(kOff, kOff)}),
+     [](D&) {
+       EXPECT_EQ(State.Freq2, 1500.0);
+       EXPECT_EQ(State.Freq1, 1000.0);
+     }},
     // Ctrl+A selects the whole text: what is typed next replaces it.
     {"SelectAllThenTypeReplacesTheFrequency", Nothing,
      [](D& d) {
@@ -126,6 +136,7 @@ const TrafficRow kTrafficRows[] = {
      [](D& d) {
        EXPECT_EQ(d.Position(C::ScrollBar1), 100);
        EXPECT_EQ(d.Text(C::Edit2), "0");
+       EXPECT_EQ(State.Level1, 0);
      }},
     {"FirstArrowClickAfterStartUp", [](D& d) { d.Click(C::CheckBox1); },
      [](D& d) { d.Scroll(C::ScrollBar1, ScrollStep::LineDown); }, Transfer(kFull, kOff),
@@ -177,6 +188,63 @@ const TrafficRow kTrafficRows[] = {
        EXPECT_EQ(d.Text(C::Edit2), "0");
        EXPECT_EQ(d.Text(C::Edit1), "1000");
      }},
+    {"ClearTheTickedBox", [](D& d) { d.Click(C::CheckBox1); }, [](D& d) { d.Click(C::CheckBox1); },
+     Transfer(kOff, kOff), [](D& d) { EXPECT_TRUE(d.Shown(C::SpeedButton1)); }},
+    {"EmptyingTheIntensityEditReadsLevel0", [](D& d) { PasteOver(d, C::Edit2, "50"); },
+     [](D& d) { Empty(d, C::Edit2); }, Transfer(kOff, kOff),
+     [](D& d) {
+       EXPECT_EQ(State.Level1, 0);
+       EXPECT_EQ(d.Position(C::ScrollBar1), 100);
+     }},
+    {"Intensity150StaysAsPastedBarAtTheTop", [](D& d) { d.Click(C::CheckBox1); },
+     [](D& d) { PasteOver(d, C::Edit2, "150"); }, Transfer(kFull, kOff),
+     [](D& d) {
+       EXPECT_EQ(State.Level1, 150);
+       EXPECT_EQ(d.Position(C::ScrollBar1), 0);
+       EXPECT_EQ(d.Text(C::Edit2), "150");
+     }},
+    {"IntensityMinus20StaysAsPastedBarAtTheBottom", [](D& d) { d.Click(C::CheckBox1); },
+     [](D& d) { PasteOver(d, C::Edit2, "-20"); }, Transfer(kLevelMinus20, kOff),
+     [](D& d) {
+       EXPECT_EQ(State.Level1, -20);
+       EXPECT_EQ(d.Position(C::ScrollBar1), 100);
+       EXPECT_EQ(d.Text(C::Edit2), "-20");
+     }},
+    {"Intensity70000KeepsItsLow16Bits", Nothing, [](D& d) { PasteOver(d, C::Edit2, "70000"); },
+     Transfer(kOff, kOff), [](D&) { EXPECT_EQ(State.Level1, 4464); }},
+    {"Channel2TickBoxThenTypeIntensity",
+     [](D& d) {
+       d.Click(C::CheckBox2);
+       Empty(d, C::Edit4);
+     },
+     [](D& d) { TypeInto(d, C::Edit4, "85"); }, Join({Transfer(kOff, kLevel8), Transfer(kOff, kLevel85)}),
+     [](D& d) {
+       EXPECT_EQ(State.Level2, 85);
+       EXPECT_EQ(State.Level1, 0);
+       EXPECT_EQ(d.Position(C::ScrollBar2), 15);
+       EXPECT_EQ(d.Position(C::ScrollBar1), 0);
+     }},
+    {"BothChannelsOnOneTransferCarriesBoth",
+     [](D& d) {
+       d.Click(C::CheckBox1);
+       PasteOver(d, C::Edit2, "70");
+     },
+     [](D& d) { d.Click(C::CheckBox2); }, Transfer("CD CC CC 3D", kLevel0), Nothing},
+    // While the program updates the controls itself (Updating raised), what
+    // changes them runs no handler.
+    {"RaisedUpdatingEditsAndBarsDoNothing", [](D&) { State.Updating = true; },
+     [](D& d) {
+       PasteOver(d, C::Edit2, "50");
+       PasteOver(d, C::Edit1, "2000");
+       d.DragThumb(C::ScrollBar1, {30});
+     },
+     {},
+     [](D& d) {
+       State.Updating = false;
+       EXPECT_EQ(State.Level1, 0);
+       EXPECT_EQ(State.Freq1, 1000.0);
+       EXPECT_EQ(d.Text(C::Edit2), "50");
+     }},
 };
 
 // ---- "Output": a press and a release of any mouse button, never a key.
@@ -205,6 +273,26 @@ const TrafficRow kOutputRows[] = {
        EXPECT_FALSE(d.Shown(C::SpeedButton1));
        EXPECT_TRUE(d.Shown(C::SpeedButton3));
        d.ReleaseButton(C::Button1, Mouse::Left);
+     }},
+    {"PressWithTheBoxTicked", [](D& d) { d.Click(C::CheckBox1); },
+     [](D& d) { d.PressButton(C::Button1, Mouse::Left); }, Transfer(kLevel0, kOff),
+     [](D& d) { d.ReleaseButton(C::Button1, Mouse::Left); }},
+    {"ReleaseAfterThePress", [](D& d) { d.PressButton(C::Button1, Mouse::Left); },
+     [](D& d) { d.ReleaseButton(C::Button1, Mouse::Left); }, Join({Transfer(kOff, kOff), Transfer(kOff, kOff)}),
+     [](D& d) {
+       EXPECT_FALSE(d.Checked(C::CheckBox1));
+       EXPECT_TRUE(d.Shown(C::SpeedButton1));
+       EXPECT_FALSE(d.Shown(C::SpeedButton3));
+     }},
+    // A release whose press went elsewhere (another window had the mouse)
+    // still ends the output.
+    {"ReleaseWithoutAPress", Nothing, [](D& d) { d.ReleaseButton(C::Button1, Mouse::Left); },
+     Transfer(kOff, kOff), Nothing},
+    {"PressAndReleaseOutput2BoxClear", Nothing, [](D& d) { PressAndRelease(d, C::Button2, Mouse::Left); },
+     kPressAndReleaseClear2,
+     [](D& d) {
+       EXPECT_FALSE(d.Checked(C::CheckBox2));
+       EXPECT_FALSE(d.Checked(C::CheckBox1));
      }},
     {"RightButton", Nothing, [](D& d) { PressAndRelease(d, C::Button2, Mouse::Right); }, kPressAndReleaseClear2,
      Nothing},
@@ -239,11 +327,13 @@ const TrafficRow kOutputRows[] = {
        d.Press(Key::Return);
        d.Focus(C::Button2);
        d.Press(Key::Space);
+       d.Press(Key::Return);
      },
      {},
      [](D& d) {
        EXPECT_FALSE(State.Out1On);
        EXPECT_FALSE(d.Checked(C::CheckBox1));
+       EXPECT_FALSE(State.Out2On);
      }},
 };
 
@@ -383,6 +473,109 @@ INSTANTIATE_TEST_SUITE_P(OperatorActions, ChannelTraffic, ::testing::ValuesIn(kT
 INSTANTIATE_TEST_SUITE_P(OutputButtons, ChannelTraffic, ::testing::ValuesIn(kOutputRows), RowName);
 INSTANTIATE_TEST_SUITE_P(KeyboardFocus, ChannelTraffic, ::testing::ValuesIn(kKeyboardFocusRows), RowName);
 
+// ---- The frequency edit's text rule: each text pasted over channel 1's
+// frequency, what is sent (or nothing, for a refused text), what is stored.
+
+struct FrequencyRow {
+  const char* text;
+  const char* payload;  // null: refused, nothing sent
+  double stored;        // Freq1 afterwards
+};
+
+void PrintTo(const FrequencyRow& row, std::ostream* out) { *out << '"' << row.text << '"'; }
+
+const FrequencyRow kFrequencyRows[] = {
+    {"250", "FA 00 00 00", 250.0},
+    {"249.9", nullptr, 249.9},
+    {"249.5", nullptr, 249.5},
+    {"250.4", "FA 00 00 00", 250.4},
+    {"250.5", "FA 00 00 00", 250.5},  // half to even
+    {"1e3", "E8 03 00 00", 1000.0},
+    {" 250", "FA 00 00 00", 250.0},
+    {"250 ", nullptr, 250.0},
+    {"250,0", nullptr, 250.0},
+    {"1000.5", "E8 03 00 00", 1000.5},
+    {"1001.5", "EA 03 00 00", 1001.5},
+    {"4294967295", "FF FF FF FF", 4294967295.0},
+    {"4294967295.5", nullptr, 4294967295.5},  // rounds to 2^32
+    {"4294967296", nullptr, 4294967296.0},
+    {"1e999", nullptr, INFINITY},
+    {"-1000", nullptr, -1000.0},
+    {"12.5x", nullptr, 125.0},
+    {"", nullptr, 0.0},
+};
+
+class FrequencyText : public OperatorFixture, public ::testing::WithParamInterface<FrequencyRow> {};
+
+TEST_P(FrequencyText, AcceptedAndRounded) {
+  const FrequencyRow& row = GetParam();
+  TakeCalls();
+  PasteOver(*driver, C::Edit1, row.text);
+  Calls expected;
+  if (row.payload) expected = Join({Frequency(111, row.payload), Transfer(kOff, kOff)});
+  EXPECT_EQ(TakeCalls(), expected);
+  EXPECT_EQ(State.Freq1, row.stored);
+  EXPECT_EQ(driver->Text(C::Edit1), row.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(PastedOverTheFrequency, FrequencyText, ::testing::ValuesIn(kFrequencyRows),
+                         [](const ::testing::TestParamInfo<FrequencyRow>& info) {
+                           return "Text" + std::to_string(info.index);
+                         });
+
+// ---- The preset buttons ("fn"): eleven frequencies in turn, per channel.
+
+class Presets : public OperatorFixture {};
+
+TEST_F(Presets, CycleOfElevenFromStartThenAgain) {
+  const struct {
+    const char* text;
+    const char* payload;
+  } cycle[] = {
+      {"250", "FA 00 00 00"},  {"500", "F4 01 00 00"},  {"750", "EE 02 00 00"},
+      {"1000", "E8 03 00 00"}, {"1500", "DC 05 00 00"}, {"2000", "D0 07 00 00"},
+      {"3000", "B8 0B 00 00"}, {"4000", "A0 0F 00 00"}, {"6000", "70 17 00 00"},
+      {"8000", "40 1F 00 00"}, {"10000", "10 27 00 00"}, {"250", "FA 00 00 00"},
+  };
+  int press = 0;
+  for (const auto& step : cycle) {
+    ++press;
+    SCOPED_TRACE("press " + std::to_string(press));
+    TakeCalls();
+    driver->Click(C::Button5);
+    EXPECT_EQ(driver->Text(C::Edit1), step.text);
+    EXPECT_EQ(TakeCalls(), Join({Frequency(111, step.payload), Transfer(kOff, kOff)}));
+    EXPECT_EQ(State.Preset1, press <= 11 ? press : press - 11);
+  }
+  EXPECT_EQ(State.Preset2, 0);
+  EXPECT_EQ(driver->Text(C::Edit3), "1000");
+}
+
+TEST_F(Presets, TextAlreadyInTheEditSendsNothingButAdvances) {
+  driver->Click(C::Button5);              // "250"
+  PasteOver(*driver, C::Edit1, "500");  // typed by hand
+  TakeCalls();
+  driver->Click(C::Button5);  // "500" again
+  EXPECT_TRUE(TakeCalls().empty());
+  EXPECT_EQ(State.Preset1, 2);
+  driver->Click(C::Button5);
+  EXPECT_EQ(driver->Text(C::Edit1), "750");
+}
+
+TEST_F(Presets, ChannelsAreIndependent) {
+  driver->Click(C::Button5);
+  driver->Click(C::Button5);
+  TakeCalls();
+  driver->Click(C::Button6);
+  EXPECT_EQ(TakeCalls(), Join({Frequency(112, "FA 00 00 00"), Transfer(kOff, kOff)}));
+  EXPECT_EQ(State.Preset1, 2);
+  EXPECT_EQ(State.Preset2, 1);
+  EXPECT_EQ(driver->Text(C::Edit1), "500");
+  EXPECT_EQ(driver->Text(C::Edit3), "250");
+  EXPECT_EQ(State.Freq1, 500.0);
+  EXPECT_EQ(State.Freq2, 250.0);
+}
+
 // ---- The controls' own rules.
 
 class Controls : public OperatorFixture {};
@@ -441,6 +634,46 @@ TEST_F(Controls, ArrowKeysOnAFocusedBarMoveItTheirWay) {
   EXPECT_EQ(driver->Position(C::StartBar), 2);
 }
 
+// "Output" holds the output, with its latch box ticked, for as long as any
+// mouse button is down on it.
+TEST_F(Controls, OutputHeldWhileAnyMouseButtonIsDown) {
+  for (Mouse button : {Mouse::Left, Mouse::Right, Mouse::Middle}) {
+    SCOPED_TRACE(static_cast<int>(button));
+    driver->PressButton(C::Button1, button);
+    EXPECT_TRUE(State.Out1On);
+    EXPECT_TRUE(driver->Checked(C::CheckBox1));
+    driver->ReleaseButton(C::Button1, button);
+    EXPECT_FALSE(State.Out1On);
+    EXPECT_FALSE(driver->Checked(C::CheckBox1));
+  }
+}
+
+// "DLL Version" shows the library's version text, at most 255 bytes of it.
+TEST_F(Controls, DllVersionShowsTheLibrarysText) {
+  const std::string exactly255(255, 'v');
+  const std::string longer(300, 'w');
+  struct Row {
+    const char* pointer;
+    std::string shown;
+  };
+  const Row rows[] = {
+      {nullptr, ""},
+      {"Simulated Module 1.0", "Simulated Module 1.0"},
+      {exactly255.c_str(), exactly255},
+      {longer.c_str(), longer.substr(0, 255)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.shown.size());
+    device.version = row.pointer;
+    platform.messages.clear();
+    TakeCalls();
+    driver->Click(C::Button12);
+    EXPECT_EQ(TakeCalls(), (Calls{"DLLVer"}));
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0], row.shown);
+  }
+}
+
 TEST_F(Controls, RadioButtonsOfThePanelTakeTheTickFromEachOther) {
   driver->Click(C::RadioButton2);
   EXPECT_TRUE(driver->Form().Checked(C::RadioButton2));
@@ -459,6 +692,8 @@ TEST_F(Controls, CaptionFixedClientAreaAndMenuBar) {
   EXPECT_EQ(driver->MenuBarCaptions(), (std::vector<std::string>{"&Settings", "&Display", "&Results"}));
 }
 
+const Calls kRecordMic1 = {"Tx 201 0", "Rx 201", "Get 8000"};
+
 TEST_F(Controls, TimerTickRecordsOnlyWithRecordContinuouslyTicked) {
   device.rxResult = [](int function) { return function == 201 || function == 202 ? 32000 : 0; };
   EXPECT_TRUE(driver->TimerRunning());
@@ -467,7 +702,48 @@ TEST_F(Controls, TimerTickRecordsOnlyWithRecordContinuouslyTicked) {
   EXPECT_TRUE(TakeCalls().empty()) << "Record Continuously is clear";
   driver->Click(C::RecordCont);
   driver->TimerTick();
-  EXPECT_EQ(TakeCalls(), (Calls{"Tx 201 0", "Rx 201", "Get 8000"}));
+  EXPECT_EQ(TakeCalls(), kRecordMic1);
+  EXPECT_EQ(driver->PixelsDifferingFromTheCanvas(), 0) << "the recording is shown";
+  driver->Click(C::RecordCont);
+  // The system's own ticks may come while the click is delivered (Windows
+  // delivers them with the click's messages): the box is clear only after it.
+  TakeCalls();
+  driver->TimerTick();
+  EXPECT_TRUE(TakeCalls().empty()) << "Record Continuously cleared again";
+}
+
+// A tick while the recording's error message is open starts no recording;
+// the next tick after it records again.
+TEST_F(Controls, TicksDuringTheErrorMessageStartNoRecording) {
+  driver->Click(C::RecordCont);
+  device.rxResult = [](int) { return 2; };
+  // The message box's nested loop delivers ticks; each would click "Record".
+  platform.duringMessage = [&] {
+    driver->TimerTick();
+    driver->TimerTick();
+  };
+  TakeCalls();
+  driver->TimerTick();
+  EXPECT_EQ(TakeCalls(), (Calls{"Tx 201 0", "Rx 201"}));
+  EXPECT_EQ(platform.messages, std::vector<std::string>{"Error Reading Data..."});
+  platform.duringMessage = nullptr;
+  driver->TimerTick();
+  EXPECT_EQ(TakeCalls(), (Calls{"Tx 201 0", "Rx 201"})) << "the next tick records again";
+}
+
+// "Record" records from the microphone whose radio button is chosen, after
+// the settling wait.
+TEST_F(Controls, RecordButtonAndMicrophoneChoice) {
+  device.rxResult = [](int function) { return function == 201 || function == 202 ? 32000 : 0; };
+  TakeCalls();
+  driver->Click(C::Button3);
+  EXPECT_EQ(TakeCalls(), kRecordMic1);
+  ASSERT_FALSE(platform.sleeps.empty());
+  EXPECT_EQ(platform.sleeps.back(), 50);
+  driver->Click(C::RadioButton2);
+  ASSERT_TRUE(driver->Checked(C::RadioButton2));
+  driver->Click(C::Button3);
+  EXPECT_EQ(TakeCalls(), (Calls{"Tx 202 0", "Rx 202", "Get 8000"}));
 }
 
 // ---- Menus and mnemonics.
@@ -477,33 +753,46 @@ class Menus : public OperatorFixture {};
 TEST_F(Menus, CommandsRunTheirHandlersAndRewriteCaptions) {
   struct Row {
     Control item;
+    std::function<void()> arrange;
     std::function<void(D&)> check;
+    bool sendsNothing;
   };
   const Row rows[] = {
-      {C::All1,
+      {C::All1, [] {},
        [](D& d) {
          EXPECT_EQ(State.DistortionMode, 1);
          EXPECT_EQ(d.Text(C::DistortionCalculation1), "&Distortion Calculation: Total (TDC)");
-       }},
-      {C::Harmonic1,
+       },
+       true},
+      // Either mode command brings the sensitivity caption up to date.
+      {C::Harmonic1, [] { State.Sensitivity = 2000.0; },
        [](D& d) {
          EXPECT_EQ(State.DistortionMode, 0);
          EXPECT_EQ(d.Text(C::DistortionCalculation1), "&Distortion Calculation: Harmonic (THD)");
+         EXPECT_EQ(d.Text(C::Microphone1), "&Microphone Sensitivity: 2000.0000 V/Pa");
          EXPECT_EQ(d.Text(C::StimulusSamplingRate1), "Sampling Rate:    24000 Hz");
-       }},
-      {C::ShowTable1,
+       },
+       true},
+      {C::Harmonic1, [] {},
+       [](D& d) { EXPECT_EQ(d.Text(C::DistortionCalculation1), "&Distortion Calculation: Harmonic (THD)"); }, true},
+      {C::ShowTable1, [] {},
        [](D& d) {
          EXPECT_TRUE(d.Shown(C::Panel3));
          EXPECT_EQ(d.Form().Of(C::Panel3).left, 20);
-       }},
-      {C::ShowLastSpectra1, [](D& d) { EXPECT_TRUE(d.Shown(C::Panel3)); }},
-      {C::Exit1, [](D& d) { EXPECT_FALSE(d.WindowShown()); }},
+       },
+       true},
+      {C::ShowLastSpectra1, [] {}, [](D& d) { EXPECT_TRUE(d.Shown(C::Panel3)); }, true},
+      {C::Exit1, [] {}, [](D& d) { EXPECT_FALSE(d.WindowShown()); }, false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(LayoutOf(row.item).name);
+    row.arrange();
     TakeCalls();
     driver->ChooseMenu(row.item);
     row.check(*driver);
+    if (row.sendsNothing) {
+      EXPECT_TRUE(TakeCalls().empty());
+    }
   }
 }
 
@@ -553,6 +842,31 @@ TEST_F(ResultPanel, OkMovesTheFocusOnAndKeysStillWork) {
     driver->CloseBox();
     EXPECT_FALSE(driver->WindowShown());
   }
+}
+
+// The FFT table's command places the panel over the plots and lists every
+// bin; the sweep's command refills it in place; "OK" hides it where it is,
+// and the plots show again. None of it talks to the device.
+TEST_F(ResultPanel, PlacedOverThePlotsListedRefilledAndClosedWithOk) {
+  EXPECT_FALSE(driver->Shown(C::Panel3));
+  EXPECT_EQ(driver->PlaceOf(C::Panel3).left, 560);
+  TakeCalls();
+  driver->ChooseMenu(C::ShowTable1);
+  EXPECT_TRUE(driver->Shown(C::Panel3));
+  EXPECT_EQ(driver->PlaceOf(C::Panel3), (Place{20, 8, 473, 377}));
+  std::vector<std::string> lines = driver->ListItems(C::ListBox1);
+  ASSERT_EQ(lines.size(), 4096u);
+  EXPECT_EQ(lines[0], "   0.00 Hz     0.00dB SPL");
+  driver->ChooseMenu(C::ShowLastSpectra1);
+  lines = driver->ListItems(C::ListBox1);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "Results From Multifrquency Sweep: ");
+  EXPECT_EQ(lines[1], "Click        0.00 dB SPL   Dif:     0 dB");
+  driver->Click(C::Button7);
+  EXPECT_FALSE(driver->Shown(C::Panel3));
+  EXPECT_EQ(driver->PlaceOf(C::Panel3).left, 20) << "OK leaves the panel where it was";
+  EXPECT_EQ(driver->PixelsDifferingFromTheCanvas(), 0) << "hiding the panel repaints";
+  EXPECT_TRUE(TakeCalls().empty());
 }
 
 TEST_F(ResultPanel, AFocusedZoomButtonHiddenHandsTheFocusOn) {
@@ -776,6 +1090,106 @@ TEST_F(PlanRuns, ClosingTheWindowDuringARunStopsItFirst) {
   EXPECT_EQ(Count(Log(), ",SN-0001,Window run,,verdict,,,,ABORTED\n"), 1) << Log();
 }
 
+// ---- Zoom and cursor: drags on the spectrum, the zoom buttons.
+
+class Zoom : public OperatorFixture {
+ protected:
+  void SetUp() override {
+    OperatorFixture::SetUp();
+    TakeCalls();  // the start-up traffic
+  }
+  // A press and release of the left button on the client area.
+  void Drag(int x0, int x1, int y = 100) {
+    driver->ClientPress(x0, y, Mouse::Left);
+    driver->ClientRelease(x1, y, Mouse::Left);
+  }
+  int Start() { return driver->Position(C::StartBar); }
+  int Cursor() { return driver->Position(C::BinBar); }
+};
+
+TEST_F(Zoom, DragRightZoomsIntoTheDraggedRange) {
+  Drag(115, 125);  // bins 1000 to 1100
+  EXPECT_EQ(State.AnchorBin, 1000);
+  EXPECT_EQ(Cursor(), 1050);
+  EXPECT_EQ(Start(), 1000);
+  EXPECT_EQ(State.SpectrumZoom, 10);
+  // At zoom 10, 10 pixels are 10 bins: one more drag of 2 pixels is 2 bins
+  // only (no zoom), then a drag of 20 pixels doubles the zoom.
+  Drag(100, 102);
+  EXPECT_EQ(State.SpectrumZoom, 10);
+  EXPECT_EQ(Cursor(), 1085);
+  Drag(100, 120);
+  EXPECT_EQ(State.SpectrumZoom, 20);
+  EXPECT_EQ(Start(), 1085);
+  EXPECT_TRUE(TakeCalls().empty()) << "zooming never talks to the device";
+}
+
+TEST_F(Zoom, DragLeftHalvesTheZoomAndKeepsTheStart) {
+  State.SpectrumZoom = 10;
+  driver->DragThumb(C::StartBar, {500});
+  Drag(300, 280);  // bins 785 to 765
+  EXPECT_EQ(State.SpectrumZoom, 5);
+  EXPECT_EQ(Cursor(), 765);
+  EXPECT_EQ(Start(), 500);
+}
+
+TEST_F(Zoom, ExactlyTenBinsChangesOnlyTheCursor) {
+  Drag(115, 116);  // 1000 -> 1010
+  EXPECT_EQ(State.SpectrumZoom, 1);
+  EXPECT_EQ(Start(), 0);
+  EXPECT_EQ(Cursor(), 1000);
+  Drag(115, 114);  // 1000 -> 990
+  EXPECT_EQ(State.SpectrumZoom, 1);
+  EXPECT_EQ(Cursor(), 1000);
+}
+
+TEST_F(Zoom, PressesOutsideTheAreaAreIgnored) {
+  Drag(115, 125, 100);
+  ASSERT_EQ(State.SpectrumZoom, 10);
+  // A press outside keeps the anchor; the release inside compares with it.
+  driver->ClientPress(10, 100, Mouse::Left);
+  EXPECT_EQ(State.AnchorBin, 1000);
+  EXPECT_EQ(Cursor(), 1050);
+  driver->ClientRelease(40, 100, Mouse::Left);  // bin 1025
+  EXPECT_EQ(State.SpectrumZoom, 20) << "1025 is more than 10 bins right of anchor 1000";
+  EXPECT_EQ(Cursor(), 1012);  // 12.5 goes to 12
+  for (auto [x, y] : {std::pair{450, 100}, std::pair{100, 50}, std::pair{100, 170}}) {
+    driver->ClientPress(x, y, Mouse::Right);
+    EXPECT_EQ(State.AnchorBin, 1000);
+    // Outside the area the release is ignored too; it frees the mouse.
+    driver->ClientRelease(x, y, Mouse::Right);
+  }
+}
+
+TEST_F(Zoom, AnchorBeyondTheScrollRangeIsClamped) {
+  Drag(425, 440);  // bins 4100 to 4250
+  EXPECT_EQ(State.AnchorBin, 4100);
+  EXPECT_EQ(Start(), 4090);
+  EXPECT_EQ(Cursor(), 4096);
+  EXPECT_EQ(State.SpectrumZoom, 10);
+}
+
+TEST_F(Zoom, NegativeBinKeepsTheAnchorAndClampsTheCursor) {
+  driver->DragThumb(C::BinBar, {300});
+  driver->ClientPress(12, 100, Mouse::Left);
+  EXPECT_EQ(State.AnchorBin, -30);
+  EXPECT_EQ(Cursor(), 0);
+  driver->ClientRelease(12, 100, Mouse::Left);  // frees the mouse
+}
+
+TEST_F(Zoom, ButtonsZoomBothPlots) {
+  for (int i = 0; i < 7; ++i) driver->Click(C::Button8);
+  EXPECT_EQ(State.SpectrumZoom, 40);
+  driver->Click(C::Button9);
+  EXPECT_EQ(State.SpectrumZoom, 20);
+  driver->Click(C::Button10);
+  driver->Click(C::Button10);
+  EXPECT_EQ(State.TimeZoom, 4);
+  for (int i = 0; i < 3; ++i) driver->Click(C::Button11);
+  EXPECT_EQ(State.TimeZoom, 1);
+  EXPECT_TRUE(TakeCalls().empty());
+}
+
 // ---- The tab order: the layout's table, exactly.
 
 class TabOrderWalk : public OperatorFixture {};
@@ -801,6 +1215,26 @@ TEST_F(TabOrderWalk, TabAndShiftTabFollowTheLayoutsTable) {
   }
   std::vector<std::string> reversed(expected.rbegin() + 1, expected.rend());
   EXPECT_EQ(backward, reversed);
+}
+
+// With the result panel hidden, as after start-up, a whole walk from the
+// first stop skips the panel's stops, and Shift+Tab from the first stop goes
+// round to the last zoom button.
+TEST_F(TabOrderWalk, AWholeWalkWithTheResultPanelHidden) {
+  driver->Focus(C::Edit1);
+  std::vector<std::string> forward{LayoutOf(C::Edit1).name};
+  do {
+    driver->Press(Key::Tab);
+    forward.push_back(LayoutOf(driver->Focused()).name);
+  } while (driver->Focused() != C::Edit1 && forward.size() < 100);
+  std::vector<std::string> expected;
+  for (Control c : TabOrder()) {
+    if (LayoutOf(c).parent != C::Panel3) expected.push_back(LayoutOf(c).name);
+  }
+  expected.push_back(LayoutOf(C::Edit1).name);
+  EXPECT_EQ(forward, expected);
+  driver->Press(Key::BackTab);
+  EXPECT_EQ(driver->Focused(), C::Button11);
 }
 
 TEST_F(TabOrderWalk, HiddenStopsAreSkippedAndPicturesTakeNoFocus) {
@@ -895,6 +1329,23 @@ TEST(StartUp, TrafficCaptionsAndControls) {
   EXPECT_EQ(driver->Text(C::StimulusSamplingRate1), "Sampling Rate:    24000 Hz");
   EXPECT_EQ(driver->Text(C::Microphone1), "&Microphone Sensitivity: 5.0000 V/Pa");
   EXPECT_EQ(driver->Text(C::DistortionCalculation1), "&Distortion Calculation: Harmonic (THD)");
+  // The measurement state the start-up sets.
+  EXPECT_EQ(State.FullScaleCounts, 32768.0);
+  EXPECT_EQ(State.FullScaleVolts, 10.0);
+  EXPECT_EQ(State.SampleRate, 24000.0);
+  EXPECT_EQ(State.FftSize, 8192);
+  EXPECT_EQ(State.BinWidth, 2.9296875);
+  EXPECT_EQ(State.WorkDir, platform.currentDirectory);
+  EXPECT_EQ(State.Sensitivity, 5.0);
+  EXPECT_EQ(State.SpectrumZoom, 1);
+  EXPECT_EQ(State.TimeZoom, 1);
+  EXPECT_EQ(State.Freq1, 1000.0);
+  EXPECT_EQ(State.Freq2, 1000.0);
+  EXPECT_EQ(State.Level1, 0);
+  EXPECT_EQ(State.Level2, 0);
+  EXPECT_FALSE(State.Updating);
+  EXPECT_EQ(State.AudioANC, &driver->Form());
+  EXPECT_NE(State.DeviceLibHandle, nullptr) << "the simulated module lies beside the tests";
   driver.reset();
   ResetMeasurementState();
 }
@@ -959,21 +1410,44 @@ class ModuleRecording : public ::testing::Test {
   std::unique_ptr<OperatorDriver> driver;
 };
 
-TEST_F(ModuleRecording, ToneIsDrawnAndCopiedToTheScreen) {
+// Whether the text has the pattern's form: "#" stands for a digit, "?" for
+// any character, everything else for itself.
+::testing::AssertionResult HasForm(std::string_view text, std::string_view pattern) {
+  bool same = text.size() == pattern.size();
+  for (size_t i = 0; same && i < text.size(); ++i) {
+    char p = pattern[i], c = text[i];
+    same = p == '?' || (p == '#' ? c >= '0' && c <= '9' : c == p);
+  }
+  if (same) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "\"" << text << "\" is not of the form \"" << pattern << "\"";
+}
+
+TEST_F(ModuleRecording, ToneAt1000HzShowsItsPeakAndHarmonicDistortion) {
   SpectrumAnalysis mic1 = RecordTone(*driver, C::RadioButton1);
   ASSERT_TRUE(platform.messages.empty());
+  EXPECT_EQ(State.SampleCount, 8000);
+  // Bin 341 is 999.02 Hz; amplitude 1.0 reads about 90 dB SPL.
   EXPECT_EQ(mic1.peakBin, 341);
   EXPECT_NEAR(mic1.peakLevel, 90.0, 1.0);
+  EXPECT_TRUE(HasForm(mic1.peakLine.View(), "Max. Freq: 999.02Hz SpecAmp:  ##.## TimeAmp:????.## dB SPL"));
+  ASSERT_TRUE(mic1.hasDistortionLine);
+  // THD of a few tenths of a percent over the 11 harmonics below bin 4096.
+  EXPECT_TRUE(HasForm(mic1.distortionLine.View(),
+                      "         Freq: 999.02Hz SpecAmp:  ##.##dB SPL (THD:    0.##% Bins:11)"));
+  EXPECT_NEAR(mic1.stimulusLevel, 90.0, 1.0);
+  EXPECT_GT(mic1.distortion, 0.1);
+  EXPECT_LT(mic1.distortion, 1.0);
+
+  // What the window shows: both readouts and the tick of each harmonic
+  // (bins 682, 1023, ..., 4092 at x 15 + round(bin / 10)).
   const Canvas& canvas = driver->Form().canvas();
   EXPECT_TRUE(ShowsText(canvas, 15, 25, mic1.peakLine.View()));
-  ASSERT_TRUE(mic1.hasDistortionLine);
   EXPECT_TRUE(ShowsText(canvas, 15, 5, mic1.distortionLine.View()));
-  // The tick of each harmonic (bins 682, 1023, ..., 4092 at x 15 + round(bin / 10)).
   EXPECT_EQ(ColumnsWith(canvas, 41, kWhite),
             (std::vector<int>{83, 117, 151, 185, 220, 254, 288, 322, 356, 390, 424}));
   EXPECT_EQ(driver->PixelsDifferingFromTheCanvas(), 0) << "the screen shows the canvas";
 
-  // Microphone 2 is 6 dB less sensitive.
+  // Microphone 2 is 6 dB less sensitive (and rolls off gently above 4 kHz).
   SpectrumAnalysis mic2 = RecordTone(*driver, C::RadioButton2);
   EXPECT_EQ(mic2.peakBin, 341);
   EXPECT_NEAR(mic1.peakLevel - mic2.peakLevel, 6.0, 1.0);
@@ -981,11 +1455,14 @@ TEST_F(ModuleRecording, ToneIsDrawnAndCopiedToTheScreen) {
   EXPECT_EQ(driver->PixelsDifferingFromTheCanvas(), 0);
 }
 
-TEST_F(ModuleRecording, EveryExposeRunsFormPaintWithoutTheDevice) {
+TEST_F(ModuleRecording, EveryExposeAndRepaintRunsFormPaintWithoutTheDevice) {
   RecordTone(*driver, C::RadioButton1);
   Canvas& canvas = driver->Form().canvas();
   const Canvas recorded = canvas;
   FakeDevice spy;  // any call from here on is recorded instead of sent
+  // The immediate repaint a handler asks for draws the same pixels.
+  driver->Form().RepaintNow();
+  EXPECT_TRUE(canvas == recorded) << "immediate repaint";
   for (int kind : {0, 1}) {
     SCOPED_TRACE(kind == 0 ? "uncovered" : "shown again");
     // A mark in the plot that FormPaint does not draw: it survives a copy of
@@ -999,6 +1476,46 @@ TEST_F(ModuleRecording, EveryExposeRunsFormPaintWithoutTheDevice) {
     EXPECT_EQ(driver->PixelsDifferingFromTheCanvas(), 0);
   }
   EXPECT_TRUE(spy.calls.empty());
+}
+
+// After a recording from the simulated module, the FFT table lists the very
+// levels whose bars the plot drew.
+TEST_F(ModuleRecording, TheTableListsTheLevelsOfTheDrawnBars) {
+  PasteOver(*driver, C::Edit2, "90");
+  driver->Click(C::CheckBox1);
+  driver->Click(C::Button3);
+  ASSERT_TRUE(platform.messages.empty());
+  // Zoom 40 from bin 330: one bar every 4 pixels, bins 330 to 432 in view.
+  driver->DragThumb(C::StartBar, {330});
+  for (int i = 0; i < 6; ++i) driver->Click(C::Button8);
+  ASSERT_EQ(State.SpectrumZoom, 40);
+  driver->DragThumb(C::BinBar, {4000});  // cursor out of view: every bar is blue
+  driver->ChooseMenu(C::ShowTable1);
+  const std::vector<std::string> lines = driver->ListItems(C::ListBox1);
+  ASSERT_EQ(lines.size(), 4096u);
+  const Canvas& canvas = driver->Form().canvas();
+  for (int bin = 330; bin <= 430; ++bin) {
+    const std::string& line = lines[static_cast<size_t>(bin)];
+    // "<frequency> Hz  <level>dB SPL": the level is the 7 characters before "dB".
+    size_t db = line.rfind("dB SPL");
+    ASSERT_NE(db, std::string::npos) << line;
+    double listed = std::stod(line.substr(db - 7, 7));
+    EXPECT_NEAR(listed, State.SpectrumIm[bin], 0.005) << line;
+    // The bar's top: the highest blue pixel of its column within the frame.
+    int x = 15 + (bin - 330) * 4;
+    int top = 140;
+    for (int y = 139; y >= 0; --y) {
+      if (canvas.Pixel(x, y) == kBlue) top = y;
+    }
+    int height = 100 - static_cast<int>(std::trunc(listed));
+    if (height > 99) height = 99;
+    // Levels that print as a whole number ending .00 could sit a hair either
+    // side of it; every other level's bar is fixed by the listed text.
+    if (std::fabs(listed - std::round(listed)) > 0.01) {
+      // The bar runs from y 140 towards 40 + h, its end point not painted.
+      EXPECT_EQ(top, 40 + height + 1) << "bin " << bin << " " << line;
+    }
+  }
 }
 
 // ---- The program's picture: app/KesvoTest.ico (copied beside the tests).
@@ -1034,6 +1551,9 @@ std::vector<uint32_t> Visible(std::vector<uint32_t> pixels) {
 class Icon : public OperatorFixture {};
 
 TEST_F(Icon, TheWindowShowsTheProgramsPicture) {
+  // The toolkit-free window has no screen to show a picture on: its driver
+  // says so, and there is nothing of this row to check there.
+  if (!driver->ShowsIcon()) return;
   const std::vector<uint32_t> picture = IconFilePixels("KesvoTest.ico");
   ASSERT_EQ(picture.size(), 32u * 32u) << "KesvoTest.ico beside the test program";
   const std::vector<uint32_t> shown = driver->IconPixels();

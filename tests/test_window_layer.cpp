@@ -1,8 +1,11 @@
-// The toolkit-free window on its own, with a recording front end: the change
-// rule every front end relies on (a write that really changes a value runs
-// its handler before it returns, an unchanged write or a report of the value
-// already held runs nothing), the event table, exposes, the timer and
-// closing.
+// The toolkit-free window's own interface, with a recording front end: the
+// change rule every front end relies on (a write that really changes a value
+// runs its handler before it returns, an unchanged write or a report of the
+// value already held runs nothing), the event table, what an expose and the
+// result panel report to the front end and in which order, the focus moved
+// before a control hides, Tab from outside the order, and closing run once.
+// What an operator meets is in the window behaviour tables
+// (test_window_behaviour.cpp), which run on this window too.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -14,7 +17,7 @@
 #include "app/KesvoTest1.h"
 #include "core/MeasurementState.h"
 #include "tests/FakeDevice.h"
-#include "tests/RecordingFrontEnd.h"
+#include "tests/HeadlessWindow.h"
 #include "testing/RecordingPlatform.h"
 #include "tests/TrafficText.h"
 
@@ -22,41 +25,7 @@ namespace {
 
 using namespace traffic;
 
-class WindowLayer : public ::testing::Test {
- protected:
-  void SetUp() override { Fresh(); }
-  void TearDown() override {
-    window.reset();
-    ResetMeasurementState();
-  }
-
-  // A new window, created and shown, with nothing recorded yet.
-  void Fresh() {
-    window.reset();
-    window = StartedWindow(frontEnd, glyphs);
-    device.Clear();
-    frontEnd = RecordingFrontEnd();
-  }
-
-  Calls TakeCalls() {
-    Calls calls = device.calls;
-    device.Clear();
-    return calls;
-  }
-
-  FakeDevice device;
-  RecordingPlatform platform;
-  RecordingFrontEnd frontEnd;
-  GlyphAtlas glyphs;
-  std::unique_ptr<TAudioANC> window;
-};
-
-TEST_F(WindowLayer, StartUpFillsTheEditsThroughTheFrontEnd) {
-  EXPECT_EQ(window->Text(Control::Edit1), "1000");
-  EXPECT_EQ(window->Text(Control::Edit2), "0");
-  EXPECT_EQ(window->Text(Control::Microphone1), "&Microphone Sensitivity: 5.0000 V/Pa");
-  EXPECT_EQ(State.AudioANC, window.get());
-}
+class WindowLayer : public HeadlessWindowTest {};
 
 // Each write and report, what the device saw and what the front end was told.
 TEST_F(WindowLayer, TheChangeRule) {
@@ -172,17 +141,10 @@ TEST_F(WindowLayer, AnExposeRedrawsFromTheStateWithoutTraffic) {
   EXPECT_EQ(frontEnd.canvasCopies, 0) << "the front end copies after an expose itself";
 }
 
-TEST_F(WindowLayer, TheTimerRecordsOnlyWhileRecordContinuouslyIsTicked) {
-  device.rxResult = [](int function) { return function == 201 ? 32 : 0; };
-  window->TimerTick();
-  EXPECT_TRUE(TakeCalls().empty());
-  window->OperatorChecked(Control::RecordCont, true);
-  window->TimerTick();
-  EXPECT_EQ(TakeCalls(), (Calls{"Tx 201 0", "Rx 201", "Get 8"}));
-  EXPECT_EQ(frontEnd.canvasCopies, 1);
-}
-
-TEST_F(WindowLayer, ATableCommandPlacesAndShowsTheResultPanel) {
+// The result panel's place and lines reach the front end before it shows,
+// so it never shows at its old place or with old lines; hiding it repaints.
+// (Where it lies and what it lists is a row of the window behaviour tables.)
+TEST_F(WindowLayer, TheResultPanelIsPlacedAndFilledBeforeItShows) {
   window->OperatorClicked(Control::ShowTable1);
   EXPECT_EQ(frontEnd.shown,
             (std::vector<std::string>{"Panel3 at 20,8", "ListBox1 lines 4096", "Panel3 shown"}));
@@ -190,7 +152,6 @@ TEST_F(WindowLayer, ATableCommandPlacesAndShowsTheResultPanel) {
   frontEnd.shown.clear();
   window->OperatorClicked(Control::Button7);
   EXPECT_EQ(frontEnd.shown, (std::vector<std::string>{"Panel3 hidden"}));
-  EXPECT_EQ(window->Of(Control::Panel3).left, 20) << "OK leaves the panel where it was";
   EXPECT_EQ(frontEnd.canvasCopies, 1) << "hiding the panel repaints";
 }
 
@@ -241,23 +202,13 @@ TEST_F(WindowLayer, HidingTheFocusedControlMovesTheFocusOnFirst) {
   }
 }
 
-TEST_F(WindowLayer, TabStopsFollowTheLayoutSkippingWhatCannotBeReached) {
-  // Start-up after the first paint: the result panel is hidden, the zoom
-  // controls are shown.
-  std::vector<Control> forward{Control::Edit1};
-  for (Control c = window->NextTabStop(Control::Edit1, true); c != Control::Edit1;
-       c = window->NextTabStop(c, true)) {
-    forward.push_back(c);
-    ASSERT_LT(forward.size(), 100u);
-  }
-  std::vector<Control> expected;
-  for (Control c : TabOrder()) {
-    if (LayoutOf(c).parent != Control::Panel3) expected.push_back(c);
-  }
-  EXPECT_EQ(forward, expected);
-  EXPECT_EQ(window->NextTabStop(Control::Edit1, false), Control::Button11);
+// Tab from where no stop is: from no focus the first stop, from a picture
+// (no stop) backwards the last shown one. (The walks themselves are rows of
+// the window behaviour tables.)
+TEST_F(WindowLayer, TabFromOutsideTheOrderStartsAtItsEnds) {
   EXPECT_EQ(window->NextTabStop(Control::Form, true), Control::Edit1);
   EXPECT_EQ(window->NextTabStop(Control::SpeedButton1, false), Control::Button11);
+  EXPECT_EQ(window->NextTabStop(Control::Edit1, false), Control::Button11);
   window->OperatorClicked(Control::ShowTable1);
   EXPECT_EQ(window->NextTabStop(Control::Button11, true), Control::ListBox1);
   EXPECT_EQ(window->NextTabStop(Control::Button13, true), Control::Edit1);

@@ -78,25 +78,6 @@ TEST_F(Toolkit, ScrollBarsClampAndSignalOnlyRealChanges) {
   EXPECT_EQ(intensity->value(), 51);
 }
 
-TEST_F(Toolkit, OutputButtonsAnswerEveryMouseButtonAndNoKey) {
-  QPushButton* output1 = QtButton(*window, Control::Button1);
-  QPushButton* output2 = QtButton(*window, Control::Button2);
-  for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
-    QTest::mousePress(output1, button);
-    EXPECT_TRUE(State.Out1On) << "button " << button;
-    EXPECT_TRUE(QtBox(*window, Control::CheckBox1)->isChecked());
-    QTest::mouseRelease(output1, button);
-    EXPECT_FALSE(State.Out1On) << "button " << button;
-    EXPECT_FALSE(QtBox(*window, Control::CheckBox1)->isChecked());
-  }
-  TakeCalls();
-  output2->setFocus();
-  QTest::keyClick(output2, Qt::Key_Space);
-  QTest::keyClick(output2, Qt::Key_Return);
-  EXPECT_TRUE(TakeCalls().empty());
-  EXPECT_FALSE(State.Out2On);
-}
-
 // The program binary, run unattended so the message goes to stderr.
 struct RunResult {
   int status = -1;

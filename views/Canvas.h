@@ -54,6 +54,8 @@ class Canvas {
 
   int TextWidth(std::string_view text) const;
   int TextHeight() const { return glyphs_->height; }
+  // The font the canvas writes text with.
+  const GlyphAtlas& Glyphs() const { return *glyphs_; }
 
  private:
   void Fill(int left, int top, int right, int bottom, Rgb colour);

@@ -6,7 +6,7 @@ kesvo_add_test(window_behaviour_tests QT
 add_dependencies(window_behaviour_tests KESVODLL)
 
 kesvo_add_test(window_tests QT
-  SOURCES test_window_connection.cpp test_window_toolkit.cpp test_window_zoom.cpp test_canvas.cpp
+  SOURCES test_window_connection.cpp test_window_toolkit.cpp test_canvas.cpp
           test_window_layout.cpp
   LIBS kesvo_qt_window Qt6::Test)
 
