@@ -288,12 +288,13 @@ KEYBOARD_MEASUREMENT_TRAFFIC = (frequency_command(1, 1000) + output_push() * 3 +
                                 recording(1))
 
 
-def keyboard_measurement(program, table, patience=PATIENCE):
+def keyboard_measurement(program, table, patience=PATIENCE, typed=None):
     """An operator's measurement with the keyboard alone, from the window as
     it opens (the focus on channel 1's frequency): channel 1 at 1000 Hz and
     80 dB, latched, a recording, the FFT table shown, saved as `table` (a
-    name in the program's directory) and closed. Returns the device calls
-    it caused."""
+    name in the program's directory; the save dialog gets `typed`, by
+    default the name itself) and closed. Returns the device calls it
+    caused."""
     server = program.server
     mark = program.mark()
     program.focus()
@@ -329,7 +330,7 @@ def keyboard_measurement(program, table, patience=PATIENCE):
     keys("alt+t")
     dialog = new_window(before, "the Save Table dialog")
     server.tool("xdotool", "windowfocus", "--sync", dialog)
-    server.type_text(table)
+    server.type_text(typed or table)
     keys("Return")
     wait_until(lambda: set(server.top_level_windows()) == before, "the save dialog closed", patience)
     wait_until(lambda: os.path.exists(os.path.join(program.dir, table)), f"{table} saved", patience)

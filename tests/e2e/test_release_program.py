@@ -59,6 +59,14 @@ def unpack_release(into):
     return folder
 
 
+def windows_path(path):
+    """A host path as the program names it (Wine's drive Z: is the host's
+    root). The scenarios type whole paths into the file dialogs: a dialog
+    opens in the folder last used in the prefix, which under the 32-bit
+    runner is left behind, empty, by an earlier scenario's run."""
+    return "Z:" + path.replace("/", "\\")
+
+
 def run_windows_program(server, folder, *args):
     wine = shlex.split(environment("KESVO_E2E_WINE"))
     return subprocess.run(wine + list(args), cwd=folder, env=dict(server.env, KESVO_WINE_END="kill"),
@@ -234,7 +242,7 @@ class ReleaseFolder(unittest.TestCase):
         started = program.wait_picture(lambda p: tuple(p[40, 10]) == driver.PLOT_FRAME_RED, "the plot's frame drawn")
         program.focus()
         self.server.keys("alt+r", "p")  # Results > Run Test Plan...
-        self.answer_window(program, "Open Test Plan", "plans\\eol-unicode.plan", "open-dialog")
+        self.answer_window(program, "Open Test Plan", windows_path(plan), "open-dialog")
         self.answer_window(program, "Unit Serial Number", "SN-WINE-1", "serial-dialog")
         shown = program.wait_picture(lambda p: p[20:300, 40:450].mean() > 200 and
                                      not np.array_equal(p[SPECTRUM_BAND], started[SPECTRUM_BAND]),
@@ -258,7 +266,8 @@ class ReleaseFolder(unittest.TestCase):
         program.wait_calls(5, since=0)
         program.wait_picture(lambda p: tuple(p[40, 10]) == driver.PLOT_FRAME_RED, "the plot's frame drawn",
                              timeout=STARTUP)
-        calls = driver.keyboard_measurement(program, "fft.csv", patience=STARTUP)
+        calls = driver.keyboard_measurement(program, "fft.csv", patience=STARTUP,
+                                            typed=windows_path(os.path.join(program.dir, "fft.csv")))
         self.assertEqual(calls, driver.KEYBOARD_MEASUREMENT_TRAFFIC)
         with open(os.path.join(program.dir, "fft.csv")) as table:
             self.assertGreater(len(table.readlines()), 4000, "the saved FFT table")
