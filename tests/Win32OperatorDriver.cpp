@@ -4,6 +4,19 @@
 // system decides which control a key or a press goes to. Scroll bar arrows
 // are what the bar sends its parent: a real click on one enters the bar's
 // own tracking loop.
+//
+// Nothing here depends on how fast the program or the machine runs:
+// - every act of input ends with a marker key behind it in the system's
+//   input queue, and the driver delivers messages until the marker comes
+//   out, so the program has handled the input before the next act or check
+//   (SendInput may return before its input is queued);
+// - every mouse button carries the point it acts at, so a pointer move that
+//   the system reports late (under Wine the display server's motion and
+//   crossing events, read whenever the queue is) cannot send a press or a
+//   release elsewhere;
+// - a click is one act, its press and release queued together, so such a
+//   move cannot come between them and cancel it (a button dragged off while
+//   held does not click).
 #include "tests/Win32OperatorDriver.h"
 
 #include <algorithm>
@@ -29,12 +42,38 @@ MouseFlags FlagsOf(Mouse button) {
   return {MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, 0};
 }
 
-INPUT MouseInput(DWORD flags, DWORD data) {
+// A mouse event at a point of the screen: the pointer moves there and the
+// event happens there, in one input.
+INPUT MouseInput(DWORD flags, DWORD data, POINT at) {
+  // Normalised coordinates over the virtual screen, rounded up so that the
+  // system's mapping back (x * width / 65536, rounded down) gives the pixel.
+  const LONG left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+  const LONG width = std::max(1, GetSystemMetrics(SM_CXVIRTUALSCREEN));
+  const LONG height = std::max(1, GetSystemMetrics(SM_CYVIRTUALSCREEN));
   INPUT input{};
   input.type = INPUT_MOUSE;
-  input.mi.dwFlags = flags;
+  input.mi.dx = static_cast<LONG>((static_cast<long long>(at.x - left) * 65536 + width - 1) / width);
+  input.mi.dy = static_cast<LONG>((static_cast<long long>(at.y - top) * 65536 + height - 1) / height);
+  input.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK;
   input.mi.mouseData = data;
   return input;
+}
+
+// The key that marks the end of an act of input in the queue; no operator
+// presses it. Whichever loop takes it from the queue (the driver's, a menu's,
+// a plan run's) has handled everything queued before it: a hook notes that
+// its release was taken and turns both its messages into WM_NULL, so the
+// program never sees them.
+constexpr WORD kMarkerKey = VK_F24;
+bool markerTaken = false;
+LRESULT CALLBACK TakeMarker(int code, WPARAM wParam, LPARAM lParam) {
+  MSG* message = reinterpret_cast<MSG*>(lParam);
+  if (code == HC_ACTION && wParam == PM_REMOVE && message->wParam == kMarkerKey &&
+      (message->message == WM_KEYDOWN || message->message == WM_KEYUP)) {
+    if (message->message == WM_KEYUP) markerTaken = true;
+    message->message = WM_NULL;
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
 INPUT KeyInput(WORD key, bool up, bool extended = false) {
@@ -75,10 +114,15 @@ LRESULT CALLBACK WatchMenuLoop(int code, WPARAM wParam, LPARAM lParam) {
 
 class Win32OperatorDriver final : public OperatorDriver {
  public:
-  explicit Win32OperatorDriver(bool show) {
+  explicit Win32OperatorDriver(bool show)
+      : markerHook_(SetWindowsHookExA(WH_GETMESSAGE, TakeMarker, nullptr, GetCurrentThreadId())) {
     ResetMeasurementState();
     window_ = std::make_unique<AnsweredDialogs<Win32MainWindow>>(dialogs);
     if (show) Show();
+  }
+  ~Win32OperatorDriver() override {
+    window_.reset();
+    if (markerHook_) UnhookWindowsHookEx(markerHook_);
   }
 
   Win32MainWindow& Window() { return *window_; }
@@ -130,35 +174,32 @@ class Win32OperatorDriver final : public OperatorDriver {
     }
   }
   void Click(Control control) override {
-    PressButton(control, Mouse::Left);
-    ReleaseButton(control, Mouse::Left);
+    const POINT at = PointOn(control);
+    const MouseFlags f = FlagsOf(Mouse::Left);
+    SendMouse({MouseInput(f.down, f.data, at), MouseInput(f.up, f.data, at)});
   }
   void PressButton(Control control, Mouse button) override {
-    MoveTo(PointOn(control));
-    SendMouse({MouseInput(FlagsOf(button).down, FlagsOf(button).data)});
+    SendMouse({MouseInput(FlagsOf(button).down, FlagsOf(button).data, PointOn(control))});
   }
   void ReleaseButton(Control control, Mouse button) override {
-    MoveTo(PointOn(control));
-    SendMouse({MouseInput(FlagsOf(button).up, FlagsOf(button).data)});
+    SendMouse({MouseInput(FlagsOf(button).up, FlagsOf(button).data, PointOn(control))});
   }
   void DoubleClickButton(Control control, Mouse button) override {
-    MoveTo(PointOn(control));
+    const POINT at = PointOn(control);
     const MouseFlags f = FlagsOf(button);
-    SendMouse({MouseInput(f.down, f.data), MouseInput(f.up, f.data), MouseInput(f.down, f.data),
-               MouseInput(f.up, f.data)});
+    SendMouse({MouseInput(f.down, f.data, at), MouseInput(f.up, f.data, at), MouseInput(f.down, f.data, at),
+               MouseInput(f.up, f.data, at)});
   }
   void PressAt(int x, int y, Mouse button) override {
-    MoveTo(ClientPoint(x, y));
-    SendMouse({MouseInput(FlagsOf(button).down, FlagsOf(button).data)});
+    SendMouse({MouseInput(FlagsOf(button).down, FlagsOf(button).data, ClientPoint(x, y))});
   }
   void ReleaseAt(int x, int y, Mouse button) override {
-    MoveTo(ClientPoint(x, y));
-    SendMouse({MouseInput(FlagsOf(button).up, FlagsOf(button).data)});
+    SendMouse({MouseInput(FlagsOf(button).up, FlagsOf(button).data, ClientPoint(x, y))});
   }
   void ClickAt(int x, int y, Mouse button) override {
-    MoveTo(ClientPoint(x, y));
+    const POINT at = ClientPoint(x, y);
     const MouseFlags f = FlagsOf(button);
-    SendMouse({MouseInput(f.down, f.data), MouseInput(f.up, f.data)});
+    SendMouse({MouseInput(f.down, f.data, at), MouseInput(f.up, f.data, at)});
   }
   void ClientPress(int x, int y, Mouse button) override {
     static const UINT kDown[] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN, WM_XBUTTONDOWN, WM_XBUTTONDOWN};
@@ -414,11 +455,6 @@ class Win32OperatorDriver final : public OperatorDriver {
     return MAKEWPARAM(held ? kHeld[static_cast<int>(button)] : 0, side);
   }
 
-  void MoveTo(POINT p) {
-    SetCursorPos(p.x, p.y);
-    Pump();
-  }
-
   // Keys go to the focus of the window in the foreground. A focus left on a
   // hidden control would make the dialog manager search for ever (under
   // Wine at once, on Windows with nested control parents): that is a
@@ -430,15 +466,51 @@ class Win32OperatorDriver final : public OperatorDriver {
                     << "): the dialog manager would search for the next control for ever";
       return;
     }
-    SetForegroundWindow(window_->Handle());
-    SendInput(static_cast<UINT>(inputs.size()), const_cast<INPUT*>(inputs.data()), sizeof(INPUT));
-    Pump();
+    SendInputs(inputs);
   }
 
-  void SendMouse(std::vector<INPUT> inputs) {
+  void SendMouse(const std::vector<INPUT>& inputs) { SendInputs(inputs); }
+
+  // One act of input: queued as one block, followed by the marker, and
+  // delivered until the marker comes out. While a plan runs, the front end
+  // takes what is queued itself, and the input waits there for it.
+  void SendInputs(std::vector<INPUT> inputs) {
     SetForegroundWindow(window_->Handle());
-    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
-    Pump();
+    const bool marked = markerHook_ && !window_->form().PlanRunning();
+    if (marked) {
+      inputs.push_back(KeyInput(kMarkerKey, false));
+      inputs.push_back(KeyInput(kMarkerKey, true));
+      markerTaken = false;
+    }
+    const UINT sent = SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+    if (sent != inputs.size()) {
+      ADD_FAILURE() << "the system took " << sent << " of " << inputs.size() << " inputs";
+      Pump();
+      return;
+    }
+    if (marked) DeliverUntilMarker();
+  }
+
+  // Delivers messages until the marker's release has been taken from the
+  // queue: then everything queued before it has been handled. Waiting is
+  // bounded only so that a marker that never comes (the input went to
+  // another window) is a failure, not a hang; how long it takes changes
+  // nothing.
+  void DeliverUntilMarker() {
+    const ULONGLONG deadline = GetTickCount64() + 60000;
+    for (;;) {
+      MSG message;
+      while (!markerTaken && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) window_->Deliver(message);
+      if (markerTaken) {
+        Pump();  // what the input made the program post to itself
+        return;
+      }
+      if (GetTickCount64() > deadline) {
+        ADD_FAILURE() << "the input did not come through the window's queue within a minute";
+        return;
+      }
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+    }
   }
 
   // Delivers what is queued, input included, the way the program's loop does.
@@ -470,6 +542,7 @@ class Win32OperatorDriver final : public OperatorDriver {
     return pixels;
   }
 
+  HHOOK markerHook_;
   std::unique_ptr<AnsweredDialogs<Win32MainWindow>> window_;
 };
 
