@@ -6,10 +6,9 @@
 // own tracking loop.
 //
 // Nothing here depends on how fast the program or the machine runs:
-// - every act of input ends with a marker key behind it in the system's
-//   input queue, and the driver delivers messages until the marker comes
-//   out, so the program has handled the input before the next act or check
-//   (SendInput may return before its input is queued);
+// - SendInput queues its input before it returns, and every act of input
+//   ends by delivering messages until the queue is empty, so the program has
+//   handled the input before the next act or check;
 // - every mouse button carries the point it acts at, so a pointer move that
 //   the system reports late (under Wine the display server's motion and
 //   crossing events, read whenever the queue is) cannot send a press or a
@@ -59,23 +58,6 @@ INPUT MouseInput(DWORD flags, DWORD data, POINT at) {
   return input;
 }
 
-// The key that marks the end of an act of input in the queue; no operator
-// presses it. Whichever loop takes it from the queue (the driver's, a menu's,
-// a plan run's) has handled everything queued before it: a hook notes that
-// its release was taken and turns both its messages into WM_NULL, so the
-// program never sees them.
-constexpr WORD kMarkerKey = VK_F24;
-bool markerTaken = false;
-LRESULT CALLBACK TakeMarker(int code, WPARAM wParam, LPARAM lParam) {
-  MSG* message = reinterpret_cast<MSG*>(lParam);
-  if (code == HC_ACTION && wParam == PM_REMOVE && message->wParam == kMarkerKey &&
-      (message->message == WM_KEYDOWN || message->message == WM_KEYUP)) {
-    if (message->message == WM_KEYUP) markerTaken = true;
-    message->message = WM_NULL;
-  }
-  return CallNextHookEx(nullptr, code, wParam, lParam);
-}
-
 INPUT KeyInput(WORD key, bool up, bool extended = false) {
   INPUT input{};
   input.type = INPUT_KEYBOARD;
@@ -114,15 +96,10 @@ LRESULT CALLBACK WatchMenuLoop(int code, WPARAM wParam, LPARAM lParam) {
 
 class Win32OperatorDriver final : public OperatorDriver {
  public:
-  explicit Win32OperatorDriver(bool show)
-      : markerHook_(SetWindowsHookExA(WH_GETMESSAGE, TakeMarker, nullptr, GetCurrentThreadId())) {
+  explicit Win32OperatorDriver(bool show) {
     ResetMeasurementState();
     window_ = std::make_unique<AnsweredDialogs<Win32MainWindow>>(dialogs);
     if (show) Show();
-  }
-  ~Win32OperatorDriver() override {
-    window_.reset();
-    if (markerHook_) UnhookWindowsHookEx(markerHook_);
   }
 
   Win32MainWindow& Window() { return *window_; }
@@ -471,46 +448,13 @@ class Win32OperatorDriver final : public OperatorDriver {
 
   void SendMouse(const std::vector<INPUT>& inputs) { SendInputs(inputs); }
 
-  // One act of input: queued as one block, followed by the marker, and
-  // delivered until the marker comes out. While a plan runs, the front end
-  // takes what is queued itself, and the input waits there for it.
+  // One act of input: queued as one block, then delivered. While a plan
+  // runs, the front end takes what is queued itself.
   void SendInputs(std::vector<INPUT> inputs) {
     SetForegroundWindow(window_->Handle());
-    const bool marked = markerHook_ && !window_->form().PlanRunning();
-    if (marked) {
-      inputs.push_back(KeyInput(kMarkerKey, false));
-      inputs.push_back(KeyInput(kMarkerKey, true));
-      markerTaken = false;
-    }
     const UINT sent = SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
-    if (sent != inputs.size()) {
-      ADD_FAILURE() << "the system took " << sent << " of " << inputs.size() << " inputs";
-      Pump();
-      return;
-    }
-    if (marked) DeliverUntilMarker();
-  }
-
-  // Delivers messages until the marker's release has been taken from the
-  // queue: then everything queued before it has been handled. Waiting is
-  // bounded only so that a marker that never comes (the input went to
-  // another window) is a failure, not a hang; how long it takes changes
-  // nothing.
-  void DeliverUntilMarker() {
-    const ULONGLONG deadline = GetTickCount64() + 60000;
-    for (;;) {
-      MSG message;
-      while (!markerTaken && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) window_->Deliver(message);
-      if (markerTaken) {
-        Pump();  // what the input made the program post to itself
-        return;
-      }
-      if (GetTickCount64() > deadline) {
-        ADD_FAILURE() << "the input did not come through the window's queue within a minute";
-        return;
-      }
-      MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
-    }
+    if (sent != inputs.size()) ADD_FAILURE() << "the system took " << sent << " of " << inputs.size() << " inputs";
+    Pump();
   }
 
   // Delivers what is queued, input included, the way the program's loop does.
@@ -542,7 +486,6 @@ class Win32OperatorDriver final : public OperatorDriver {
     return pixels;
   }
 
-  HHOOK markerHook_;
   std::unique_ptr<AnsweredDialogs<Win32MainWindow>> window_;
 };
 
