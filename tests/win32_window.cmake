@@ -19,9 +19,8 @@ if(CMAKE_CROSSCOMPILING_EMULATOR)
 endif()
 
 # The random operator sessions on the Windows front end: a short run here
-# (64-bit: seeds 1 to 4, 100 actions each; 32-bit, Wine under full emulation
-# at about one action a second: seeds 1 and 2, 50 actions each); the long
-# runs by hand (README).
+# (64-bit: seeds 1 to 4, 100 actions each; 32-bit, under the 32-bit runner:
+# seeds 1 and 2, 50 actions each); the long runs by hand (README).
 add_executable(win32_random_session_tests test_random_sessions.cpp SessionActions.cpp
   SessionGenerator.cpp SessionRunner.cpp SessionChecks.cpp SessionShrinker.cpp TrafficModel.cpp
   SpectrumOracle.cpp Win32OperatorDriver.cpp)
