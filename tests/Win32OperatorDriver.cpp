@@ -4,6 +4,18 @@
 // system decides which control a key or a press goes to. Scroll bar arrows
 // are what the bar sends its parent: a real click on one enters the bar's
 // own tracking loop.
+//
+// Nothing here depends on how fast the program or the machine runs:
+// - SendInput queues its input before it returns, and every act of input
+//   ends by delivering messages until the queue is empty, so the program has
+//   handled the input before the next act or check;
+// - every mouse button carries the point it acts at, so a pointer move that
+//   the system reports late (under Wine the display server's motion and
+//   crossing events, read whenever the queue is) cannot send a press or a
+//   release elsewhere;
+// - a click is one act, its press and release queued together, so such a
+//   move cannot come between them and cancel it (a button dragged off while
+//   held does not click).
 #include "tests/Win32OperatorDriver.h"
 
 #include <algorithm>
@@ -29,10 +41,19 @@ MouseFlags FlagsOf(Mouse button) {
   return {MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, 0};
 }
 
-INPUT MouseInput(DWORD flags, DWORD data) {
+// A mouse event at a point of the screen: the pointer moves there and the
+// event happens there, in one input.
+INPUT MouseInput(DWORD flags, DWORD data, POINT at) {
+  // Normalised coordinates over the virtual screen, rounded up so that the
+  // system's mapping back (x * width / 65536, rounded down) gives the pixel.
+  const LONG left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+  const LONG width = std::max(1, GetSystemMetrics(SM_CXVIRTUALSCREEN));
+  const LONG height = std::max(1, GetSystemMetrics(SM_CYVIRTUALSCREEN));
   INPUT input{};
   input.type = INPUT_MOUSE;
-  input.mi.dwFlags = flags;
+  input.mi.dx = static_cast<LONG>((static_cast<long long>(at.x - left) * 65536 + width - 1) / width);
+  input.mi.dy = static_cast<LONG>((static_cast<long long>(at.y - top) * 65536 + height - 1) / height);
+  input.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK;
   input.mi.mouseData = data;
   return input;
 }
@@ -130,35 +151,32 @@ class Win32OperatorDriver final : public OperatorDriver {
     }
   }
   void Click(Control control) override {
-    PressButton(control, Mouse::Left);
-    ReleaseButton(control, Mouse::Left);
+    const POINT at = PointOn(control);
+    const MouseFlags f = FlagsOf(Mouse::Left);
+    SendMouse({MouseInput(f.down, f.data, at), MouseInput(f.up, f.data, at)});
   }
   void PressButton(Control control, Mouse button) override {
-    MoveTo(PointOn(control));
-    SendMouse({MouseInput(FlagsOf(button).down, FlagsOf(button).data)});
+    SendMouse({MouseInput(FlagsOf(button).down, FlagsOf(button).data, PointOn(control))});
   }
   void ReleaseButton(Control control, Mouse button) override {
-    MoveTo(PointOn(control));
-    SendMouse({MouseInput(FlagsOf(button).up, FlagsOf(button).data)});
+    SendMouse({MouseInput(FlagsOf(button).up, FlagsOf(button).data, PointOn(control))});
   }
   void DoubleClickButton(Control control, Mouse button) override {
-    MoveTo(PointOn(control));
+    const POINT at = PointOn(control);
     const MouseFlags f = FlagsOf(button);
-    SendMouse({MouseInput(f.down, f.data), MouseInput(f.up, f.data), MouseInput(f.down, f.data),
-               MouseInput(f.up, f.data)});
+    SendMouse({MouseInput(f.down, f.data, at), MouseInput(f.up, f.data, at), MouseInput(f.down, f.data, at),
+               MouseInput(f.up, f.data, at)});
   }
   void PressAt(int x, int y, Mouse button) override {
-    MoveTo(ClientPoint(x, y));
-    SendMouse({MouseInput(FlagsOf(button).down, FlagsOf(button).data)});
+    SendMouse({MouseInput(FlagsOf(button).down, FlagsOf(button).data, ClientPoint(x, y))});
   }
   void ReleaseAt(int x, int y, Mouse button) override {
-    MoveTo(ClientPoint(x, y));
-    SendMouse({MouseInput(FlagsOf(button).up, FlagsOf(button).data)});
+    SendMouse({MouseInput(FlagsOf(button).up, FlagsOf(button).data, ClientPoint(x, y))});
   }
   void ClickAt(int x, int y, Mouse button) override {
-    MoveTo(ClientPoint(x, y));
+    const POINT at = ClientPoint(x, y);
     const MouseFlags f = FlagsOf(button);
-    SendMouse({MouseInput(f.down, f.data), MouseInput(f.up, f.data)});
+    SendMouse({MouseInput(f.down, f.data, at), MouseInput(f.up, f.data, at)});
   }
   void ClientPress(int x, int y, Mouse button) override {
     static const UINT kDown[] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN, WM_XBUTTONDOWN, WM_XBUTTONDOWN};
@@ -421,11 +439,6 @@ class Win32OperatorDriver final : public OperatorDriver {
     return MAKEWPARAM(held ? kHeld[static_cast<int>(button)] : 0, side);
   }
 
-  void MoveTo(POINT p) {
-    SetCursorPos(p.x, p.y);
-    Pump();
-  }
-
   // Keys go to the focus of the window in the foreground. A focus left on a
   // hidden control would make the dialog manager search for ever (under
   // Wine at once, on Windows with nested control parents): that is a
@@ -437,14 +450,17 @@ class Win32OperatorDriver final : public OperatorDriver {
                     << "): the dialog manager would search for the next control for ever";
       return;
     }
-    SetForegroundWindow(window_->Handle());
-    SendInput(static_cast<UINT>(inputs.size()), const_cast<INPUT*>(inputs.data()), sizeof(INPUT));
-    Pump();
+    SendInputs(inputs);
   }
 
-  void SendMouse(std::vector<INPUT> inputs) {
+  void SendMouse(const std::vector<INPUT>& inputs) { SendInputs(inputs); }
+
+  // One act of input: queued as one block, then delivered. While a plan
+  // runs, the front end takes what is queued itself.
+  void SendInputs(std::vector<INPUT> inputs) {
     SetForegroundWindow(window_->Handle());
-    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+    const UINT sent = SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+    if (sent != inputs.size()) ADD_FAILURE() << "the system took " << sent << " of " << inputs.size() << " inputs";
     Pump();
   }
 

@@ -34,6 +34,41 @@ TEST_F(Win32Window, NotificationsThatChangeNothingSendNothing) {
   EXPECT_FALSE(State.Out2On);
 }
 
+// The driver aims every press and release itself, and queues a click's
+// press and release together: a pointer move that the system reports late
+// (under Wine, the display server's motion and crossing events, read
+// whenever the queue is) cannot take a click elsewhere. Here the pointer is
+// moved off the window while the window handles the move that aims the
+// click on channel 2's "fn".
+HWND aimedAt = nullptr;
+POINT awayFromTheWindow{};
+bool movedAway = false;
+LRESULT CALLBACK MovePointerAway(int code, WPARAM wParam, LPARAM lParam) {
+  const MSG* message = reinterpret_cast<const MSG*>(lParam);
+  if (code == HC_ACTION && wParam == PM_REMOVE && message->message == WM_MOUSEMOVE && message->hwnd == aimedAt &&
+      !movedAway) {
+    movedAway = true;
+    SetCursorPos(awayFromTheWindow.x, awayFromTheWindow.y);
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST_F(Win32Window, AClickLandsWhereItIsAimedWhateverMovesThePointerMeanwhile) {
+  RECT window;
+  GetWindowRect(Window().Handle(), &window);
+  awayFromTheWindow = {window.right + 20, window.bottom + 20};
+  aimedAt = Hwnd(Control::Button6);
+  movedAway = false;
+  const std::string before = driver->Text(Control::Edit3);
+  TakeCalls();
+  HHOOK hook = SetWindowsHookExA(WH_GETMESSAGE, MovePointerAway, nullptr, GetCurrentThreadId());
+  driver->Click(Control::Button6);
+  UnhookWindowsHookEx(hook);
+  EXPECT_TRUE(movedAway) << "the pointer was moved while the click was on its way";
+  EXPECT_NE(driver->Text(Control::Edit3), before) << "channel 2's \"fn\" chose the next frequency";
+  EXPECT_FALSE(TakeCalls().empty()) << "channel 2's \"fn\" sent the frequency";
+}
+
 TEST_F(Win32Window, ClassNameAndTheProgramsIcon) {
   char name[64] = "";
   GetClassNameA(Window().Handle(), name, sizeof name);

@@ -19,7 +19,8 @@ if(CMAKE_CROSSCOMPILING_EMULATOR)
 endif()
 
 # The random operator sessions on the Windows front end: a short run here
-# (seeds 1 to 4, 100 actions each); the long run by hand (README).
+# (64-bit: seeds 1 to 4, 100 actions each; 32-bit, under the 32-bit runner:
+# seeds 1 and 2, 50 actions each); the long runs by hand (README).
 add_executable(win32_random_session_tests test_random_sessions.cpp SessionActions.cpp
   SessionGenerator.cpp SessionRunner.cpp SessionChecks.cpp SessionShrinker.cpp TrafficModel.cpp
   SpectrumOracle.cpp Win32OperatorDriver.cpp)
@@ -30,18 +31,19 @@ add_dependencies(win32_random_session_tests KESVODLL)
 if(COMMAND kesvo_add_binary_check)
   kesvo_add_binary_check(win32_random_session_tests)
 endif()
-# They run on the 64-bit build only: under the 32-bit runner (Wine under full
-# emulation, about one action a second) a session once failed in a way that
-# neither its rerun nor its shrinking repeated, so a CI run there would rest
-# on timing.
-if(CMAKE_CROSSCOMPILING_EMULATOR AND CMAKE_SIZEOF_VOID_P EQUAL 8)
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(kesvo_win32_sessions "KESVO_RANDOM_SEED=1;KESVO_RANDOM_SESSIONS=4;KESVO_RANDOM_SESSION_LENGTH=100")
+else()
+  set(kesvo_win32_sessions "KESVO_RANDOM_SEED=1;KESVO_RANDOM_SESSIONS=2;KESVO_RANDOM_SESSION_LENGTH=50")
+endif()
+if(CMAKE_CROSSCOMPILING_EMULATOR)
   add_test(NAME win32_random_sessions
     COMMAND ${KESVO_WINDOW_EMULATOR} $<TARGET_FILE:win32_random_session_tests> --gtest_filter=RandomSessions.*
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
   # Window programs share one Wine prefix, so they run one at a time; the
   # long ones start first.
   set_tests_properties(win32_random_sessions PROPERTIES
-    ENVIRONMENT "KESVO_RANDOM_SEED=1;KESVO_RANDOM_SESSIONS=4;KESVO_RANDOM_SESSION_LENGTH=100"
+    ENVIRONMENT "${kesvo_win32_sessions}"
     RESOURCE_LOCK ${KESVO_WINDOW_EMULATOR_LOCK} COST 1000)
 endif()
 
