@@ -244,6 +244,8 @@ class Session {
         model_.ShowSweepTable();
         break;
       case Kind::Ok:
+        // The button lies on the result panel: only reachable while it shows.
+        if (!model_.PanelVisible()) break;
         w.Click(Control::Button7);
         model_.HidePanel();
         break;

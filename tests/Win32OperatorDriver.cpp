@@ -15,7 +15,11 @@
 //   release elsewhere;
 // - a click is one act, its press and release queued together, so such a
 //   move cannot come between them and cancel it (a button dragged off while
-//   held does not click).
+//   held does not click);
+// - no press lands off the window: there it would reach another program's
+//   window (under Wine the desktop, which takes the activation whenever its
+//   own process gets round to it, perhaps in the middle of a later act), and
+//   no queue of this program tells when that has happened.
 #include "tests/Win32OperatorDriver.h"
 
 #include <algorithm>
@@ -152,29 +156,36 @@ class Win32OperatorDriver final : public OperatorDriver {
   }
   void Click(Control control) override {
     const POINT at = PointOn(control);
+    if (!OnTheWindow(at)) return;
     const MouseFlags f = FlagsOf(Mouse::Left);
     SendMouse({MouseInput(f.down, f.data, at), MouseInput(f.up, f.data, at)});
   }
   void PressButton(Control control, Mouse button) override {
-    SendMouse({MouseInput(FlagsOf(button).down, FlagsOf(button).data, PointOn(control))});
+    const POINT at = PointOn(control);
+    if (!OnTheWindow(at)) return;
+    SendMouse({MouseInput(FlagsOf(button).down, FlagsOf(button).data, at)});
   }
   void ReleaseButton(Control control, Mouse button) override {
     SendMouse({MouseInput(FlagsOf(button).up, FlagsOf(button).data, PointOn(control))});
   }
   void DoubleClickButton(Control control, Mouse button) override {
     const POINT at = PointOn(control);
+    if (!OnTheWindow(at)) return;
     const MouseFlags f = FlagsOf(button);
     SendMouse({MouseInput(f.down, f.data, at), MouseInput(f.up, f.data, at), MouseInput(f.down, f.data, at),
                MouseInput(f.up, f.data, at)});
   }
   void PressAt(int x, int y, Mouse button) override {
-    SendMouse({MouseInput(FlagsOf(button).down, FlagsOf(button).data, ClientPoint(x, y))});
+    const POINT at = ClientPoint(x, y);
+    if (!OnTheWindow(at)) return;
+    SendMouse({MouseInput(FlagsOf(button).down, FlagsOf(button).data, at)});
   }
   void ReleaseAt(int x, int y, Mouse button) override {
     SendMouse({MouseInput(FlagsOf(button).up, FlagsOf(button).data, ClientPoint(x, y))});
   }
   void ClickAt(int x, int y, Mouse button) override {
     const POINT at = ClientPoint(x, y);
+    if (!OnTheWindow(at)) return;
     const MouseFlags f = FlagsOf(button);
     SendMouse({MouseInput(f.down, f.data, at), MouseInput(f.up, f.data, at)});
   }
@@ -430,6 +441,15 @@ class Win32OperatorDriver final : public OperatorDriver {
       }
     }
     return middle;
+  }
+
+  // Whether a press at the point reaches this window. A release may land
+  // anywhere: it goes to the window that holds the mouse.
+  bool OnTheWindow(POINT at) const {
+    const HWND under = WindowFromPoint(at);
+    if (under == window_->Handle() || IsChild(window_->Handle(), under)) return true;
+    ADD_FAILURE() << "a press at (" << at.x << ", " << at.y << ") lies off the window: the operator cannot reach it";
+    return false;
   }
 
   // The wParam of a button message: the buttons held, and which side button.

@@ -2,6 +2,7 @@
 // (test_window_behaviour.cpp): edit and button notifications that are no
 // operator action, the window class, and what the program file carries (its
 // icon, manifest and version, and the simulated module's version).
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -67,6 +68,29 @@ TEST_F(Win32Window, AClickLandsWhereItIsAimedWhateverMovesThePointerMeanwhile) {
   EXPECT_TRUE(movedAway) << "the pointer was moved while the click was on its way";
   EXPECT_NE(driver->Text(Control::Edit3), before) << "channel 2's \"fn\" chose the next frequency";
   EXPECT_FALSE(TakeCalls().empty()) << "channel 2's \"fn\" sent the frequency";
+}
+
+// Where the hidden result panel's "OK" would be lies off the window, on the
+// desktop: a click there would hand the activation to the desktop whenever
+// its process gets round to it, perhaps in the middle of the next act (keys
+// typed then are lost). The driver refuses such a press, and nothing reaches
+// the desktop.
+TEST_F(Win32Window, APressOffTheWindowFailsAndIsNotSent) {
+  ASSERT_FALSE(driver->Shown(Control::Panel3));
+  ::testing::TestPartResultArray failures;
+  {
+    ::testing::ScopedFakeTestPartResultReporter reporter(
+        ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+    driver->Click(Control::Button7);
+  }
+  ASSERT_EQ(failures.size(), 1);
+  EXPECT_NE(std::string(failures.GetTestPartResult(0).message()).find("lies off the window"), std::string::npos);
+  // The desktop would have taken the activation within this time.
+  for (int i = 0; i < 10; ++i) {
+    Sleep(20);
+    driver->Idle();
+  }
+  EXPECT_EQ(GetForegroundWindow(), Window().Handle());
 }
 
 TEST_F(Win32Window, ClassNameAndTheProgramsIcon) {
