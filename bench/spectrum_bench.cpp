@@ -15,12 +15,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <map>
 #include <numbers>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/MedianReporter.h"
 #include "core/MeasurementState.h"
 #include "dsp/Analysis.h"
 #include "dsp/Spectrum.h"
@@ -143,33 +143,6 @@ void BM_Analyze(benchmark::State& state, int mode) {
   }
 }
 
-// Passes everything on to the console and keeps the medians, to print the
-// ratio at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.aggregate_name == "median" || (run.run_type == Run::RT_Iteration && run.repetitions <= 1)) {
-        medians_[run.run_name.function_name] = run.GetAdjustedRealTime();
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    auto ours = medians_.find("BM_ComputeSpectrum");
-    auto fftw = medians_.find("BM_ComputeSpectrumFftw");
-    if (ours != medians_.end() && fftw != medians_.end() && fftw->second > 0) {
-      std::printf("BM_ComputeSpectrum / BM_ComputeSpectrumFftw (median real time): %.3f\n",
-                  ours->second / fftw->second);
-    }
-  }
-
- private:
-  std::map<std::string, double> medians_;
-};
-
 }  // namespace
 
 BENCHMARK(BM_ComputeSpectrum)->UseManualTime()->Repetitions(kRepetitions)->ReportAggregatesOnly();
@@ -183,10 +156,13 @@ BENCHMARK_CAPTURE(BM_Analyze, THD, 0)->Repetitions(kRepetitions)->ReportAggregat
 BENCHMARK_CAPTURE(BM_Analyze, TDC, 1)->Repetitions(kRepetitions)->ReportAggregatesOnly();
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  MedianReporter reporter([](const Medians& medians) {
+    auto ours = medians.find("BM_ComputeSpectrum");
+    auto fftw = medians.find("BM_ComputeSpectrumFftw");
+    if (ours != medians.end() && fftw != medians.end() && fftw->second > 0) {
+      std::printf("BM_ComputeSpectrum / BM_ComputeSpectrumFftw (median real time): %.3f\n",
+                  ours->second / fftw->second);
+    }
+  });
+  return RunBenchmarks(argc, argv, reporter);
 }

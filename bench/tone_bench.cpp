@@ -12,10 +12,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "bench/MedianReporter.h"
 #include "core/MeasurementState.h"
 #include "dsp/Analysis.h"
 #include "dsp/Spectrum.h"
@@ -77,38 +77,6 @@ void BM_HarmonicDistortion(benchmark::State& state, uint32_t hz) {
   Time(state, hz, [](Real f) { benchmark::DoNotOptimize(MeasureHarmonicDistortion(f)); });
 }
 
-// Passes everything on to the console and keeps the medians for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.aggregate_name == "median" || (run.run_type == Run::RT_Iteration && run.repetitions <= 1)) {
-        medians_[run.run_name.function_name + "/" + run.run_name.args] = run.GetAdjustedRealTime();
-        medians_[run.run_name.function_name] = run.GetAdjustedRealTime();
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    for (const char* hz : {"1000", "250"}) {
-      const auto readout = medians_.find(std::string("BM_ReadoutAnalysis/") + hz);
-      if (readout == medians_.end() || readout->second <= 0) continue;
-      for (const char* name : {"BM_ToneLevel/", "BM_HarmonicDistortion/"}) {
-        const auto it = medians_.find(name + std::string(hz));
-        if (it != medians_.end()) {
-          std::printf("%s%s / BM_ReadoutAnalysis/%s (median): %.2f\n", name, hz, hz,
-                      it->second / readout->second);
-        }
-      }
-    }
-  }
-
- private:
-  std::map<std::string, double> medians_;
-};
-
 }  // namespace
 
 BENCHMARK_CAPTURE(BM_ReadoutAnalysis, 1000, 1000)->Repetitions(kRepetitions)->ReportAggregatesOnly();
@@ -119,10 +87,17 @@ BENCHMARK_CAPTURE(BM_ToneLevel, 250, 250)->Repetitions(kRepetitions)->ReportAggr
 BENCHMARK_CAPTURE(BM_HarmonicDistortion, 250, 250)->Repetitions(kRepetitions)->ReportAggregatesOnly();
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  MedianReporter reporter([](const Medians& medians) {
+    for (const char* hz : {"1000", "250"}) {
+      const auto readout = medians.find(std::string("BM_ReadoutAnalysis/") + hz);
+      if (readout == medians.end() || readout->second <= 0) continue;
+      for (const char* name : {"BM_ToneLevel/", "BM_HarmonicDistortion/"}) {
+        const auto it = medians.find(name + std::string(hz));
+        if (it != medians.end()) {
+          std::printf("%s%s / BM_ReadoutAnalysis/%s (median): %.2f\n", name, hz, hz, it->second / readout->second);
+        }
+      }
+    }
+  });
+  return RunBenchmarks(argc, argv, reporter);
 }

@@ -2,8 +2,8 @@
 # and the window's "Run Test Plan..." (toolkit free, so this suite runs on
 # every build, under Wine too).
 kesvo_add_test(plan_tests
-  SOURCES test_test_plans.cpp TrafficModel.cpp
-  LIBS kesvo_window)
+  SOURCES test_test_plans.cpp
+  LIBS kesvo_traffic_model kesvo_window)
 # The sample plans are read from a copy in the build tree, which every test
 # runner sees (the 32-bit one sees the build directory only); configure_file
 # renews a copy whenever its plan changes.
@@ -55,65 +55,70 @@ if(NOT CMAKE_CROSSCOMPILING OR CMAKE_CROSSCOMPILING_EMULATOR)
   file(WRITE "${kesvo_plan_bad}" "plan: P\nstep: S\n  chn1: 200 Hz\n  record: mic1\n")
   set(kesvo_plan_example "${CMAKE_BINARY_DIR}/bin/plans/end-of-line.plan")
   set(kesvo_plan_microphones "${CMAKE_BINARY_DIR}/bin/plans/both-microphones.plan")
-  # Output patterns (CMake regular expressions): each line ends in "~".
-  function(kesvo_plan_case name expect plan setting report out_match err_match)
+  # kesvo_plan_run(name EXPECT status [PLAN file] [SETTING "key = value"]
+  #   [ARGS a|b|...] [REPORT 1] [COPY_PROGRAM] [OUT pattern] [ERR pattern]):
+  # one run of KesvoPlan (PlanExitCode.cmake says what each means; PLAN is
+  # the sample end-of-line plan unless given). Output patterns are CMake
+  # regular expressions, in which each line ends in "~".
+  function(kesvo_plan_run name)
+    cmake_parse_arguments(RUN "COPY_PROGRAM" "EXPECT;PLAN;SETTING;ARGS;REPORT;OUT;ERR" "" ${ARGN})
+    if(NOT RUN_PLAN)
+      set(RUN_PLAN ${kesvo_plan_example})
+    endif()
+    if(NOT RUN_REPORT)
+      set(RUN_REPORT 0)
+    endif()
+    set(options "")
+    if(DEFINED RUN_ARGS)
+      list(APPEND options "-DARGS=${RUN_ARGS}")
+    endif()
+    if(RUN_COPY_PROGRAM)
+      list(APPEND options -DCOPY_PROGRAM=1)
+    endif()
     add_test(NAME kesvoplan_${name}
-      COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:KesvoPlan> -DPLAN=${plan}
+      COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:KesvoPlan> -DPLAN=${RUN_PLAN}
               -DCALIBRATION=${PROJECT_SOURCE_DIR}/module/Sample020_CalibrationModule.OUT
-              "-DSETTING=${setting}" -DREPORT=${report} -DEXPECT=${expect}
-              "-DSTDOUT_MATCH=${out_match}" "-DERROR_MATCH=${err_match}"
+              "-DSETTING=${RUN_SETTING}" -DREPORT=${RUN_REPORT} -DEXPECT=${RUN_EXPECT} ${options}
+              "-DSTDOUT_MATCH=${RUN_OUT}" "-DERROR_MATCH=${RUN_ERR}"
               "-DEMULATOR=${kesvo_plan_emulator}" -DDIR=${CMAKE_CURRENT_BINARY_DIR}/kesvoplan_${name}
               -P ${CMAKE_CURRENT_SOURCE_DIR}/PlanExitCode.cmake)
   endfunction()
-  kesvo_plan_case(passes 0 ${kesvo_plan_example} "" 1
-    "^Mic1 at 1 kHz~(  [^~]* PASS~)+Mic1 response~  response +-?0\\.(0[0-9]|10)  [^~]* PASS~PASS~$" "")
-  kesvo_plan_case(quiet_microphone 1 ${kesvo_plan_example} "mic1_gain_db = -20" 1
-    "~  tone level at 1000 Hz +[0-9.]+  80 to 100 dB SPL  FAIL~.*~  response [^~]* PASS~FAIL~$" "")
-  kesvo_plan_case(early_rolloff 1 ${kesvo_plan_example} "mic1_rolloff_hz = 2000" 1
-    "~  tone level at 1000 Hz [^~]* PASS~.*~  response +-13\\.(1[3-9]|2[0-3])  within 3 dB of 1000 Hz  FAIL~FAIL~$"
-    "")
-  kesvo_plan_case(distortion 1 ${kesvo_plan_example} "distortion = 20" 1
-    "~  thd +(5\\.7[89]|5\\.[89][0-9]|6\\.0[0-2])  at most 5 %  FAIL~.*~  response [^~]* PASS~FAIL~$" "")
+  kesvo_plan_run(passes EXPECT 0 REPORT 1
+    OUT "^Mic1 at 1 kHz~(  [^~]* PASS~)+Mic1 response~  response +-?0\\.(0[0-9]|10)  [^~]* PASS~PASS~$")
+  kesvo_plan_run(quiet_microphone EXPECT 1 SETTING "mic1_gain_db = -20" REPORT 1
+    OUT "~  tone level at 1000 Hz +[0-9.]+  80 to 100 dB SPL  FAIL~.*~  response [^~]* PASS~FAIL~$")
+  kesvo_plan_run(early_rolloff EXPECT 1 SETTING "mic1_rolloff_hz = 2000" REPORT 1
+    OUT "~  tone level at 1000 Hz [^~]* PASS~.*~  response +-13\\.(1[3-9]|2[0-3])  within 3 dB of 1000 Hz  FAIL~FAIL~$")
+  kesvo_plan_run(distortion EXPECT 1 SETTING "distortion = 20" REPORT 1
+    OUT "~  thd +(5\\.7[89]|5\\.[89][0-9]|6\\.0[0-2])  at most 5 %  FAIL~.*~  response [^~]* PASS~FAIL~$")
   # The analytic levels and responses of both microphones' roll-offs are in
   # the plan's comments.
-  kesvo_plan_case(microphones_pass 0 ${kesvo_plan_microphones} "" 1
-    "~  tone level at 10000 Hz +75\\.(3[5-9]|4[0-5])  [^~]* PASS~Mic2 response~  response +-8\\.(29|3[0-9])  [^~]* PASS~PASS~$"
-    "")
-  kesvo_plan_case(microphone2_rolls_off_early 1 ${kesvo_plan_microphones} "mic2_rolloff_hz = 3000" 1
-    "~  tone level at 10000 Hz [^~]* FAIL~Mic2 response~  response +-10\\.[0-9]+  [^~]* FAIL~FAIL~$" "")
-  kesvo_plan_case(microphone2_rolls_off_late 1 ${kesvo_plan_microphones} "mic2_rolloff_hz = 5000" 1
-    "~  tone level at 10000 Hz +77\\.[0-9]+  74 to 76.6 dB SPL  FAIL~Mic2 response~  response [^~]* PASS~FAIL~$" "")
-  kesvo_plan_case(microphone1_rolls_off 1 ${kesvo_plan_microphones} "mic1_rolloff_hz = 20000" 1
-    "^Mic1 at 1 kHz~(  [^~]* PASS~)+Mic1 response~  response +-0\\.9[0-9]  [^~]* FAIL~" "")
+  kesvo_plan_run(microphones_pass EXPECT 0 PLAN ${kesvo_plan_microphones} REPORT 1
+    OUT "~  tone level at 10000 Hz +75\\.(3[5-9]|4[0-5])  [^~]* PASS~Mic2 response~  response +-8\\.(29|3[0-9])  [^~]* PASS~PASS~$")
+  kesvo_plan_run(microphone2_rolls_off_early EXPECT 1 PLAN ${kesvo_plan_microphones}
+    SETTING "mic2_rolloff_hz = 3000" REPORT 1
+    OUT "~  tone level at 10000 Hz [^~]* FAIL~Mic2 response~  response +-10\\.[0-9]+  [^~]* FAIL~FAIL~$")
+  kesvo_plan_run(microphone2_rolls_off_late EXPECT 1 PLAN ${kesvo_plan_microphones}
+    SETTING "mic2_rolloff_hz = 5000" REPORT 1
+    OUT "~  tone level at 10000 Hz +77\\.[0-9]+  74 to 76.6 dB SPL  FAIL~Mic2 response~  response [^~]* PASS~FAIL~$")
+  kesvo_plan_run(microphone1_rolls_off EXPECT 1 PLAN ${kesvo_plan_microphones}
+    SETTING "mic1_rolloff_hz = 20000" REPORT 1
+    OUT "^Mic1 at 1 kHz~(  [^~]* PASS~)+Mic1 response~  response +-0\\.9[0-9]  [^~]* FAIL~")
   # A dead unit: every recording without data; no message, each check says
   # why it has no figure, and standard error names the steps.
-  kesvo_plan_case(dead_unit 1 ${kesvo_plan_example} "record_byte_count = 0" 1
-    "^Mic1 at 1 kHz~  peak frequency +none  990 to 1010 Hz  FAIL \\(no data\\)~.*FAIL~$"
-    "^KesvoPlan: step \"Mic1 at 1 kHz\": the recording received no data~KesvoPlan: step \"Mic1 response\": the recording received no data~$")
-  kesvo_plan_case(plan_error 2 ${kesvo_plan_bad} "" 0 "^$"
-    "bad.plan:3: frequency 200 Hz is below 250 Hz")
+  kesvo_plan_run(dead_unit EXPECT 1 SETTING "record_byte_count = 0" REPORT 1
+    OUT "^Mic1 at 1 kHz~  peak frequency +none  990 to 1010 Hz  FAIL \\(no data\\)~.*FAIL~$"
+    ERR "^KesvoPlan: step \"Mic1 at 1 kHz\": the recording received no data~KesvoPlan: step \"Mic1 response\": the recording received no data~$")
+  kesvo_plan_run(plan_error EXPECT 2 PLAN ${kesvo_plan_bad} OUT "^$"
+    ERR "bad.plan:3: frequency 200 Hz is below 250 Hz")
   # The command line itself: --help, an unknown option named, the unit
-  # required.
-  function(kesvo_plan_arguments_case name expect args out_match err_match)
-    add_test(NAME kesvoplan_${name}
-      COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:KesvoPlan> -DPLAN=${kesvo_plan_example}
-              -DCALIBRATION=${PROJECT_SOURCE_DIR}/module/Sample020_CalibrationModule.OUT
-              "-DARGS=${args}" -DREPORT=0 -DEXPECT=${expect}
-              "-DSTDOUT_MATCH=${out_match}" "-DERROR_MATCH=${err_match}"
-              "-DEMULATOR=${kesvo_plan_emulator}" -DDIR=${CMAKE_CURRENT_BINARY_DIR}/kesvoplan_${name}
-              -P ${CMAKE_CURRENT_SOURCE_DIR}/PlanExitCode.cmake)
-  endfunction()
-  kesvo_plan_arguments_case(help 0 "--help" "^usage: KesvoPlan PLAN --unit SERIAL \\[--report FILE\\]~" "^$")
-  kesvo_plan_arguments_case(unknown_option 2 "${kesvo_plan_example}|--unit|u|--x" "^$"
-    "^KesvoPlan: unknown option \"--x\"~usage:")
-  kesvo_plan_arguments_case(no_unit 2 "${kesvo_plan_example}" "^$"
-    "^KesvoPlan: no unit given: every run is logged under the unit's serial number~")
-  add_test(NAME kesvoplan_no_library
-    COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:KesvoPlan> -DPLAN=${kesvo_plan_example}
-            -DCALIBRATION=${PROJECT_SOURCE_DIR}/module/Sample020_CalibrationModule.OUT
-            -DCOPY_PROGRAM=1 -DREPORT=0 -DEXPECT=2
-            "-DERROR_MATCH=KesvoPlan: cannot use the device library.*Error Loading VTQInterface DLL Library"
-            "-DEMULATOR=${kesvo_plan_emulator}" -DDIR=${CMAKE_CURRENT_BINARY_DIR}/kesvoplan_no_library
-            -P ${CMAKE_CURRENT_SOURCE_DIR}/PlanExitCode.cmake)
+  # required; and a program without its device library.
+  kesvo_plan_run(help EXPECT 0 ARGS "--help" OUT "^usage: KesvoPlan PLAN --unit SERIAL \\[--report FILE\\]~" ERR "^$")
+  kesvo_plan_run(unknown_option EXPECT 2 ARGS "${kesvo_plan_example}|--unit|u|--x" OUT "^$"
+    ERR "^KesvoPlan: unknown option \"--x\"~usage:")
+  kesvo_plan_run(no_unit EXPECT 2 ARGS "${kesvo_plan_example}" OUT "^$"
+    ERR "^KesvoPlan: no unit given: every run is logged under the unit's serial number~")
+  kesvo_plan_run(no_library EXPECT 2 COPY_PROGRAM
+    ERR "KesvoPlan: cannot use the device library.*Error Loading VTQInterface DLL Library")
   add_dependencies(plan_tests KesvoPlan KESVODLL)
 endif()

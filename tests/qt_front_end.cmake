@@ -1,8 +1,7 @@
 # The Qt front end: the window behaviour tables, shared with the Windows
 # front end's tests, through the Qt operator driver.
 kesvo_add_test(window_behaviour_tests QT
-  SOURCES test_window_behaviour.cpp
-  LIBS kesvo_qt_window Qt6::Test)
+  LIBS kesvo_window_behaviour_tables kesvo_qt_window Qt6::Test)
 add_dependencies(window_behaviour_tests KESVODLL)
 
 kesvo_add_test(window_tests QT

@@ -6,9 +6,8 @@
 
 kesvo_add_test(random_session_tests QT NO_CTEST
   SOURCES test_random_sessions.cpp SessionActions.cpp SessionGenerator.cpp SessionRunner.cpp
-          SessionChecks.cpp SessionShrinker.cpp test_traffic_model.cpp TrafficModel.cpp
-          SpectrumOracle.cpp
-  LIBS kesvo_qt_window Qt6::Test)
+          SessionChecks.cpp SessionShrinker.cpp test_traffic_model.cpp
+  LIBS kesvo_traffic_model kesvo_spectrum_oracle kesvo_qt_window Qt6::Test)
 # The window's creation check loads the device library by name.
 add_dependencies(random_session_tests KESVODLL)
 # The model's own checks, and the sessions split by seed range into entries

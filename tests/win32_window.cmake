@@ -3,10 +3,13 @@
 # this front end has. Its windows need an X server under Wine: the test runs
 # on an Xvfb of its own, with a Wine prefix of its own, as one CTest entry
 # (each Wine start costs seconds).
-add_executable(win32_window_tests test_win32_window.cpp test_window_behaviour.cpp Win32OperatorDriver.cpp)
+add_library(kesvo_win32_operator STATIC Win32OperatorDriver.cpp)
+target_include_directories(kesvo_win32_operator PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(kesvo_win32_operator PUBLIC kesvo_test_support kesvo_win32_window GTest::gtest)
+add_executable(win32_window_tests test_win32_window.cpp)
 target_include_directories(win32_window_tests PRIVATE ${PROJECT_SOURCE_DIR})
-target_link_libraries(win32_window_tests PRIVATE kesvo_test_support kesvo_win32_window kesvo_win32_resources
-  version GTest::gtest_main GTest::gmock)
+target_link_libraries(win32_window_tests PRIVATE kesvo_window_behaviour_tables kesvo_win32_operator
+  kesvo_win32_resources version GTest::gtest_main GTest::gmock)
 add_dependencies(win32_window_tests KESVODLL KesvoTest)
 if(COMMAND kesvo_add_binary_check)
   kesvo_add_binary_check(win32_window_tests)
@@ -22,11 +25,10 @@ endif()
 # (64-bit: seeds 1 to 4, 100 actions each; 32-bit, under the 32-bit runner:
 # seeds 1 and 2, 50 actions each); the long runs by hand (README).
 add_executable(win32_random_session_tests test_random_sessions.cpp SessionActions.cpp
-  SessionGenerator.cpp SessionRunner.cpp SessionChecks.cpp SessionShrinker.cpp TrafficModel.cpp
-  SpectrumOracle.cpp Win32OperatorDriver.cpp)
+  SessionGenerator.cpp SessionRunner.cpp SessionChecks.cpp SessionShrinker.cpp)
 target_include_directories(win32_random_session_tests PRIVATE ${PROJECT_SOURCE_DIR})
-target_link_libraries(win32_random_session_tests PRIVATE kesvo_test_support kesvo_win32_window
-  kesvo_win32_resources GTest::gtest_main GTest::gmock)
+target_link_libraries(win32_random_session_tests PRIVATE kesvo_traffic_model kesvo_spectrum_oracle
+  kesvo_win32_operator kesvo_win32_resources GTest::gtest_main GTest::gmock)
 add_dependencies(win32_random_session_tests KESVODLL)
 if(COMMAND kesvo_add_binary_check)
   kesvo_add_binary_check(win32_random_session_tests)
