@@ -8,6 +8,7 @@ target_include_directories(kesvo_win32_operator PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(kesvo_win32_operator PUBLIC kesvo_test_support kesvo_win32_window GTest::gtest)
 add_executable(win32_window_tests test_win32_window.cpp)
 target_include_directories(win32_window_tests PRIVATE ${PROJECT_SOURCE_DIR})
+target_compile_options(win32_window_tests PRIVATE ${kesvo_test_pch_options})
 target_link_libraries(win32_window_tests PRIVATE kesvo_window_behaviour_tables kesvo_win32_operator
   kesvo_win32_resources version GTest::gtest_main GTest::gmock)
 add_dependencies(win32_window_tests KESVODLL KesvoTest)
@@ -27,6 +28,7 @@ endif()
 add_executable(win32_random_session_tests test_random_sessions.cpp SessionActions.cpp
   SessionGenerator.cpp SessionRunner.cpp SessionChecks.cpp SessionShrinker.cpp)
 target_include_directories(win32_random_session_tests PRIVATE ${PROJECT_SOURCE_DIR})
+target_compile_options(win32_random_session_tests PRIVATE ${kesvo_test_pch_options})
 target_link_libraries(win32_random_session_tests PRIVATE kesvo_traffic_model kesvo_spectrum_oracle
   kesvo_win32_operator kesvo_win32_resources GTest::gtest_main GTest::gmock)
 add_dependencies(win32_random_session_tests KESVODLL)
