@@ -1,8 +1,8 @@
 # Test plans: the reader, the runner against the traffic model, the report,
-# and the window's "Run Test Plan..." (toolkit free, so this suite runs on
-# every build, under Wine too).
+# and the window's "Run Test Plan..." through the headless operator driver
+# (toolkit free, so this suite runs on every build, under Wine too).
 kesvo_add_test(plan_tests
-  SOURCES test_test_plans.cpp TrafficModel.cpp
+  SOURCES test_test_plans.cpp TrafficModel.cpp HeadlessOperatorDriver.cpp
   LIBS kesvo_window)
 # The sample plans are read from a copy in the build tree, which every test
 # runner sees (the 32-bit one sees the build directory only); configure_file
