@@ -3,8 +3,9 @@
 // injects extreme or wrong answers (byte counts of recordings and of the
 // amplitudes' read-back, words at the 32-bit limits, version texts of 0, 255
 // and 100000 bytes, a null version pointer). Each case runs the same session
-// on the real window: start-up, "Output" pressed and released, "Record",
-// "DLL Version", close. It must show "Error Reading Data..." for a recording
+// on the real window, worked through the operator driver: start-up,
+// "Output" pressed and released, "Record", "DLL Version", a repaint, close.
+// It must show "Error Reading Data..." for a recording
 // without data and the version text it gets, fetch nothing with a negative
 // count or beyond its buffers, and go on. The module's call
 // log shows what was asked of it; a line per case tells what the program did.

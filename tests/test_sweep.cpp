@@ -84,9 +84,10 @@ double BinCentreLevel(double amplitude) {
 
 int StimulusBin(double hz) { return static_cast<int>(std::nearbyint(hz / kBinWidth)); }
 
-// The window on a FakeDevice whose recordings deliver scripted blocks: step j
-// gets a tone at the step's frequency whose amplitude falls with j, so every
-// entry has its own level. Both levels are 90 dB.
+// The window, worked through the Qt operator driver, on a FakeDevice whose
+// recordings deliver scripted blocks: step j gets a tone at the step's
+// frequency whose amplitude falls with j, so every entry has its own level.
+// Both levels are pasted in as 90 dB.
 class SweepOnFakeDevice : public OperatorFixture {
  protected:
   void SetUp() override {
@@ -218,6 +219,7 @@ TEST_F(SweepOnFakeDevice, EachStepIsShownAsItIsMeasured) {
       return false;
     }
   } counter;
+  // The paints the client area gets: the canvas put on the screen.
   QWidget* client = QtWindowOf(*driver).client();
   client->installEventFilter(&counter);
   std::vector<int> shownBins, paintsAtWait;
