@@ -1,9 +1,9 @@
 # Test plans: the reader, the runner against the traffic model, the report,
-# and the window's "Run Test Plan..." (toolkit free, so this suite runs on
-# every build, under Wine too).
+# and the window's "Run Test Plan..." through the headless operator driver
+# (toolkit free, so this suite runs on every build, under Wine too).
 kesvo_add_test(plan_tests
   SOURCES test_test_plans.cpp
-  LIBS kesvo_traffic_model kesvo_window)
+  LIBS kesvo_traffic_model kesvo_headless_operator kesvo_window)
 # The sample plans are read from a copy in the build tree, which every test
 # runner sees (the 32-bit one sees the build directory only); configure_file
 # renews a copy whenever its plan changes.

@@ -5,10 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
-#include <QTest>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -165,52 +163,53 @@ class SaveTable : public WindowFixture {
   std::string chosen;
 };
 
+// The menu's order and the button's parent as the Qt front end built them;
+// captions and places as the screen shows them.
 TEST_F(SaveTable, CommandAndButtonInPlace) {
   const QList<QAction*> actions = QtMenu(*window, Control::Results1)->actions();
   ASSERT_FALSE(actions.isEmpty());
   EXPECT_EQ(actions.first(), window->Action(Control::RunSweep1));
-  EXPECT_EQ(window->Action(Control::RunSweep1)->text().toStdString(), "Run Multifrequency &Sweep");
-  const QPushButton* save = QtButton(*window, Control::Button13);
-  const QPushButton* ok = QtButton(*window, Control::Button7);
-  EXPECT_EQ(save->parentWidget(), QtPanel(*window, Control::Panel3));
-  EXPECT_EQ(save->text().toStdString(), "Save &Table...");
-  EXPECT_EQ(save->y(), ok->y());
-  EXPECT_GT(save->x(), ok->x() + ok->width());
+  EXPECT_EQ(driver->Text(Control::RunSweep1), "Run Multifrequency &Sweep");
+  EXPECT_EQ(QtButton(*window, Control::Button13)->parentWidget(), QtPanel(*window, Control::Panel3));
+  EXPECT_EQ(QtButton(*window, Control::Button13)->text().toStdString(), "Save &Table...");
+  const Place save = driver->PlaceOf(Control::Button13), ok = driver->PlaceOf(Control::Button7);
+  EXPECT_EQ(save.top, ok.top);
+  EXPECT_GT(save.left, ok.left + ok.width);
 }
 
 // The file holds the table as it was listed, also after a new spectrum.
 TEST_F(SaveTable, WritesTheListedTable) {
   State.SpectrumIm[1] = 45.5;
-  window->Action(Control::ShowTable1)->trigger();
+  driver->ChooseMenu(Control::ShowTable1);
   State.SpectrumIm[1] = 60;  // a recording after the table was listed
   Choose((scratch.path / "fft.csv").string());
-  QTest::mouseClick(QtButton(*window, Control::Button13), Qt::LeftButton);
+  driver->Click(Control::Button13);
   const std::string fft = ReadFile(chosen);
   EXPECT_TRUE(fft.starts_with("frequency_hz,level_db_spl\n0,0\n2.9296875,45.5\n5.859375,0\n"));
   EXPECT_EQ(std::count(fft.begin(), fft.end(), '\n'), 4097);
 
-  window->Action(Control::ShowLastSpectra1)->trigger();  // the store at start: one click entry
+  driver->ChooseMenu(Control::ShowLastSpectra1);  // the store at start: one click entry
   Choose((scratch.path / "sweep.csv").string());
-  QTest::mouseClick(QtButton(*window, Control::Button13), Qt::LeftButton);
+  driver->Click(Control::Button13);
   EXPECT_EQ(ReadFile(chosen), "frequency_hz,level_db_spl,difference_db\n0,0,0\n");
   EXPECT_TRUE(platform.messages.empty());
   EXPECT_EQ(scratch.Names(), (std::vector<std::string>{"fft.csv", "sweep.csv"}));
 }
 
 TEST_F(SaveTable, CancelWritesNothingAndAFailureLosesNothing) {
-  window->Action(Control::ShowTable1)->trigger();
+  driver->ChooseMenu(Control::ShowTable1);
   Choose("");  // the dialog was cancelled
-  QTest::mouseClick(QtButton(*window, Control::Button13), Qt::LeftButton);
+  driver->Click(Control::Button13);
   EXPECT_TRUE(scratch.Names().empty());
   EXPECT_TRUE(platform.messages.empty());
 
   Choose((scratch.path / "missing" / "fft.csv").string());
-  QTest::mouseClick(QtButton(*window, Control::Button13), Qt::LeftButton);
+  driver->Click(Control::Button13);
   ASSERT_EQ(platform.messages.size(), 1u);
   EXPECT_TRUE(platform.messages[0].starts_with("Error Writing File...\n" + chosen));
   EXPECT_TRUE(scratch.Names().empty());
-  EXPECT_TRUE(QtPanel(*window, Control::Panel3)->isVisible());
-  EXPECT_EQ(QtList(*window, Control::ListBox1)->count(), 4096);
+  EXPECT_TRUE(driver->Shown(Control::Panel3));
+  EXPECT_EQ(driver->ListItems(Control::ListBox1).size(), 4096u);
 }
 
 }  // namespace

@@ -3,29 +3,25 @@
 // injects extreme or wrong answers (byte counts of recordings and of the
 // amplitudes' read-back, words at the 32-bit limits, version texts of 0, 255
 // and 100000 bytes, a null version pointer). Each case runs the same session
-// on the real window: start-up, "Output" pressed and released, "Record",
-// "DLL Version", close. It must show "Error Reading Data..." for a recording
+// on the real window, worked through the operator driver: start-up,
+// "Output" pressed and released, "Record", "DLL Version", a repaint, close.
+// It must show "Error Reading Data..." for a recording
 // without data and the version text it gets, fetch nothing with a negative
 // count or beyond its buffers, and go on. The module's call
 // log shows what was asked of it; a line per case tells what the program did.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QPushButton>
-#include <QTest>
-#include <QTimer>
 #include <climits>
 #include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "app/qt/QtMainWindow.h"
 #include "core/MeasurementState.h"
 #include "testing/RecordingPlatform.h"
 #include "tests/SimulatedModuleBinding.h"
+#include "tests/OperatorDriver.h"
 #include "tests/SimulatedModuleDirectory.h"
-#include "tests/WindowFixture.h"
 
 namespace {
 
@@ -116,17 +112,15 @@ class HostileModule : public ::testing::TestWithParam<Case> {
 
 TEST_P(HostileModule, ShowsTheReadErrorAndTheVersionTextAndGoesOn) {
   const Case& c = GetParam();
-  auto window = ShowFreshWindow();
-  window->timer()->stop();
-  QTest::mousePress(QtButton(*window, Control::Button1), Qt::LeftButton);
-  QTest::mouseRelease(QtButton(*window, Control::Button1), Qt::LeftButton);
-  QTest::mouseClick(QtButton(*window, Control::Button3), Qt::LeftButton);
+  auto driver = OpenWindow();
+  PressAndRelease(*driver, Control::Button1, Mouse::Left);
+  driver->Click(Control::Button3);
   const int32_t sampleCount = State.SampleCount;
   const double timePeak = State.TimePeak;
-  QTest::mouseClick(QtButton(*window, Control::Button12), Qt::LeftButton);
-  window->form().RepaintNow();  // the stored state draws again
-  window->close();
-  window.reset();
+  driver->Click(Control::Button12);
+  driver->Uncover(0);  // the stored state draws again
+  driver->CloseBox();
+  driver.reset();
 
   std::vector<std::string> expected;
   if (c.readError) expected.push_back(kReadError);

@@ -27,7 +27,12 @@ namespace {
 using namespace plot_test;
 
 // The window on the simulated module (bound over the fixture's FakeDevice),
-// with the front end's window font.
+// with the front end's window font. The operator's acts reach the
+// toolkit-free window through its Operator... entry points, not through an
+// operator driver: on a toolkit's window a click or an expose passes through
+// the toolkit's event delivery and painting, which allocate (a few hundred
+// times per "Record" click on the Qt front end), and what is counted here is
+// the window's own work.
 class Allocations : public HeadlessWindowTest {
  protected:
   void SetUp() override {

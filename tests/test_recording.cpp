@@ -14,6 +14,7 @@
 #include "tests/FakeDevice.h"
 #include "tests/PlotSupport.h"
 #include "tests/HeadlessWindow.h"
+#include "tests/OperatorDriver.h"
 #include "testing/RecordingPlatform.h"
 #include "app/WindowPlots.h"
 
@@ -100,10 +101,16 @@ TEST_F(Recording, ByteCountsTrafficAndStoredSamples) {
   }
 }
 
+// Microphone 2 chosen on the window by a click on its radio button, through
+// the front end's operator driver (on the same FakeDevice).
 TEST_F(Recording, MicrophoneTwoUsesFunction202Only) {
-  window->OperatorChecked(Control::RadioButton2, true);
+  window.reset();
+  const std::unique_ptr<OperatorDriver> driver = OpenWindow();
+  driver->Click(Control::RadioButton2);
+  ASSERT_TRUE(driver->Checked(Control::RadioButton2));
   device.rxResult = [](int function) { return function == 202 ? 32000 : -1; };
-  EXPECT_TRUE(RecordAndDraw(window->canvas()));
+  device.Clear();
+  EXPECT_TRUE(RecordAndDraw(driver->Form().canvas()));
   EXPECT_EQ(device.calls, (Calls{"Tx 202 0", "Rx 202", "Get 8000"}));
 }
 

@@ -4,12 +4,7 @@
 // the simulated module against the levels its settings promise.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QCheckBox>
 #include <QEvent>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QRadioButton>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -17,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "app/qt/QtMainWindow.h"
 #include "core/MeasurementState.h"
 #include "device/DeviceLibrary.h"
 #include "dsp/Analysis.h"
 #include "tests/FakeDevice.h"
-#include "tests/WindowFixture.h"
+#include "tests/OperatorDriver.h"
+#include "tests/QtOperatorDriver.h"
 #include "tests/SimulatedModuleBinding.h"
 #include "tests/PlotSupport.h"
 #include "tests/SimulatedModuleDirectory.h"
@@ -89,15 +84,16 @@ double BinCentreLevel(double amplitude) {
 
 int StimulusBin(double hz) { return static_cast<int>(std::nearbyint(hz / kBinWidth)); }
 
-// The window on a FakeDevice whose recordings deliver scripted blocks: step j
-// gets a tone at the step's frequency whose amplitude falls with j, so every
-// entry has its own level.
-class SweepOnFakeDevice : public ::testing::Test {
+// The window, worked through the Qt operator driver, on a FakeDevice whose
+// recordings deliver scripted blocks: step j gets a tone at the step's
+// frequency whose amplitude falls with j, so every entry has its own level.
+// Both levels are pasted in as 90 dB.
+class SweepOnFakeDevice : public OperatorFixture {
  protected:
   void SetUp() override {
-    window = ShowFreshWindow();
-    QtEdit(*window, Control::Edit2)->setText("90");
-    QtEdit(*window, Control::Edit4)->setText("90");
+    OperatorFixture::SetUp();
+    PasteOver(*driver, Control::Edit2, "90");
+    PasteOver(*driver, Control::Edit4, "90");
     device.rxResult = [this](int function) {
       if (function != 201 && function != 202) return 0;
       const int step = recordings++;
@@ -105,10 +101,6 @@ class SweepOnFakeDevice : public ::testing::Test {
       device.words = ToneBlock(kFrequencies[step], Amplitude(step));
       return 4 * kBlockWords;
     };
-  }
-  void TearDown() override {
-    window.reset();
-    ResetMeasurementState();
   }
 
   static double Amplitude(int step) { return 3.0e7 / (step + 1.5); }
@@ -121,16 +113,12 @@ class SweepOnFakeDevice : public ::testing::Test {
     State.SweepReferenceLevel = 77;
   }
 
-  std::vector<std::string> ListLines() const {
-    std::vector<std::string> lines;
-    const QListWidget* list = QtList(*window, Control::ListBox1);
-    for (int i = 0; i < list->count(); ++i) lines.push_back(list->item(i)->text().toStdString());
-    return lines;
+  std::vector<std::string> ListLines() { return driver->ListItems(Control::ListBox1); }
+  // A box ticked or cleared by a click, unless it already shows `checked`.
+  void SetBox(Control box, bool checked) {
+    if (driver->Checked(box) != checked) driver->Click(box);
   }
 
-  FakeDevice device;
-  RecordingPlatform platform;
-  std::unique_ptr<QtMainWindow> window;
   int recordings = 0;
   int failingStep = -1;
 };
@@ -157,17 +145,17 @@ class SweepChannels : public SweepOnFakeDevice,
 
 TEST_P(SweepChannels, TrafficStoreRestoredChannelAndTable) {
   const ChannelCase& c = GetParam();
-  QtBox(*window, Control::CheckBox1)->setChecked(c.box1);
-  QtBox(*window, Control::CheckBox2)->setChecked(c.box2);
-  QtRadio(*window, c.microphone2 ? Control::RadioButton2 : Control::RadioButton1)->setChecked(true);
-  QLineEdit* edit = QtEdit(*window, c.frequencyFunction == 111 ? Control::Edit1 : Control::Edit3);
-  QCheckBox* box = QtBox(*window, c.frequencyFunction == 111 ? Control::CheckBox1 : Control::CheckBox2);
-  const bool latched = box->isChecked();
+  SetBox(Control::CheckBox1, c.box1);
+  SetBox(Control::CheckBox2, c.box2);
+  driver->Click(c.microphone2 ? Control::RadioButton2 : Control::RadioButton1);
+  const Control edit = c.frequencyFunction == 111 ? Control::Edit1 : Control::Edit3;
+  const Control box = c.frequencyFunction == 111 ? Control::CheckBox1 : Control::CheckBox2;
+  const bool latched = driver->Checked(box);
   FillStoreWithOldResults();
   device.Clear();
   platform.sleeps.clear();
 
-  window->Action(Control::RunSweep1)->trigger();
+  driver->ChooseMenu(Control::RunSweep1);
 
   Calls expected;
   for (int j = 0; j < 11; ++j) {
@@ -200,14 +188,14 @@ TEST_P(SweepChannels, TrafficStoreRestoredChannelAndTable) {
   ASSERT_GT(std::fabs(at1000 - std::floor(at1000) - 0.5), 0.01) << "choose a level off a half";
   EXPECT_EQ(State.SweepReferenceLevel, std::nearbyint(at1000));
 
-  EXPECT_EQ(edit->text().toStdString(), "1000");
-  EXPECT_EQ(box->isChecked(), latched);
+  EXPECT_EQ(driver->Text(edit), "1000");
+  EXPECT_EQ(driver->Checked(box), latched);
   EXPECT_EQ(c.frequencyFunction == 111 ? State.Out1On : State.Out2On, latched);
   EXPECT_EQ(c.frequencyFunction == 111 ? State.Freq1 : State.Freq2, 1000.0);
   EXPECT_EQ(State.Preset1, 0) << "the fn buttons' index is not moved";
   EXPECT_EQ(State.Preset2, 0);
 
-  EXPECT_TRUE(QtPanel(*window, Control::Panel3)->isVisible());
+  EXPECT_TRUE(driver->Shown(Control::Panel3));
   const std::vector<std::string> lines = ListLines();
   ASSERT_EQ(lines.size(), 12u) << "header and eleven entries";
   EXPECT_EQ(lines[0], "Results From Multifrquency Sweep: ");
@@ -231,7 +219,9 @@ TEST_F(SweepOnFakeDevice, EachStepIsShownAsItIsMeasured) {
       return false;
     }
   } counter;
-  window->client()->installEventFilter(&counter);
+  // The paints the client area gets: the canvas put on the screen.
+  QWidget* client = QtWindowOf(*driver).client();
+  client->installEventFilter(&counter);
   std::vector<int> shownBins, paintsAtWait;
   platform.duringWait = [&] {
     // The edit already holds this step's frequency; the spectrum is still
@@ -241,14 +231,14 @@ TEST_F(SweepOnFakeDevice, EachStepIsShownAsItIsMeasured) {
       char text[16];
       std::snprintf(text, sizeof text, "%d", static_cast<int>(kFrequencies[recordings - 1]));
       AnalyzeSpectrum(text, previous);
-      EXPECT_TRUE(ShowsText(window->canvas(), 15, 5, previous.distortionLine.View()))
+      EXPECT_TRUE(ShowsText(driver->Form().canvas(), 15, 5, previous.distortionLine.View()))
           << "step " << recordings - 1;
       shownBins.push_back(previous.stimulusBin);
     }
     paintsAtWait.push_back(counter.paints);
   };
-  window->Action(Control::RunSweep1)->trigger();
-  window->client()->removeEventFilter(&counter);
+  driver->ChooseMenu(Control::RunSweep1);
+  client->removeEventFilter(&counter);
 
   std::vector<int> bins;
   for (int j = 0; j < 10; ++j) bins.push_back(StimulusBin(kFrequencies[j]));
@@ -270,15 +260,15 @@ TEST_F(SweepOnFakeDevice, FailedRecordingEndsTheSweepWithAValidStore) {
     FillStoreWithOldResults();
     recordings = 0;
     failingStep = c.failingStep;
-    QtBox(*window, Control::RecordCont)->setChecked(true);
+    SetBox(Control::RecordCont, true);
     platform.messages.clear();
     platform.duringMessage = [&] {
-      window->form().Timer1Timer();
-      window->form().Timer1Timer();
+      driver->TimerTick();
+      driver->TimerTick();
     };
     device.Clear();
 
-    window->Action(Control::RunSweep1)->trigger();
+    driver->ChooseMenu(Control::RunSweep1);
 
     EXPECT_EQ(platform.messages, std::vector<std::string>{"Error Reading Data..."});
     // The failing step: its frequency and transfer, the recording's start
@@ -310,8 +300,8 @@ TEST_F(SweepOnFakeDevice, FailedRecordingEndsTheSweepWithAValidStore) {
     } else {
       EXPECT_EQ(State.SweepReferenceLevel, c.reference);
     }
-    EXPECT_EQ(QtEdit(*window, Control::Edit1)->text().toStdString(), "1000");
-    EXPECT_FALSE(QtBox(*window, Control::CheckBox1)->isChecked());
+    EXPECT_EQ(driver->Text(Control::Edit1), "1000");
+    EXPECT_FALSE(driver->Checked(Control::CheckBox1));
     EXPECT_FALSE(State.Out1On);
     EXPECT_EQ(ListLines().size(), static_cast<size_t>(1 + c.failingStep));
   }
@@ -342,12 +332,12 @@ class SweepOnModule : public ::testing::Test {
     ASSERT_TRUE(directory.Ready());
     ASSERT_TRUE(module.Bound()) << module.Reason();
     platform.currentDirectory = directory.path.string();
-    window = ShowFreshWindow();
-    QtEdit(*window, Control::Edit2)->setText("90");
+    driver = OpenWindow();
+    PasteOver(*driver, Control::Edit2, "90");
   }
   void TearDown() override {
-    if (window) window->close();
-    window.reset();
+    if (driver) driver->CloseBox();
+    driver.reset();
     ResetMeasurementState();
   }
 
@@ -359,15 +349,15 @@ class SweepOnModule : public ::testing::Test {
   SimulatedModuleDirectory directory{Settings(), "sweep"};
   SimulatedModuleBinding module;
   RecordingPlatform platform;
-  std::unique_ptr<QtMainWindow> window;
+  std::unique_ptr<OperatorDriver> driver;
 };
 
 TEST_F(SweepOnModule, LevelsFollowEachMicrophonesSettings) {
-  QRadioButton* buttons[2] = {QtRadio(*window, Control::RadioButton1), QtRadio(*window, Control::RadioButton2)};
+  const Control buttons[2] = {Control::RadioButton1, Control::RadioButton2};
   for (int m = 0; m < 2; ++m) {
     SCOPED_TRACE("microphone " + std::to_string(m + 1));
-    buttons[m]->setChecked(true);
-    window->Action(Control::RunSweep1)->trigger();
+    driver->Click(buttons[m]);
+    driver->ChooseMenu(Control::RunSweep1);
     ASSERT_TRUE(platform.messages.empty());
     ASSERT_EQ(State.SweepResultCount, 10);
     for (int j = 0; j < 11; ++j) {

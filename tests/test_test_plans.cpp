@@ -26,7 +26,7 @@
 #include "plan/TestPlan.h"
 #include "core/MeasurementState.h"
 #include "tests/FakeDevice.h"
-#include "tests/HeadlessWindow.h"
+#include "tests/OperatorDriver.h"
 #include "testing/RecordingPlatform.h"
 #include "tests/TrafficModel.h"
 #include "tests/TrafficText.h"
@@ -324,17 +324,18 @@ TEST(TestPlanReader, FilesAreLimitedAndErrorsNameTheFileAndLine) {
 
 // ---------------------------------------------------------------- running
 
-// The toolkit-free window on a FakeDevice that answers every recording with
-// a full block and the amplitudes' read-back with 8 bytes, and the traffic
-// model shown in the same directory.
-class PlanRun : public HeadlessWindowTest {
+// The toolkit-free window, through the headless operator driver, on a
+// FakeDevice that answers every recording with a full block and the
+// amplitudes' read-back with 8 bytes, and the traffic model shown in the same
+// directory.
+class PlanRun : public OperatorFixture {
  protected:
   void SetUp() override {
     device.rxResult = [this](int function) {
       if (function == 101) return 8;
       return function == 201 || function == 202 ? recordBytes : 0;
     };
-    Fresh();
+    OperatorFixture::SetUp();
     model = Model();
     model.Show(platform.currentDirectory);
     model.levelAt = [](int32_t, double) { return 0.0; };
@@ -386,6 +387,9 @@ class PlanRun : public HeadlessWindowTest {
     }
   }
 
+  // The window the plans run on.
+  TAudioANC& Window() { return driver->Form(); }
+
   Model model;
   int recordBytes = 32000;
 };
@@ -412,17 +416,17 @@ TEST_F(PlanRun, TheDeviceSeesWhatAnOperatorDoingTheSameCauses) {
     SetUp();
     const TestPlan plan = Parse(text);
     SCOPED_TRACE(plan.name);
-    RunTestPlan(plan, *window, "SN 1");
+    RunTestPlan(plan, Window(), "SN 1");
     for (const PlanStep& step : plan.steps) OperatorDoes(step);
     OperatorEndsTheRun();
     EXPECT_EQ(device.calls, model.effects.calls);
     EXPECT_EQ(platform.sleeps, model.effects.sleeps);
     EXPECT_EQ(platform.messages, model.effects.messages);
     // The window ends up as the operator would have left it.
-    EXPECT_EQ(window->Text(Control::Edit1), model.Text(traffic_model::kEdit1));
-    EXPECT_EQ(window->Text(Control::Edit4), model.Text(traffic_model::kEdit4));
-    EXPECT_EQ(window->Checked(Control::CheckBox1), model.Latched(1));
-    EXPECT_EQ(window->Checked(Control::CheckBox2), model.Latched(2));
+    EXPECT_EQ(driver->Text(Control::Edit1), model.Text(traffic_model::kEdit1));
+    EXPECT_EQ(driver->Text(Control::Edit4), model.Text(traffic_model::kEdit4));
+    EXPECT_EQ(driver->Checked(Control::CheckBox1), model.Latched(1));
+    EXPECT_EQ(driver->Checked(Control::CheckBox2), model.Latched(2));
   }
 }
 
@@ -430,7 +434,7 @@ TEST_F(PlanRun, TheDeviceSeesWhatAnOperatorDoingTheSameCauses) {
 // why, and no message box stops the run.
 TEST_F(PlanRun, ARecordingWithoutDataFailsItsChecksWithoutAMessage) {
   recordBytes = 0;
-  const PlanOutcome outcome = RunTestPlan(Parse(kExample), *window, "SN 1");
+  const PlanOutcome outcome = RunTestPlan(Parse(kExample), Window(), "SN 1");
   ASSERT_EQ(outcome.checks.size(), 5u);
   for (const PlanCheck& c : outcome.checks) {
     EXPECT_FALSE(c.measured) << c.check;
@@ -444,9 +448,9 @@ TEST_F(PlanRun, ARecordingWithoutDataFailsItsChecksWithoutAMessage) {
   EXPECT_EQ(lines[1], "  peak frequency    none  990 to 1010 Hz  FAIL (no data)");
   EXPECT_EQ(lines.back(), "FAIL");
   EXPECT_TRUE(platform.messages.empty());
-  EXPECT_FALSE(window->PlanRunning());
+  EXPECT_FALSE(Window().PlanRunning());
   // Outside a plan the window still shows its message.
-  window->OperatorClicked(Control::Button3);
+  driver->Click(Control::Button3);
   EXPECT_EQ(platform.messages, std::vector<std::string>{"Error Reading Data..."});
 }
 
@@ -524,7 +528,7 @@ const std::string kSilent = traffic::Transfer(traffic::kOff, traffic::kOff).fron
 TEST_F(PlanRun, OnFailStopEndsTheRunAfterTheFailedStep) {
   const TestPlan plan = Parse(std::string("plan: P\non fail: stop\n") +
                               std::string(kExample).substr(std::string(kExample).find("step:")));
-  const PlanOutcome outcome = RunTestPlan(plan, *window, "SN 1");
+  const PlanOutcome outcome = RunTestPlan(plan, Window(), "SN 1");
   EXPECT_EQ(outcome.verdict, PlanVerdict::Fail);
   EXPECT_EQ(outcome.stepsRun, 1);
   EXPECT_EQ(outcome.stepCount, 2);
@@ -553,18 +557,18 @@ TEST_F(PlanRun, AStopDuringTheSweepAbortsAfterThatRecording) {
     recordings = static_cast<int>(std::count(device.calls.begin(), device.calls.end(), "Rx 201"));
     return recordings >= 4;  // the first step's, then three of the sweep's
   };
-  const PlanOutcome outcome = RunTestPlan(Parse(kExample), *window, "SN 1", hooks);
+  const PlanOutcome outcome = RunTestPlan(Parse(kExample), Window(), "SN 1", hooks);
   EXPECT_EQ(outcome.verdict, PlanVerdict::Aborted);
   EXPECT_EQ(recordings, 4);
   EXPECT_EQ(outcome.stepsRun, 1);
   EXPECT_EQ(outcome.checks.size(), 4u);
   EXPECT_EQ(seen, (std::vector<std::string>{"start 0/2 Mic1 at 1 kHz", "end 1 from 0",
                                             "start 1/2 Mic1 response"}));
-  EXPECT_FALSE(window->Checked(Control::CheckBox1));
-  EXPECT_FALSE(window->Checked(Control::CheckBox2));
+  EXPECT_FALSE(driver->Checked(Control::CheckBox1));
+  EXPECT_FALSE(driver->Checked(Control::CheckBox2));
   EXPECT_FALSE(State.Out1On || State.Out2On);
   EXPECT_EQ(LastOutputPush(device.calls), kSilent);
-  EXPECT_FALSE(window->PlanRunning());
+  EXPECT_FALSE(Window().PlanRunning());
   EXPECT_EQ(PlanResultLines(outcome).back(), "ABORTED");
 }
 
@@ -689,33 +693,33 @@ TEST_F(PlanRun, TheWindowRunsTheChosenPlan) {
   ScratchDirectory scratch("plan");
   const std::string bad = scratch.File("bad.plan");
   WriteFile(bad, std::string(kExample) + "  expect response: 3 dB\n");
-  frontEnd.planPath = bad;
-  window->OperatorClicked(Control::RunPlan1);
+  driver->dialogs.planPath = bad;
+  driver->ChooseMenu(Control::RunPlan1);
   EXPECT_TRUE(device.calls.empty());
   ASSERT_EQ(platform.messages.size(), 1u);
   EXPECT_EQ(platform.messages[0],
             bad +
                 ":15: expected \"within <dB> dB of <frequency> Hz\"");
-  EXPECT_FALSE(window->Visible(Control::Panel3));
+  EXPECT_FALSE(driver->Shown(Control::Panel3));
 
   const std::string good = scratch.File("good.plan");
   WriteFile(good, kExample);
   TestPlan goodPlan;
   PlanError error;
   ASSERT_TRUE(LoadTestPlan(good, goodPlan, error));
-  frontEnd.planPath = good;
-  frontEnd.serials = {"SN-1"};
-  window->OperatorClicked(Control::RunPlan1);
-  EXPECT_TRUE(window->Visible(Control::Panel3));
-  const std::vector<std::string>& lines = window->ListLines();
+  driver->dialogs.planPath = good;
+  driver->dialogs.serials = {"SN-1"};
+  driver->ChooseMenu(Control::RunPlan1);
+  EXPECT_TRUE(driver->Shown(Control::Panel3));
+  const std::vector<std::string> lines = driver->ListItems(Control::ListBox1);
   ASSERT_GE(lines.size(), 3u);
   // The fake module's blocks are silent: no peak, and a flat response.
   EXPECT_EQ(lines[0], "FAIL  End-of-line check");
   EXPECT_EQ(lines[1], "Unit: SN-1");
 
   const std::string saved = scratch.File("saved.csv");
-  frontEnd.savePath = saved;
-  window->OperatorClicked(Control::Button13);
+  driver->dialogs.savePath = saved;
+  driver->Click(Control::Button13);
   const std::string csv = ReadFile(saved);
   EXPECT_EQ(csv.substr(0, csv.find('\n')), kPlanReportHeader);
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 7);
