@@ -620,17 +620,11 @@ std::string Figure(bool has, double value, int decimals) {
   return has ? FormatFixedText(value, 0, decimals) : std::string("-");
 }
 
-std::string NumberText(double value) {
-  std::string text;
-  AppendCsvNumber(text, value);
-  return text;
-}
-
 // The limits as a person reads them: "990 to 1010", "at most 60", ...
 std::string LimitsText(const CheckSummary& c) {
-  if (c.hasLow && c.hasHigh) return NumberText(c.low) + " to " + NumberText(c.high);
-  if (c.hasHigh) return "at most " + NumberText(c.high);
-  if (c.hasLow) return "at least " + NumberText(c.low);
+  if (c.hasLow && c.hasHigh) return CsvNumberText(c.low) + " to " + CsvNumberText(c.high);
+  if (c.hasHigh) return "at most " + CsvNumberText(c.high);
+  if (c.hasLow) return "at least " + CsvNumberText(c.low);
   return "no limits";
 }
 

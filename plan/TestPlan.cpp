@@ -85,13 +85,6 @@ size_t Utf8Length(std::string_view s, size_t i) {
   return n;
 }
 
-// The shortest text that reads back as the number ("990", "-3", "0.5").
-std::string NumberText(double value) {
-  std::string out;
-  AppendCsvNumber(out, value);
-  return out;
-}
-
 // Code points that show as nothing (or as a blank that is not one): format
 // characters, zero-width and odd-width spaces, the byte order mark.
 bool Invisible(uint32_t c) {
@@ -329,7 +322,7 @@ class Parser {
       uint32_t hertz;
       if (value < kLowestFrequency) {
         return Fail("frequency " + std::string(number) + " Hz is below " +
-                    NumberText(kLowestFrequency) + " Hz");
+                    CsvNumberText(kLowestFrequency) + " Hz");
       }
       if (!FrequencyCommandValue(value, hertz)) {
         return Fail("frequency " + std::string(number) + " Hz is too high");
@@ -495,7 +488,7 @@ class Parser {
       e.hasLow = e.hasHigh = true;
       e.low = -within;
       e.high = within;
-      e.limits = "within " + NumberText(within) + " dB of " + NumberText(e.frequency) + " Hz";
+      e.limits = "within " + CsvNumberText(within) + " dB of " + CsvNumberText(e.frequency) + " Hz";
       return true;
     }
     if (words.count >= 2 && words.word[0] == "at" && (words.word[1] == "most" || words.word[1] == "least")) {
@@ -505,7 +498,7 @@ class Parser {
       if (!Number(words.word[2], value) || !UnitMatches(words, 3, e.unit)) return false;
       (most ? e.hasHigh : e.hasLow) = true;
       (most ? e.high : e.low) = value;
-      e.limits = std::string(most ? "at most " : "at least ") + NumberText(value) + " " + e.unit;
+      e.limits = std::string(most ? "at most " : "at least ") + CsvNumberText(value) + " " + e.unit;
       return true;
     }
     if (words.count >= 3 && words.word[1] == "to") {
@@ -515,12 +508,12 @@ class Parser {
         return false;
       }
       if (low > high) {
-        return Fail("limits reversed: " + NumberText(low) + " is above " + NumberText(high));
+        return Fail("limits reversed: " + CsvNumberText(low) + " is above " + CsvNumberText(high));
       }
       e.hasLow = e.hasHigh = true;
       e.low = low;
       e.high = high;
-      e.limits = NumberText(low) + " to " + NumberText(high) + " " + e.unit;
+      e.limits = CsvNumberText(low) + " to " + CsvNumberText(high) + " " + e.unit;
       return true;
     }
     return Fail("expected \"<low> to <high> " + e.unit + "\", \"at most <high> " + e.unit +

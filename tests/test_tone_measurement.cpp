@@ -25,13 +25,13 @@ namespace km = kesvo_module;
 constexpr int kBlockWords = 8000;
 constexpr double kRate = 24000.0;
 constexpr double kBinWidth = kRate / 8192;
-constexpr long double kPi = std::numbers::pi_v<long double>;
+constexpr long double kTwoPi = 2 * std::numbers::pi_v<long double>;
 
 // Sum of the Hann weights the spectrum puts on a recorded block (the block's
 // last word is never stored), summed directly.
 long double WeightSum() {
   long double sum = 0;
-  for (int i = 0; i < kBlockWords - 1; ++i) sum += (1 - std::cos(2 * kPi * (i - 1) / kBlockWords)) / 2;
+  for (int i = 0; i < kBlockWords - 1; ++i) sum += (1 - std::cos(kTwoPi * (i - 1) / kBlockWords)) / 2;
   return sum;
 }
 
@@ -137,9 +137,9 @@ TEST(WindowResponseTest, MatchesTheDirectSumOfTheWeights) {
     for (double offset : {0.0, 0.25, 1.0 / 3, 0.5, 1.0, 1.5, 2.0, -0.75}) {
       long double re = 0, im = 0, atZero = 0;
       for (int i = 0; i < n - 1; ++i) {
-        const long double w = (1 - std::cos(2 * kPi * (i - 1) / n)) / 2;
-        re += w * std::cos(2 * kPi * offset * i / 8192);
-        im += w * std::sin(2 * kPi * offset * i / 8192);
+        const long double w = (1 - std::cos(kTwoPi * (i - 1) / n)) / 2;
+        re += w * std::cos(kTwoPi * offset * i / 8192);
+        im += w * std::sin(kTwoPi * offset * i / 8192);
         atZero += w;
       }
       const double direct = static_cast<double>(std::sqrt(re * re + im * im) / atZero);

@@ -46,6 +46,11 @@ class Canvas {
   // Draws from the pen position to (x, y), the end point excluded, and moves
   // the pen there.
   void LineTo(int x, int y);
+  // MoveTo(x0, y0), then LineTo(x1, y1).
+  void Line(int x0, int y0, int x1, int y1) {
+    MoveTo(x0, y0);
+    LineTo(x1, y1);
+  }
   // Text with its top-left corner at (x, y), in black on an opaque background
   // of the window colour covering the text's advance, trailing blanks
   // included, and the font's height. A byte outside printable ASCII is drawn

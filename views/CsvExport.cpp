@@ -15,6 +15,12 @@ void AppendCsvNumber(std::string& out, double value) {
   out.append(text, end);
 }
 
+std::string CsvNumberText(double value) {
+  std::string text;
+  AppendCsvNumber(text, value);
+  return text;
+}
+
 void AppendCsvField(std::string& out, std::string_view text) {
   if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
     out.append(text);

@@ -14,6 +14,8 @@ extern const char* const kSweepCsvHeader;  // "frequency_hz,level_db_spl,differe
 // with "." as the decimal point whatever the locale ("2.9296875", "-94",
 // "0.30000000000000004"); a negative zero is written as "0".
 void AppendCsvNumber(std::string& out, double value);
+// The same number as a text of its own.
+std::string CsvNumberText(double value);
 
 // Appends a text field: as it is, or quoted when it holds a comma, a quote or
 // a line break, its quotes doubled.

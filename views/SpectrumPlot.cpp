@@ -36,11 +36,6 @@ constexpr LevelLabel kLevelLabels[] = {
 
 int Round(double x) { return static_cast<int>(RoundHalfEven(x)); }
 
-void Line(Canvas& canvas, int x0, int y0, int x1, int y1) {
-  canvas.MoveTo(x0, y0);
-  canvas.LineTo(x1, y1);
-}
-
 // n / 10 rounded to the nearest whole number, halves to even, in integers:
 // the same as rounding the real quotient (n / 10 is a half only when it is
 // exact), without a library call for each of the 4097 bins.
@@ -92,17 +87,17 @@ void DrawSpectrum(Canvas& canvas, const SpectrumAnalysis& analysis, const Spectr
   canvas.SetPenColor(kWhite);
   for (int t = 0; t < analysis.tickCount; ++t) {
     const int x = 15 + Round(analysis.tickBins[t] / 10.0);
-    Line(canvas, x, kTickTop, x, kTickBottom);
+    canvas.Line(x, kTickTop, x, kTickBottom);
   }
   if (analysis.hasDistortionLine) canvas.TextOut(15, 5, analysis.distortionLine.View());
 
   // Frame, then the grid, which runs 5 pixels further right.
   canvas.SetPenColor(kRed);
-  Line(canvas, kFrameLeft, kTop, kFrameRight, kTop);
-  Line(canvas, kFrameLeft, kBottom, kFrameRight, kBottom);
-  Line(canvas, kFrameLeft, kTop, kFrameLeft, kBottom);
-  Line(canvas, kFrameRight, kTop, kFrameRight, kBottom);
-  for (int y = kTop; y <= kBottom; y += 10) Line(canvas, kFrameLeft, y, kGridRight, y);
+  canvas.Line(kFrameLeft, kTop, kFrameRight, kTop);
+  canvas.Line(kFrameLeft, kBottom, kFrameRight, kBottom);
+  canvas.Line(kFrameLeft, kTop, kFrameLeft, kBottom);
+  canvas.Line(kFrameRight, kTop, kFrameRight, kBottom);
+  for (int y = kTop; y <= kBottom; y += 10) canvas.Line(kFrameLeft, y, kGridRight, y);
   for (const LevelLabel& label : kLevelLabels) canvas.TextOut(440, label.y, label.text);
   canvas.SetPenColor(kBlack);
   canvas.TextOut(450, 148, "KHz");
@@ -119,17 +114,17 @@ void DrawSpectrum(Canvas& canvas, const SpectrumAnalysis& analysis, const Spectr
       const bool cursor = i == view.cursorBin;
       if (cursor) {
         canvas.SetPenColor(kGreen);
-        Line(canvas, x, kBottom, x, kTop);
+        canvas.Line(x, kBottom, x, kTop);
       }
       canvas.SetPenColor(cursor ? kRed : kBlue);
-      Line(canvas, x, kBottom, x, BarEnd(s.SpectrumIm[i]));
+      canvas.Line(x, kBottom, x, BarEnd(s.SpectrumIm[i]));
       canvas.SetPenColor(kBlack);
       if (counter == 0) {
         const std::string label = FormatFixedText(i * s.BinWidth / 1000.0, 0, 1);
-        Line(canvas, x, kBottom, x, kLabelTickBottom);
+        canvas.Line(x, kBottom, x, kLabelTickBottom);
         canvas.TextOut(x, kLabelTickBottom, label);
       }
-      if (counter % 50 == 0) Line(canvas, x, kBottom, x, kMinorTickBottom);
+      if (counter % 50 == 0) canvas.Line(x, kBottom, x, kMinorTickBottom);
     }
     if (++counter == period) counter = 0;
   }

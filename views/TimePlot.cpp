@@ -19,11 +19,6 @@ constexpr int kMiddle = 50;       // offset y of the mean
 constexpr double kScale = 50.0;   // pixels for a deviation of one peak
 constexpr int kCutOff = 420;      // offset x from which points are skipped
 
-void Line(Canvas& canvas, int x0, int y0, int x1, int y1) {
-  canvas.MoveTo(x0, y0);
-  canvas.LineTo(x1, y1);
-}
-
 }  // namespace
 
 void ClearTimePlotArea(Canvas& canvas) {
@@ -49,11 +44,11 @@ void DrawTimePlot(Canvas& canvas) {
   const Real mean = RoundHalfEven(sum / kScanLast);
 
   canvas.SetPenColor(kRed);
-  Line(canvas, 10, 290, 430, 290);
-  Line(canvas, 10, 190, 430, 190);
-  Line(canvas, 10, 240, 430, 240);
-  Line(canvas, 10, 190, 10, 290);
-  Line(canvas, 430, 190, 430, 290);
+  canvas.Line(10, 290, 430, 290);
+  canvas.Line(10, 190, 430, 190);
+  canvas.Line(10, 240, 430, 240);
+  canvas.Line(10, 190, 10, 290);
+  canvas.Line(430, 190, 430, 290);
 
   canvas.SetPenColor(kBlack);
   canvas.MoveTo(kOriginX + 10, kOriginY + kMiddle);
