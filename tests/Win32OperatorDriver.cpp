@@ -16,6 +16,9 @@
 // - a click is one act, its press and release queued together, so such a
 //   move cannot come between them and cancel it (a button dragged off while
 //   held does not click);
+// - the window's timer ticks when the test says so (TimerTick), never because
+//   an act took longer than its interval: the system's own ticks are not
+//   delivered;
 // - no press lands off the window: there it would reach another program's
 //   window (under Wine the desktop, which takes the activation whenever its
 //   own process gets round to it, perhaps in the middle of a later act), and
@@ -288,7 +291,7 @@ class Win32OperatorDriver final : public OperatorDriver {
     }
     Pump();
   }
-  void TimerTick() override { SendMessageA(window_->Handle(), WM_TIMER, 1, 0); }
+  void TimerTick() override { SendMessageA(window_->Handle(), WM_TIMER, Win32MainWindow::kTimerId, 0); }
   void Idle() override { Pump(); }
 
   std::string Text(Control control) override {
@@ -493,6 +496,9 @@ class Win32OperatorDriver final : public OperatorDriver {
       bool any = false;
       while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
         any = true;
+        const bool systemTick = message.message == WM_TIMER && message.hwnd == window_->Handle() &&
+                                message.wParam == Win32MainWindow::kTimerId;
+        if (systemTick) continue;
         window_->Deliver(message);
       }
       if (!any && GetQueueStatus(QS_INPUT | QS_POSTMESSAGE) == 0) break;

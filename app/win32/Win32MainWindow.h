@@ -15,6 +15,9 @@
 
 class Win32MainWindow : public FrontEnd {
  public:
+  // The id of the window's timer (WM_TIMER's wParam).
+  static constexpr UINT_PTR kTimerId = 1;
+
   // Creates the window (hidden) with its menu, controls and running timer;
   // runs FormCreate.
   Win32MainWindow();
@@ -67,7 +70,6 @@ class Win32MainWindow : public FrontEnd {
 
  private:
   static constexpr int kFirstId = 1000;
-  static constexpr UINT_PTR kTimerId = 1;
   static size_t Index(Control control) { return static_cast<size_t>(control); }
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK PanelProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
