@@ -1,6 +1,7 @@
-// The toolkit-free window started on a recording front end (testing/
-// StartedWindow.h), as the window tests without a toolkit and the headless
-// operator driver use it, and a font that draws text without a toolkit.
+// The fixture of the window tests without a toolkit: the started window of
+// testing/StartedWindow.h on a recording front end, a FakeDevice and a
+// RecordingPlatform, and a font that draws text without a toolkit (the
+// headless operator driver uses the font and the window too).
 #pragma once
 
 #include <gtest/gtest.h>

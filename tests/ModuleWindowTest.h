@@ -24,13 +24,15 @@ class ModuleWindowTest : public ::testing::Test {
   // How the window starts in SetUp: opened and shown, opened and not yet
   // shown, or left to the test to open.
   enum class Start { Shown, Unshown, ByTheTest };
+  // How it goes in TearDown: the operator closes it with its close box
+  // first, or it is simply destroyed.
+  enum class End { CloseBox, Destroyed };
 
   // `settings`: the calibration file's lines (nullopt: the file beside the
-  // test program, no call log); `closeAtEnd`: the operator closes the window
-  // with its close box before it goes.
+  // test program, no call log).
   explicit ModuleWindowTest(std::optional<std::string> settings = std::nullopt, Start start = Start::Shown,
-                            bool closeAtEnd = true, const char* directoryPrefix = "module")
-      : start_(start), closeAtEnd_(closeAtEnd) {
+                            End end = End::CloseBox, const char* directoryPrefix = "module")
+      : start_(start), end_(end) {
     if (settings) directory.emplace(*settings, directoryPrefix);
   }
 
@@ -41,7 +43,7 @@ class ModuleWindowTest : public ::testing::Test {
     if (start_ != Start::ByTheTest) driver = OpenWindow(start_ == Start::Shown);
   }
   void TearDown() override {
-    if (driver && closeAtEnd_) driver->CloseBox();
+    if (driver && end_ == End::CloseBox) driver->CloseBox();
     driver.reset();
     ResetMeasurementState();
   }
@@ -53,5 +55,5 @@ class ModuleWindowTest : public ::testing::Test {
 
  private:
   Start start_;
-  bool closeAtEnd_;
+  End end_;
 };

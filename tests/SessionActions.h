@@ -122,8 +122,10 @@ struct Performance {
 };
 
 // A kind of action: its name (for the profile), its weight in a random
-// session, and how an action of the kind is drawn (after the action's
-// read-back answer), described (before the device's answers) and done.
+// session, and how an action of the kind is drawn (after the read-back
+// answer every action draws; null: nothing more), described (before the
+// read-back and the ticks during a message, which every kind reports alike)
+// and done.
 struct ActionKind {
   Kind kind;
   const char* name;

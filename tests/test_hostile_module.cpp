@@ -95,7 +95,7 @@ std::vector<Query> Queries(const std::string& logPath) {
 
 class HostileModule : public ModuleWindowTest, public ::testing::WithParamInterface<Case> {
  protected:
-  HostileModule() : ModuleWindowTest(GetParam().settings, Start::ByTheTest, false, "hostile") {}
+  HostileModule() : ModuleWindowTest(GetParam().settings, Start::ByTheTest, End::Destroyed, "hostile") {}
 
   const std::string logPath = directory->CallLog();
 };

@@ -312,7 +312,7 @@ TEST_F(SweepOnFakeDevice, FailedRecordingEndsTheSweepWithAValidStore) {
 // roll-off), wherever the preset falls between bins.
 class SweepOnModule : public ModuleWindowTest {
  protected:
-  SweepOnModule() : ModuleWindowTest(Settings(), Start::Shown, true, "sweep") {}
+  SweepOnModule() : ModuleWindowTest(Settings(), Start::Shown, End::CloseBox, "sweep") {}
 
   struct Microphone {
     double gainDb, rolloffHz;

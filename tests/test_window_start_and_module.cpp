@@ -134,7 +134,7 @@ using plot_test::ShowsText;
 // the calibration file beside it.
 class ModuleRecording : public ModuleWindowTest {
  protected:
-  ModuleRecording() : ModuleWindowTest(std::nullopt, Start::Shown, false) {}
+  ModuleRecording() : ModuleWindowTest(std::nullopt, Start::Shown, End::Destroyed) {}
 };
 
 // Whether the text has the pattern's form: "#" stands for a digit, "?" for
