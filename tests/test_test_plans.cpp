@@ -22,6 +22,7 @@
 
 #include "app/KesvoTest1.h"
 #include "app/PlanRunner.h"
+#include "plan/PlanChecks.h"
 #include "plan/ResultsLog.h"
 #include "plan/TestPlan.h"
 #include "core/MeasurementState.h"
@@ -77,23 +78,23 @@ TEST(TestPlanReader, TheExampleReadsAsWritten) {
   EXPECT_EQ(first.microphone, 1);
 
   struct Expected {
-    PlanQuantity quantity;
+    const char* kind;  // the words of the check's row
     const char* check;
     bool hasLow, hasHigh;
     double low, high;
     const char* limits;
   };
   const Expected expected[] = {
-      {PlanQuantity::PeakFrequency, "peak frequency", true, true, 990, 1010, "990 to 1010 Hz"},
-      {PlanQuantity::PeakLevel, "peak level", true, true, 80, 100, "80 to 100 dB SPL"},
-      {PlanQuantity::LevelAt, "level at 3000 Hz", false, true, 0, 60, "at most 60 dB SPL"},
-      {PlanQuantity::Thd, "thd", false, true, 0, 5, "at most 5 %"},
+      {"peak frequency", "peak frequency", true, true, 990, 1010, "990 to 1010 Hz"},
+      {"peak level", "peak level", true, true, 80, 100, "80 to 100 dB SPL"},
+      {"level at", "level at 3000 Hz", false, true, 0, 60, "at most 60 dB SPL"},
+      {"thd", "thd", false, true, 0, 5, "at most 5 %"},
   };
   ASSERT_EQ(first.expectations.size(), std::size(expected));
   for (size_t i = 0; i < std::size(expected); ++i) {
     const PlanExpectation& e = first.expectations[i];
     SCOPED_TRACE(expected[i].check);
-    EXPECT_EQ(e.quantity, expected[i].quantity);
+    EXPECT_EQ(e.kind, FindCheckKind(expected[i].kind));
     EXPECT_EQ(e.check, expected[i].check);
     EXPECT_EQ(e.hasLow, expected[i].hasLow);
     EXPECT_EQ(e.hasHigh, expected[i].hasHigh);
@@ -114,7 +115,7 @@ TEST(TestPlanReader, TheExampleReadsAsWritten) {
   EXPECT_FALSE(second.settings[0].setsLatch);
   ASSERT_EQ(second.expectations.size(), 1u);
   const PlanExpectation& response = second.expectations[0];
-  EXPECT_EQ(response.quantity, PlanQuantity::Response);
+  EXPECT_EQ(response.kind, FindCheckKind("response"));
   EXPECT_EQ(response.frequency, 1000);
   EXPECT_EQ(response.low, -3);
   EXPECT_EQ(response.high, 3);
@@ -172,7 +173,7 @@ TEST(TestPlanReader, OtherAcceptedForms) {
   EXPECT_EQ(plan.steps[0].expectations[0].limits, "within 0.5 dB of 250 Hz");
   EXPECT_EQ(plan.steps[1].expectations[0].limits, "at least 0.1 %");
   EXPECT_EQ(plan.steps[1].expectations[2].limits, "at most 100 dB SPL");
-  EXPECT_EQ(plan.steps[1].expectations[3].quantity, PlanQuantity::ToneLevel);
+  EXPECT_EQ(plan.steps[1].expectations[3].kind, FindCheckKind("tone level at"));
   EXPECT_EQ(plan.steps[1].expectations[3].check, "tone level at 12000 Hz");
   EXPECT_EQ(plan.steps[1].expectations[3].frequency, 12000);
 }
@@ -367,8 +368,7 @@ class PlanRun : public OperatorFixture {
     model.ChooseMicrophone(step.microphone);
     if (step.action == PlanStep::Action::Record) {
       for (const PlanExpectation& e : step.expectations) {
-        if (e.quantity == PlanQuantity::Thd) model.DistortionMode(0);
-        if (e.quantity == PlanQuantity::Tdc) model.DistortionMode(1);
+        if (e.kind->distortionMode >= 0) model.DistortionMode(e.kind->distortionMode);
       }
       model.Record(0);
     } else {
