@@ -100,7 +100,7 @@ bool ResultsLog::Append(std::string_view rows, std::string& reason) {
     data += written;
     left -= static_cast<size_t>(written);
   }
-  if (fdatasync(fd) != 0) {
+  if (flush_ ? !flush_(handle_) : fdatasync(fd) != 0) {
     reason = Reason("cannot flush the log", errno);
     return false;
   }

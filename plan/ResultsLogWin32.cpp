@@ -109,7 +109,7 @@ bool ResultsLog::Append(std::string_view rows, std::string& reason) {
     offset += written;
     left -= written;
   }
-  if (!FlushFileBuffers(file)) {
+  if (flush_ ? !flush_(handle_) : !FlushFileBuffers(file)) {
     reason = Reason("cannot flush the log");
     return false;
   }

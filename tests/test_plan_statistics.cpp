@@ -243,6 +243,18 @@ TEST_F(Statistics, QuotedFieldsAndCrLfLineEnds) {
   EXPECT_TRUE(shown);
 }
 
+// A CR inside a name is quoted in the CSV (what --summary --csv prints), so
+// a spreadsheet reads it as part of the field, not as the row's end.
+TEST_F(Statistics, ACarriageReturnInANameIsQuotedInTheCsv) {
+  const LogSummary summary = Summarise(kHeader + "T1,SN-1,P,\"cr\rinside\",x,1.00,,,PASS\n"
+                                       "T1,SN-1,P,,verdict,,,,PASS\n");
+  ASSERT_EQ(summary.plans.size(), 1u);
+  ASSERT_EQ(summary.plans[0].checks.size(), 1u);
+  EXPECT_EQ(summary.plans[0].checks[0].step, "cr\rinside");
+  const std::string csv = SummaryCsv(summary);
+  EXPECT_NE(csv.find("\nP,\"cr\rinside\",x,"), std::string::npos) << csv;
+}
+
 // Two steps of one name in a plan stay two checks: x of the first step
 // 1 and 3 (mean 2), of the second 10 and 30 (mean 20).
 TEST_F(Statistics, StepsOfOneNameStayApart) {
