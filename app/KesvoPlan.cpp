@@ -9,10 +9,13 @@
 // closing the console stops the run after the current recording: the outputs
 // are silenced and the device closed as at any end, and the checks so far
 // are logged with the verdict ABORTED.
-// Exit status: 0 every check passed, 1 a check failed, 2 the arguments, the
-// plan, the log or the device library could not be used (nothing is sent to
-// the module then, except when only the final append fails), 3 the run was
-// stopped.
+//   KesvoPlan --summary LOG [--csv]
+// prints the statistics over a results log instead (plan/PlanStatistics.h),
+// with no module.
+// Exit status: 0 every check passed (or the summary printed), 1 a check
+// failed, 2 the arguments, the plan, the log or the device library could not
+// be used (nothing is sent to the module then, except when only the final
+// append fails), 3 the run was stopped.
 #include <csignal>
 #include <cstdio>
 #include <string>

@@ -314,8 +314,13 @@ class Parser {
 
     const bool sweeps = step->action == PlanStep::Action::Sweep;
     if ((kind->follows == PlanStep::Action::Sweep) != sweeps) {
-      return Fail(sweeps ? "a sweep step can only expect \"response\""
-                         : "\"response\" needs a \"sweep:\" step");
+      if (!sweeps) return Fail("\"" + std::string(kind->words) + "\" needs a \"sweep:\" step");
+      std::string sweepKinds;  // the kinds a sweep step can expect, from their rows
+      for (const PlanCheckKind& k : PlanCheckKinds()) {
+        if (k.follows != PlanStep::Action::Sweep) continue;
+        sweepKinds += (sweepKinds.empty() ? "\"" : " or \"") + std::string(k.words) + "\"";
+      }
+      return Fail("a sweep step can only expect " + sweepKinds);
     }
     for (const PlanExpectation& other : step->expectations) {
       const int mode = other.kind->distortionMode;
