@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "dsp/PortableMath.h"
+
 namespace {
 
 constexpr Real kPi = std::numbers::pi;
@@ -11,9 +13,9 @@ constexpr Real kPi = std::numbers::pi;
 // Sum of e^(-2πi·mu·t/N) over t = 0 to m - 1 without its phase factor:
 // sin(π·mu·m/N) / sin(π·mu/N), m at mu = 0.
 Real Dirichlet(Real mu, int m) {
-  const Real denominator = std::sin(kPi * mu / kFftPoints);
+  const Real denominator = PortableSin(kPi * mu / kFftPoints);
   if (std::fabs(denominator) < 1e-12) return m;
-  return std::sin(kPi * mu * m / kFftPoints) / denominator;
+  return PortableSin(kPi * mu * m / kFftPoints) / denominator;
 }
 
 // |W(nu)| of the weights (1 - cos(2π(t - 1)/n))/2, t = 0 to n - 2, at nu bins.
@@ -27,19 +29,46 @@ Real WindowMagnitude(int n, Real nu) {
   const Real below = Dirichlet(nu - shift, m);
   const Real above = Dirichlet(nu + shift, m);
   const Real phi = 4 * kPi / n;
-  const Real re = centre / 2 + std::cos(phi) * (below + above) / 4;
-  const Real im = std::sin(phi) * (above - below) / 4;
-  return std::hypot(re, im);
+  const Real re = centre / 2 + PortableCos(phi) * (below + above) / 4;
+  const Real im = PortableSin(phi) * (above - below) / 4;
+  return std::sqrt(re * re + im * im);
 }
 
-// Power on the spectrum's scale of a level (10^(L/10)), with the bins beyond
-// either end of the spectrum read as their mirror images (the transform of a
-// real block is symmetric about bins 0 and 4096).
-Real BinPower(const Real* levels, int bin) {
+// Power on the spectrum's scale of a level: 10^(L/10).
+Real LevelPower(Real level) { return PortableExp(level * (std::numbers::ln10 / 10)); }
+
+// Level of a power on the spectrum's scale: 10·log10(P).
+Real PowerLevel(Real power) { return 10 * PortableLog(power) / std::numbers::ln10; }
+
+// The bins beyond either end of the spectrum read as their mirror images
+// (the transform of a real block is symmetric about bins 0 and 4096).
+int MirroredBin(int bin) {
   if (bin < 0) bin = -bin;
   if (bin > kLastLevelBin) bin = 2 * kLastLevelBin - bin;
-  bin = std::clamp(bin, 0, kLastLevelBin);
-  return std::exp(levels[bin] * (std::numbers::ln10 / 10));
+  return std::clamp(bin, 0, kLastLevelBin);
+}
+
+Real BinPower(const Real* levels, int bin) { return LevelPower(levels[MirroredBin(bin)]); }
+
+// Mean noise power per bin from the bins `nearDistance` to `farDistance`
+// either side of `centre`: their median power divided by ln 2 (a noise
+// bin's power is exponentially distributed, whose median is ln 2 times its
+// mean). The median ignores a stray tone among them. Levels rise with power,
+// so the median is taken on the levels and only its two middle bins are
+// turned into powers.
+Real NoiseMeanNear(const Real* levels, int centre, int nearDistance, int farDistance) {
+  constexpr int kMaxBins = 2 * 64;
+  Real bins[kMaxBins];
+  int count = 0;
+  for (int d = nearDistance; d <= farDistance && count + 2 <= kMaxBins; ++d) {
+    bins[count++] = levels[MirroredBin(centre - d)];
+    bins[count++] = levels[MirroredBin(centre + d)];
+  }
+  Real* upper = bins + count / 2;
+  std::nth_element(bins, upper, bins + count);
+  const Real lower = *std::max_element(bins, upper);
+  const Real median = (LevelPower(lower) + LevelPower(*upper)) / 2;
+  return median / std::numbers::ln2;
 }
 
 // The shape the three bins around a tone take, as a function of the tone's
@@ -104,23 +133,11 @@ Real HarmonicPower(const Real* levels, int n, Real position, bool& aboveNoise) {
   const Real centre = WindowMagnitude(n, 0);
   weight /= centre * centre;
 
-  // Noise: the median power of 32 bins 4 to 19 bins from the nearest bin,
-  // clear of the main lobe; a noise bin's power is exponentially distributed,
-  // whose median is ln 2 times its mean. The median ignores a stray tone.
-  constexpr int kNoiseNear = 4, kNoiseFar = 19;
-  constexpr int kNoiseBins = 2 * (kNoiseFar - kNoiseNear + 1);
-  Real noise[kNoiseBins];
+  // Noise: from the bins kHarmonicNoiseNearBins to kHarmonicNoiseFarBins
+  // from the nearest bin, clear of the main lobe.
   const int nearest = static_cast<int>(std::nearbyint(position));
-  int count = 0;
-  for (int d = kNoiseNear; d <= kNoiseFar; ++d) {
-    noise[count++] = BinPower(levels, nearest - d);
-    noise[count++] = BinPower(levels, nearest + d);
-  }
-  Real* upper = noise + kNoiseBins / 2;
-  std::nth_element(noise, upper, noise + kNoiseBins);
-  const Real median = (*std::max_element(noise, upper) + *upper) / 2;
-  const Real noiseMean = median / std::numbers::ln2;
-  const Real expectedNoise = kLobeBins * noiseMean;
+  const Real expectedNoise =
+      kLobeBins * NoiseMeanNear(levels, nearest, kHarmonicNoiseNearBins, kHarmonicNoiseFarBins);
 
   aboveNoise = power >= kHarmonicDetectionRatio * expectedNoise;
   if (!aboveNoise) return 0;
@@ -158,7 +175,7 @@ ToneMeasurement ToneLevelInSpectrum(const Real* levels, int32_t sampleCount, Rea
   result.measured = true;
   result.frequency = (peak + offset) * binWidth;
   result.level = offset == 0 ? levels[peak]
-                             : levels[peak] - 20 * std::log10(WindowResponse(n, offset));
+                             : levels[peak] - 2 * PowerLevel(WindowResponse(n, offset));
   return result;
 }
 
@@ -178,7 +195,7 @@ DistortionMeasurement HarmonicDistortionInSpectrum(const Real* levels, int32_t s
     ++result.harmonicCount;
     result.harmonicsAboveNoise += aboveNoise;
   }
-  const Real tonePower = std::pow(10.0, result.tone.level / 10);
+  const Real tonePower = LevelPower(result.tone.level);
   result.measured = true;
   result.thdPercent = 100 * std::sqrt(sum / tonePower);
   return result;
