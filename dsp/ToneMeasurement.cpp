@@ -201,6 +201,60 @@ DistortionMeasurement HarmonicDistortionInSpectrum(const Real* levels, int32_t s
   return result;
 }
 
+ThdPlusNoiseMeasurement ThdPlusNoiseInSpectrum(const Real* levels, int32_t sampleCount,
+                                               Real binWidth, Real toneFrequency) {
+  ThdPlusNoiseMeasurement result;
+  result.tone = ToneLevelInSpectrum(levels, sampleCount, binWidth, toneFrequency);
+  if (!result.tone.measured) return result;
+  const int first = static_cast<int>(std::ceil(kThdNoiseLowestHz / binWidth));
+  const int toneBin = static_cast<int>(std::nearbyint(result.tone.frequency / binWidth));
+  const int notchLow = toneBin - kThdNoiseNotchBins, notchHigh = toneBin + kThdNoiseNotchBins;
+  if (notchLow <= first || notchLow > kLastLevelBin) return result;
+  const int n = std::min<int32_t>(sampleCount, kFftPoints);
+
+  // Everything outside the notch; bin 4096 (half the sampling rate) is its
+  // own mirror image and counts half.
+  Real sum = 0;
+  for (int k = first; k < notchLow; ++k) sum += LevelPower(levels[k]);
+  for (int k = notchHigh + 1; k < kLastLevelBin; ++k) sum += LevelPower(levels[k]);
+  if (notchHigh < kLastLevelBin) sum += LevelPower(levels[kLastLevelBin]) / 2;
+  // The notch's own noise, from the bins beside it (mirrored at the top).
+  const int notchBins = std::min(notchHigh, kLastLevelBin) - notchLow + 1;
+  sum += notchBins * NoiseMeanNear(levels, toneBin, kThdNoiseNotchBins + 1, 2 * kThdNoiseNotchBins);
+
+  // Noise bandwidth of the window in bins: N·Σw²/(Σw)², in closed form for
+  // the weights (1 - cos(2π(t - 1)/n))/2, t = 0 to n - 2 (the sums over a
+  // whole period, less the missing weight at t = n - 1, sin²(2π/n)).
+  const Real last = PortableSin(2 * kPi / n);
+  const Real lastWeight = last * last;
+  const Real sumW = n / 2.0 - lastWeight;
+  const Real sumW2 = 3.0 * n / 8 - lastWeight * lastWeight;
+  const Real bandwidth = kFftPoints * sumW2 / (sumW * sumW);
+
+  result.measured = true;
+  result.percent = 100 * std::sqrt(sum / (bandwidth * LevelPower(result.tone.level)));
+  return result;
+}
+
+void AddLevelPowers(const Real* levels, Real* powerSum) {
+  for (int k = 0; k <= kLastLevelBin; ++k) powerSum[k] += LevelPower(levels[k]);
+}
+
+void PowerSumToLevels(const Real* powerSum, int count, Real* levels) {
+  if (count <= 0) return;
+  for (int k = 0; k <= kLastLevelBin; ++k) levels[k] = PowerLevel(powerSum[k] / count);
+}
+
+void AverageLevelSpectra(const Real* const* spectra, int count, Real* averaged) {
+  if (count <= 0) return;
+  // Bin by bin, so that `averaged` may be one of the spectra.
+  for (int k = 0; k <= kLastLevelBin; ++k) {
+    Real sum = 0;
+    for (int i = 0; i < count; ++i) sum += LevelPower(spectra[i][k]);
+    averaged[k] = PowerLevel(sum / count);
+  }
+}
+
 ToneMeasurement MeasureToneLevel(Real nearFrequency) {
   return ToneLevelInSpectrum(State.SpectrumIm, State.SampleCount, State.BinWidth, nearFrequency);
 }
