@@ -383,6 +383,39 @@ TEST_F(FastAgainstOracle, BitReverseAndFftOnComplexInput) {
   }
 }
 
+// The portable functions against long double arithmetic: within one unit in
+// the last place over their ranges of use, and exact where the value is.
+TEST(PortableMathTest, WithinOneUnitInTheLastPlace) {
+  auto ulps = [](double got, long double reference) {
+    const double r = static_cast<double>(reference);
+    const double unit = std::nextafter(std::fabs(r), HUGE_VAL) - std::fabs(r);
+    return static_cast<double>(std::fabs(got - reference) / unit);
+  };
+  std::mt19937_64 random(9);
+  std::uniform_real_distribution<double> exponent(-700, 700), angle(-20000, 20000), small(-7, 7);
+  double worst[4] = {};
+  for (int i = 0; i < 200000; ++i) {
+    const double x = std::exp(exponent(random));
+    worst[0] = std::max(worst[0], ulps(PortableLog(x), std::log(static_cast<long double>(x))));
+    const double y = exponent(random);
+    worst[1] = std::max(worst[1], ulps(PortableExp(y), std::exp(static_cast<long double>(y))));
+    const double z = i % 2 ? angle(random) : small(random);
+    worst[2] = std::max(worst[2], ulps(PortableSin(z), std::sin(static_cast<long double>(z))));
+    worst[3] = std::max(worst[3], ulps(PortableCos(z), std::cos(static_cast<long double>(z))));
+  }
+  std::printf("portable math, worst error in units of the last place: log %.3f exp %.3f sin %.3f cos %.3f\n",
+              worst[0], worst[1], worst[2], worst[3]);
+  for (double w : worst) EXPECT_LT(w, 1.0);
+  EXPECT_EQ(PortableLog(1.0), 0.0);
+  EXPECT_EQ(PortableExp(0.0), 1.0);
+  EXPECT_EQ(PortableCos(0.0), 1.0);
+  EXPECT_EQ(PortableSin(0.0), 0.0);
+  EXPECT_EQ(PortableLog(0.0), -HUGE_VAL);
+  EXPECT_TRUE(std::isnan(PortableLog(-1.0)));
+  EXPECT_EQ(PortableExp(800.0), HUGE_VAL);
+  EXPECT_EQ(PortableExp(-800.0), 0.0);
+}
+
 // ---------------------------------------------------------------------------
 // The same bits on every build: the levels of a fixed set of blocks, and the
 // figures a plan judges on them, hashed bit for bit against digests made on
