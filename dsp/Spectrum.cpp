@@ -149,9 +149,9 @@ void ScaleToMagnitudes() {
 }
 
 void MagnitudesToLevels() {
-  for (int k = 0; k <= kLastLevelBin; ++k) {
-    State.SpectrumIm[k] = SpectrumToDbSpl(State.SpectrumIm[k] * 1.414 * 1.5 / 4295000) + 6;
-  }
+  // Per bin SpectrumToDbSpl(magnitude · 1.414 · 1.5 / 4295000) + 6, on vectors.
+  State.Sensitivity = kSpectrumSensitivity;
+  ActiveSpectrumKernels().levels(State.SpectrumIm, kLastLevelBin + 1);
 }
 
 void ComputeSpectrum() {

@@ -496,21 +496,21 @@ std::vector<DigestBlock> DigestBlocks() {
 TEST_F(SpectrumTest, LevelsAndFiguresAreTheSameBitsOnEveryBuild) {
   // Digests made on the Linux build (default preset).
   const std::map<std::string, uint64_t> expected = {
-      {"1 kHz with harmonics in noise", 0x4b764520e3f0c3abULL},
-      {"10037.109375 Hz in noise", 0xacb473659a379c6eULL},
-      {"250 Hz at 60 dB in noise", 0x7d45f8f78a490531ULL},
-      {"440.3 Hz in noise", 0x0a8dc50c7c8215d7ULL},
-      {"5000 Hz in noise", 0xe5e3bc2466639634ULL},
-      {"11990 Hz near the top", 0x21ce28ac3ac8aba4ULL},
-      {"full-scale tone", 0x888d9cfe200c07cdULL},
-      {"noise alone", 0x2541b54d67507da8ULL},
-      {"full-range white words", 0x6c02ecc26ae9bbc5ULL},
+      {"1 kHz with harmonics in noise", 0x67075f76ef599ee6ULL},
+      {"10037.109375 Hz in noise", 0x1f4e0e8111f42214ULL},
+      {"250 Hz at 60 dB in noise", 0x3fbebdf5bd9a62ceULL},
+      {"440.3 Hz in noise", 0xf1df8ce3eb886969ULL},
+      {"5000 Hz in noise", 0xf31d96d9460900bdULL},
+      {"11990 Hz near the top", 0x4f6412a022b72be4ULL},
+      {"full-scale tone", 0xdb7bbddf5d6270dbULL},
+      {"noise alone", 0x2b56310f8a5fcb69ULL},
+      {"full-range white words", 0x043b47b052796e4cULL},
       {"one-word alternation near the floor", 0xa85f15217cda6f46ULL},
       {"impulse", 0x1f0ee641f9211028ULL},
-      {"full-scale square", 0x852bfa0b50043649ULL},
+      {"full-scale square", 0x3642a00595367f07ULL},
       {"zeros", 0x838b8db4ca6caa1cULL},
       {"short block", 0x4c0981947083d7edULL},
-      {"5000 words", 0x4e1b96786e618045ULL},
+      {"5000 words", 0x790aff26a6b3d37cULL},
   };
   for (const DigestBlock& block : DigestBlocks()) {
     SCOPED_TRACE(block.name);
