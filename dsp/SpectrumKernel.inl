@@ -2,8 +2,8 @@
 // vector extensions). Each dsp/SpectrumKernel*.cpp includes this file and is
 // compiled for one instruction set; everything here has internal linkage so
 // the copies never mix. No standard-library inline code is used, for the same
-// reason, nor the inline functions of dsp/PortableMath.h (only its table and
-// constants): the level pass writes PortableLog out again on vectors.
+// reason, nor the inline functions of dsp/PortableMath.h: the level pass uses
+// their vector forms (dsp/PortableMathVectors.h), which have internal linkage.
 //
 // The transform is the radix-2 decimation-in-time recurrence pipeline: every
 // butterfly computes, per element and in this order,
@@ -30,7 +30,7 @@
 #include <immintrin.h>
 #endif
 
-#include "dsp/PortableMath.h"
+#include "dsp/PortableMathVectors.h"
 #include "dsp/Spectrum.h"
 #include "dsp/SpectrumKernels.h"
 
@@ -345,53 +345,6 @@ void ScaleToMagnitudes(double* re, double* im) {
     Store(re + k, r);
     Store(im + k, Sqrt(r * r + i * i));
   }
-}
-
-typedef uint64_t U8 __attribute__((vector_size(64)));
-typedef int64_t I8 __attribute__((vector_size(64)));
-
-// Lane by lane: mask ? a : b (mask lanes all ones or all zeros).
-KESVO_INLINE V8 Select(I8 mask, V8 a, V8 b) { return (V8)(((U8)a & (U8)mask) | ((U8)b & ~(U8)mask)); }
-
-KESVO_INLINE void FastTwoSum(V8 a, V8 b, V8& sum, V8& error) {
-  sum = a + b;
-  error = b - (sum - a);
-}
-
-// PortableLog's normal path (dsp/PortableMath.h) on eight positive, finite,
-// normal lanes, operation for operation.
-KESVO_INLINE V8 LogOfNormal(V8 x) {
-  using namespace portable_math_detail;
-  const U8 bits = (U8)x;
-  const U8 fromOffset = bits - 0x3fe6a09e00000000;
-  const I8 k = (I8)fromOffset >> 52;
-  const U8 index = (fromOffset >> 45) & 127;
-  V8 invc, logcHi, logcLo;
-  KESVO_UNROLL
-  for (int l = 0; l < 8; ++l) {
-    const LogTableEntry& entry = kLogTable[index[l]];
-    invc[l] = entry.invc;
-    logcHi[l] = entry.logcHi;
-    logcLo[l] = entry.logcLo;
-  }
-  const V8 m = (V8)(bits - ((U8)k << 52));
-  const U8 lowBits = U8{} + 0x1fffff;
-  const V8 mHigh = (V8)((U8)m & ~lowBits);
-  const V8 mLow = m - mHigh;
-  const V8 d = mHigh * invc - 1;
-  const V8 f = mLow * invc;
-  const V8 r = d + f;
-  const V8 bPart = r - d;
-  const V8 rError = (d - (r - bPart)) + (f - bPart);
-  const V8 r2 = r * r;
-  const V8 r4 = r2 * r2;
-  const V8 series = r2 * ((-0.5 + r * (1.0 / 3)) + r2 * (-0.25 + r * 0.2) + r4 * (-1.0 / 6 + r * (1.0 / 7)));
-  const V8 dk = __builtin_convertvector(k, V8);
-  V8 high, error1, sum, error2;
-  FastTwoSum(dk * kLn2Hi, logcHi, high, error1);
-  FastTwoSum(high, r, sum, error2);
-  const V8 low = error1 + error2 + dk * kLn2Lo + logcLo + rError + series;
-  return sum + low;
 }
 
 // Levels of `count` magnitudes in place: per element exactly

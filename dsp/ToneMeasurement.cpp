@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "dsp/PortableMath.h"
+#include "dsp/PortableMathVectors.h"
 
 namespace {
 
@@ -49,6 +51,43 @@ int MirroredBin(int bin) {
 }
 
 Real BinPower(const Real* levels, int bin) { return LevelPower(levels[MirroredBin(bin)]); }
+
+// LevelPower of levels[0..7] on one vector (the same bits), or one by one
+// where a level lies beyond ±3000 dB (or is not a number).
+V8 LevelPowers8(const Real* levels) {
+  bool moderate = true;
+  for (int l = 0; l < 8; ++l) moderate &= std::fabs(levels[l]) <= 3000;
+  V8 result;
+  if (moderate) {
+    __builtin_memcpy(&result, levels, sizeof result);
+    return ExpOfModerate(result * (std::numbers::ln10 / 10));
+  }
+  for (int l = 0; l < 8; ++l) result[l] = LevelPower(levels[l]);
+  return result;
+}
+
+// PowerLevel of eight powers (the same bits), on one vector where all are
+// positive, finite and normal.
+V8 PowerLevels8(V8 powers) {
+  bool normal = true;
+  for (int l = 0; l < 8; ++l) normal &= powers[l] >= std::numeric_limits<Real>::min() && powers[l] < HUGE_VAL;
+  if (normal) return 10 * LogOfNormal(powers) / std::numbers::ln10;
+  V8 result;
+  for (int l = 0; l < 8; ++l) result[l] = PowerLevel(powers[l]);
+  return result;
+}
+
+// Sum of LevelPower(levels[k]) for k = from to to - 1: eight partial sums
+// over whole vectors, then the rest.
+Real SumOfLevelPowers(const Real* levels, int from, int to) {
+  V8 sums = {};
+  int k = from;
+  for (; k + 8 <= to; k += 8) sums += LevelPowers8(levels + k);
+  Real sum = 0;
+  for (int l = 0; l < 8; ++l) sum += sums[l];
+  for (; k < to; ++k) sum += LevelPower(levels[k]);
+  return sum;
+}
 
 // Mean noise power per bin from the bins `nearDistance` to `farDistance`
 // either side of `centre`: their median power divided by ln 2 (a noise
@@ -214,9 +253,8 @@ ThdPlusNoiseMeasurement ThdPlusNoiseInSpectrum(const Real* levels, int32_t sampl
 
   // Everything outside the notch; bin 4096 (half the sampling rate) is its
   // own mirror image and counts half.
-  Real sum = 0;
-  for (int k = first; k < notchLow; ++k) sum += LevelPower(levels[k]);
-  for (int k = notchHigh + 1; k < kLastLevelBin; ++k) sum += LevelPower(levels[k]);
+  Real sum = SumOfLevelPowers(levels, first, notchLow);
+  sum += SumOfLevelPowers(levels, notchHigh + 1, kLastLevelBin);
   if (notchHigh < kLastLevelBin) sum += LevelPower(levels[kLastLevelBin]) / 2;
   // The notch's own noise, from the bins beside it (mirrored at the top).
   const int notchBins = std::min(notchHigh, kLastLevelBin) - notchLow + 1;
@@ -236,23 +274,43 @@ ThdPlusNoiseMeasurement ThdPlusNoiseInSpectrum(const Real* levels, int32_t sampl
   return result;
 }
 
+// Bins 0 to 4095 go eight at a time, bin 4096 alone.
+constexpr int kVectorBins = kLastLevelBin / 8 * 8;
+
 void AddLevelPowers(const Real* levels, Real* powerSum) {
-  for (int k = 0; k <= kLastLevelBin; ++k) powerSum[k] += LevelPower(levels[k]);
+  for (int k = 0; k < kVectorBins; k += 8) {
+    V8 sum;
+    __builtin_memcpy(&sum, powerSum + k, sizeof sum);
+    sum += LevelPowers8(levels + k);
+    __builtin_memcpy(powerSum + k, &sum, sizeof sum);
+  }
+  powerSum[kLastLevelBin] += LevelPower(levels[kLastLevelBin]);
 }
 
 void PowerSumToLevels(const Real* powerSum, int count, Real* levels) {
   if (count <= 0) return;
-  for (int k = 0; k <= kLastLevelBin; ++k) levels[k] = PowerLevel(powerSum[k] / count);
+  for (int k = 0; k < kVectorBins; k += 8) {
+    V8 mean;
+    __builtin_memcpy(&mean, powerSum + k, sizeof mean);
+    mean = PowerLevels8(mean / count);
+    __builtin_memcpy(levels + k, &mean, sizeof mean);
+  }
+  levels[kLastLevelBin] = PowerLevel(powerSum[kLastLevelBin] / count);
 }
 
 void AverageLevelSpectra(const Real* const* spectra, int count, Real* averaged) {
   if (count <= 0) return;
-  // Bin by bin, so that `averaged` may be one of the spectra.
-  for (int k = 0; k <= kLastLevelBin; ++k) {
-    Real sum = 0;
-    for (int i = 0; i < count; ++i) sum += LevelPower(spectra[i][k]);
-    averaged[k] = PowerLevel(sum / count);
+  // Eight bins at a time over all spectra before any is written, so that
+  // `averaged` may be one of the spectra.
+  for (int k = 0; k < kVectorBins; k += 8) {
+    V8 sum = {};
+    for (int i = 0; i < count; ++i) sum += LevelPowers8(spectra[i] + k);
+    const V8 levels = PowerLevels8(sum / count);
+    __builtin_memcpy(averaged + k, &levels, sizeof levels);
   }
+  Real sum = 0;
+  for (int i = 0; i < count; ++i) sum += LevelPower(spectra[i][kLastLevelBin]);
+  averaged[kLastLevelBin] = PowerLevel(sum / count);
 }
 
 ToneMeasurement MeasureToneLevel(Real nearFrequency) {

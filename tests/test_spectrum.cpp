@@ -496,21 +496,21 @@ std::vector<DigestBlock> DigestBlocks() {
 TEST_F(SpectrumTest, LevelsAndFiguresAreTheSameBitsOnEveryBuild) {
   // Digests made on the Linux build (default preset).
   const std::map<std::string, uint64_t> expected = {
-      {"1 kHz with harmonics in noise", 0x67075f76ef599ee6ULL},
-      {"10037.109375 Hz in noise", 0x1f4e0e8111f42214ULL},
-      {"250 Hz at 60 dB in noise", 0x3fbebdf5bd9a62ceULL},
-      {"440.3 Hz in noise", 0xf1df8ce3eb886969ULL},
-      {"5000 Hz in noise", 0xf31d96d9460900bdULL},
-      {"11990 Hz near the top", 0x4f6412a022b72be4ULL},
-      {"full-scale tone", 0xdb7bbddf5d6270dbULL},
-      {"noise alone", 0x2b56310f8a5fcb69ULL},
-      {"full-range white words", 0x043b47b052796e4cULL},
-      {"one-word alternation near the floor", 0xa85f15217cda6f46ULL},
-      {"impulse", 0x1f0ee641f9211028ULL},
-      {"full-scale square", 0x3642a00595367f07ULL},
-      {"zeros", 0x838b8db4ca6caa1cULL},
-      {"short block", 0x4c0981947083d7edULL},
-      {"5000 words", 0x790aff26a6b3d37cULL},
+      {"1 kHz with harmonics in noise", 0x8ce323762407833eULL},
+      {"10037.109375 Hz in noise", 0x75b725811b1523a1ULL},
+      {"250 Hz at 60 dB in noise", 0x989b7b9803aff9e4ULL},
+      {"440.3 Hz in noise", 0xe36c1894ddfd4334ULL},
+      {"5000 Hz in noise", 0x19b114b14b74a8adULL},
+      {"11990 Hz near the top", 0x9a7a8aba1b5798f2ULL},
+      {"full-scale tone", 0xafa1b3ae6bebce8fULL},
+      {"noise alone", 0x648b24f2bed5d61cULL},
+      {"full-range white words", 0xeac3aa44677dc372ULL},
+      {"one-word alternation near the floor", 0x2c37e65a730808f1ULL},
+      {"impulse", 0xbba92d2dfa728689ULL},
+      {"full-scale square", 0xf8ebc9926a2cbe16ULL},
+      {"zeros", 0x2f3186a21ebb9d97ULL},
+      {"short block", 0x5d30b10ecd78c2c7ULL},
+      {"5000 words", 0xbf1dda691ee68972ULL},
   };
   for (const DigestBlock& block : DigestBlocks()) {
     SCOPED_TRACE(block.name);
