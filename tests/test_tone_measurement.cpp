@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/MeasurementState.h"
+#include "dsp/PortableMath.h"
 #include "dsp/Spectrum.h"
 #include "dsp/ToneMeasurement.h"
 #include "module/SignalModel.h"
@@ -456,6 +457,24 @@ TEST(AverageSpectraTest, MeanOfPowersAsLevels) {
   EXPECT_EQ(spectra[0], averaged);
   AverageLevelSpectra(inputs, 0, averaged.data());  // nothing to average: left alone
   EXPECT_EQ(spectra[0], averaged);
+}
+
+// The vector passes give the scalar functions' bits: the powers of levels
+// from -300 to 300 dB (a sum from zero) and the levels of those powers.
+TEST(AverageSpectraTest, VectorPassesMatchTheScalarFunctions) {
+  std::mt19937_64 random(3);
+  std::uniform_real_distribution<double> level(-300, 300);
+  std::vector<double> levels(kLastLevelBin + 1), powers(kLastLevelBin + 1, 0.0), back(kLastLevelBin + 1);
+  for (int round = 0; round < 20; ++round) {
+    for (double& l : levels) l = level(random);
+    std::fill(powers.begin(), powers.end(), 0.0);
+    AddLevelPowers(levels.data(), powers.data());
+    PowerSumToLevels(powers.data(), 1, back.data());
+    for (int k = 0; k <= kLastLevelBin; ++k) {
+      ASSERT_EQ(powers[k], PortableExp(levels[k] * (std::numbers::ln10 / 10))) << k;
+      ASSERT_EQ(back[k], 10 * PortableLog(powers[k]) / std::numbers::ln10) << k;
+    }
+  }
 }
 
 // The sweep's frequencies as the module plays them: levels against the level
