@@ -383,6 +383,24 @@ TEST_F(FastAgainstOracle, BitReverseAndFftOnComplexInput) {
   }
 }
 
+// sin or cos (cosine = true) of z in long double, reduced here first to
+// |y| <= π/4 with π/2 in two parts (the first 48 bits, times a quotient of at
+// most 14 bits, exact in long double), since the x87 unit's own reduction
+// (the Windows runtime's long double sin) loses accuracy far from 0.
+long double ReferenceSinCos(double z, bool cosine) {
+  constexpr long double kPio2Hi = 0x1.921fb54442dp+0L;
+  constexpr long double kPio2Lo = 5.39030285815811905289473530345e-15L;
+  const long double n = std::nearbyint(z / (kPi / 2));
+  const long double y = (z - n * kPio2Hi) - n * kPio2Lo;
+  const int quadrant = (static_cast<int>(std::fmod(n, 4.0L)) + 4 + (cosine ? 1 : 0)) % 4;
+  switch (quadrant) {
+    case 0: return std::sin(y);
+    case 1: return std::cos(y);
+    case 2: return -std::sin(y);
+    default: return -std::cos(y);
+  }
+}
+
 // The portable functions against long double arithmetic: within one unit in
 // the last place over their ranges of use, and exact where the value is.
 TEST(PortableMathTest, WithinOneUnitInTheLastPlace) {
@@ -400,8 +418,8 @@ TEST(PortableMathTest, WithinOneUnitInTheLastPlace) {
     const double y = exponent(random);
     worst[1] = std::max(worst[1], ulps(PortableExp(y), std::exp(static_cast<long double>(y))));
     const double z = i % 2 ? angle(random) : small(random);
-    worst[2] = std::max(worst[2], ulps(PortableSin(z), std::sin(static_cast<long double>(z))));
-    worst[3] = std::max(worst[3], ulps(PortableCos(z), std::cos(static_cast<long double>(z))));
+    worst[2] = std::max(worst[2], ulps(PortableSin(z), ReferenceSinCos(z, false)));
+    worst[3] = std::max(worst[3], ulps(PortableCos(z), ReferenceSinCos(z, true)));
   }
   std::printf("portable math, worst error in units of the last place: log %.3f exp %.3f sin %.3f cos %.3f\n",
               worst[0], worst[1], worst[2], worst[3]);
