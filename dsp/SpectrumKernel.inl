@@ -384,4 +384,43 @@ void LevelsInPlace(double* values, int count) {
   }
 }
 
+// The tone measurements' passes (SpectrumKernels::levelPowers and
+// powerLevels). A group of eight goes on vectors when every value lies in the
+// vector path's range: levels within ±3000 dB, powers positive, finite and
+// normal.
+void LevelPowers(const double* levels, double* powers, int count, bool add, double (*one)(double)) {
+  int k = 0;
+  for (; k + 8 <= count; k += 8) {
+    bool moderate = true;
+    KESVO_UNROLL
+    for (int l = 0; l < 8; ++l) moderate &= levels[k + l] >= -3000 && levels[k + l] <= 3000;
+    V8 p;
+    if (moderate) {
+      p = ExpOfModerate(Load(levels + k) * (std::numbers::ln10 / 10));
+    } else {
+      for (int l = 0; l < 8; ++l) p[l] = one(levels[k + l]);
+    }
+    Store(powers + k, add ? Load(powers + k) + p : p);
+  }
+  for (; k < count; ++k) powers[k] = add ? powers[k] + one(levels[k]) : one(levels[k]);
+}
+
+void PowerLevels(const double* powers, double divisor, double* levels, int count, double (*one)(double)) {
+  int k = 0;
+  for (; k + 8 <= count; k += 8) {
+    const V8 p = Load(powers + k) / divisor;
+    double lanes[8];
+    Store(lanes, p);
+    bool normal = true;
+    KESVO_UNROLL
+    for (int l = 0; l < 8; ++l) normal &= lanes[l] >= 0x1p-1022 && lanes[l] < __builtin_inf();
+    if (normal) {
+      Store(levels + k, 10 * LogOfNormal(p) / std::numbers::ln10);
+    } else {
+      for (int l = 0; l < 8; ++l) levels[k + l] = one(lanes[l]);
+    }
+  }
+  for (; k < count; ++k) levels[k] = one(powers[k] / divisor);
+}
+
 }  // namespace

@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <numbers>
 
 #include "dsp/PortableMath.h"
-#include "dsp/PortableMathVectors.h"
+#include "dsp/SpectrumPasses.h"
 
 namespace {
 
@@ -52,40 +51,21 @@ int MirroredBin(int bin) {
 
 Real BinPower(const Real* levels, int bin) { return LevelPower(levels[MirroredBin(bin)]); }
 
-// LevelPower of levels[0..7] on one vector (the same bits), or one by one
-// where a level lies beyond ±3000 dB (or is not a number).
-V8 LevelPowers8(const Real* levels) {
-  bool moderate = true;
-  for (int l = 0; l < 8; ++l) moderate &= std::fabs(levels[l]) <= 3000;
-  V8 result;
-  if (moderate) {
-    __builtin_memcpy(&result, levels, sizeof result);
-    return ExpOfModerate(result * (std::numbers::ln10 / 10));
-  }
-  for (int l = 0; l < 8; ++l) result[l] = LevelPower(levels[l]);
-  return result;
-}
-
-// PowerLevel of eight powers (the same bits), on one vector where all are
-// positive, finite and normal.
-V8 PowerLevels8(V8 powers) {
-  bool normal = true;
-  for (int l = 0; l < 8; ++l) normal &= powers[l] >= std::numeric_limits<Real>::min() && powers[l] < HUGE_VAL;
-  if (normal) return 10 * LogOfNormal(powers) / std::numbers::ln10;
-  V8 result;
-  for (int l = 0; l < 8; ++l) result[l] = PowerLevel(powers[l]);
-  return result;
-}
-
-// Sum of LevelPower(levels[k]) for k = from to to - 1: eight partial sums
-// over whole vectors, then the rest.
+// Sum of LevelPower(levels[k]) for k = from to to - 1, with the powers from
+// the vector kernels: eight partial sums over whole groups of eight, then
+// the rest.
 Real SumOfLevelPowers(const Real* levels, int from, int to) {
-  V8 sums = {};
-  int k = from;
-  for (; k + 8 <= to; k += 8) sums += LevelPowers8(levels + k);
+  Real powers[kLastLevelBin + 1];
+  const int count = std::max(0, to - from);
+  ActiveSpectrumKernels().levelPowers(levels + from, powers, count, false, LevelPower);
+  Real sums[8] = {};
+  int k = 0;
+  for (; k + 8 <= count; k += 8) {
+    for (int l = 0; l < 8; ++l) sums[l] += powers[k + l];
+  }
   Real sum = 0;
-  for (int l = 0; l < 8; ++l) sum += sums[l];
-  for (; k < to; ++k) sum += LevelPower(levels[k]);
+  for (Real s : sums) sum += s;
+  for (; k < count; ++k) sum += powers[k];
   return sum;
 }
 
@@ -274,43 +254,26 @@ ThdPlusNoiseMeasurement ThdPlusNoiseInSpectrum(const Real* levels, int32_t sampl
   return result;
 }
 
-// Bins 0 to 4095 go eight at a time, bin 4096 alone.
-constexpr int kVectorBins = kLastLevelBin / 8 * 8;
-
 void AddLevelPowers(const Real* levels, Real* powerSum) {
-  for (int k = 0; k < kVectorBins; k += 8) {
-    V8 sum;
-    __builtin_memcpy(&sum, powerSum + k, sizeof sum);
-    sum += LevelPowers8(levels + k);
-    __builtin_memcpy(powerSum + k, &sum, sizeof sum);
-  }
-  powerSum[kLastLevelBin] += LevelPower(levels[kLastLevelBin]);
+  ActiveSpectrumKernels().levelPowers(levels, powerSum, kLastLevelBin + 1, true, LevelPower);
 }
 
 void PowerSumToLevels(const Real* powerSum, int count, Real* levels) {
   if (count <= 0) return;
-  for (int k = 0; k < kVectorBins; k += 8) {
-    V8 mean;
-    __builtin_memcpy(&mean, powerSum + k, sizeof mean);
-    mean = PowerLevels8(mean / count);
-    __builtin_memcpy(levels + k, &mean, sizeof mean);
-  }
-  levels[kLastLevelBin] = PowerLevel(powerSum[kLastLevelBin] / count);
+  ActiveSpectrumKernels().powerLevels(powerSum, count, levels, kLastLevelBin + 1, PowerLevel);
 }
 
 void AverageLevelSpectra(const Real* const* spectra, int count, Real* averaged) {
   if (count <= 0) return;
   // Eight bins at a time over all spectra before any is written, so that
   // `averaged` may be one of the spectra.
-  for (int k = 0; k < kVectorBins; k += 8) {
-    V8 sum = {};
-    for (int i = 0; i < count; ++i) sum += LevelPowers8(spectra[i] + k);
-    const V8 levels = PowerLevels8(sum / count);
-    __builtin_memcpy(averaged + k, &levels, sizeof levels);
+  const SpectrumKernels& kernels = ActiveSpectrumKernels();
+  for (int k = 0; k <= kLastLevelBin; k += 8) {
+    const int bins = std::min(8, kLastLevelBin + 1 - k);
+    Real sums[8] = {};
+    for (int i = 0; i < count; ++i) kernels.levelPowers(spectra[i] + k, sums, bins, true, LevelPower);
+    kernels.powerLevels(sums, count, averaged + k, bins, PowerLevel);
   }
-  Real sum = 0;
-  for (int i = 0; i < count; ++i) sum += LevelPower(spectra[i][kLastLevelBin]);
-  averaged[kLastLevelBin] = PowerLevel(sum / count);
 }
 
 ToneMeasurement MeasureToneLevel(Real nearFrequency) {

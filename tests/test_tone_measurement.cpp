@@ -17,6 +17,7 @@
 #include "core/MeasurementState.h"
 #include "dsp/PortableMath.h"
 #include "dsp/Spectrum.h"
+#include "dsp/SpectrumPasses.h"
 #include "dsp/ToneMeasurement.h"
 #include "module/SignalModel.h"
 
@@ -459,22 +460,35 @@ TEST(AverageSpectraTest, MeanOfPowersAsLevels) {
   EXPECT_EQ(spectra[0], averaged);
 }
 
-// The vector passes give the scalar functions' bits: the powers of levels
-// from -300 to 300 dB (a sum from zero) and the levels of those powers.
+// The vector passes give the scalar functions' bits on every kernel variant
+// this processor runs: the powers of levels from -300 to 300 dB (a sum from
+// zero; a few beyond ±3000 dB and one not a number take the scalar path) and
+// the levels of those powers.
 TEST(AverageSpectraTest, VectorPassesMatchTheScalarFunctions) {
   std::mt19937_64 random(3);
   std::uniform_real_distribution<double> level(-300, 300);
   std::vector<double> levels(kLastLevelBin + 1), powers(kLastLevelBin + 1, 0.0), back(kLastLevelBin + 1);
-  for (int round = 0; round < 20; ++round) {
+  const SpectrumKernels& chosen = ActiveSpectrumKernels();
+  for (int round = 0; round < 60; ++round) {
+    const SpectrumKernels* kernels = RunnableSpectrumKernels()[static_cast<size_t>(round % 3)];
+    if (!kernels) continue;
+    UseSpectrumKernels(*kernels);
+    SCOPED_TRACE(kernels->name);
     for (double& l : levels) l = level(random);
+    levels[17] = 4000;
+    levels[100] = -5000;
+    levels[2001] = std::nan("");
     std::fill(powers.begin(), powers.end(), 0.0);
     AddLevelPowers(levels.data(), powers.data());
     PowerSumToLevels(powers.data(), 1, back.data());
     for (int k = 0; k <= kLastLevelBin; ++k) {
+      if (k == 2001) continue;  // not a number
       ASSERT_EQ(powers[k], PortableExp(levels[k] * (std::numbers::ln10 / 10))) << k;
       ASSERT_EQ(back[k], 10 * PortableLog(powers[k]) / std::numbers::ln10) << k;
     }
+    EXPECT_TRUE(std::isnan(powers[2001]) && std::isnan(back[2001]));
   }
+  UseSpectrumKernels(chosen);
 }
 
 // The sweep's frequencies as the module plays them: levels against the level
