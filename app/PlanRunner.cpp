@@ -76,8 +76,8 @@ void Sweep(TAudioANC& window, const PlanStep& step, StepFigures& figures) {
   figures.swept = State.SweepResultCount + 1;
 }
 
-PlanCheck Check(const PlanStep& step, int stepIndex, const PlanExpectation& e,
-                const StepFigures& figures) {
+// The check a step's expectation states, not yet measured.
+PlanCheck Expected(const PlanStep& step, int stepIndex, const PlanExpectation& e) {
   PlanCheck c;
   c.step = step.name;
   c.stepIndex = stepIndex;
@@ -88,6 +88,12 @@ PlanCheck Check(const PlanStep& step, int stepIndex, const PlanExpectation& e,
   c.high = e.high;
   c.limits = e.limits;
   c.unit = e.unit;
+  return c;
+}
+
+PlanCheck Check(const PlanStep& step, int stepIndex, const PlanExpectation& e,
+                const StepFigures& figures) {
+  PlanCheck c = Expected(step, stepIndex, e);
   double value = 0;
   c.measured = CheckKindOf(e.quantity).measure(e, figures, value, c.reason);
   if (c.measured && !std::isfinite(value)) {
@@ -160,6 +166,14 @@ PlanOutcome RunTestPlan(const TestPlan& plan, TAudioANC& window, std::string_vie
       outcome.stepsRun = index + 1;
       if (hooks.stepFinished) hooks.stepFinished(outcome, first);
       if (stopNow || (failed && plan.stopOnFail)) break;
+    }
+  }
+  if (stopped) {
+    // The steps from the first one that did not end are not run.
+    for (size_t i = static_cast<size_t>(outcome.stepsRun); i < plan.steps.size(); ++i) {
+      for (const PlanExpectation& e : plan.steps[i].expectations) {
+        outcome.notRun.push_back(Expected(plan.steps[i], static_cast<int>(i), e));
+      }
     }
   }
   outcome.verdict = stopped ? PlanVerdict::Aborted : VerdictOfChecks(outcome.checks);

@@ -578,6 +578,7 @@ TEST(ResultsLogTest, UnitsAndWhereTheLogIs) {
   std::string reason;
   EXPECT_TRUE(CheckUnitText("SN-0001 \xC3\xBC", reason));
   EXPECT_TRUE(CheckUnitText(std::string(64, 'u'), reason));
+  EXPECT_TRUE(CheckUnitText("SN 1", reason)) << "a blank inside is part of the serial";
   const struct {
     std::string unit;
     const char* reason;
@@ -586,6 +587,10 @@ TEST(ResultsLogTest, UnitsAndWhereTheLogIs) {
       {std::string(65, 'u'), "the unit's serial number is longer than 64 bytes"},
       {"SN\t1", "the unit's serial number holds a control character"},
       {"SN\n1", "the unit's serial number holds a control character"},
+      {" ", "the unit's serial number is blank"},
+      {"    ", "the unit's serial number is blank"},
+      {"SN-1 ", "the unit's serial number begins or ends with a blank"},
+      {" SN-1", "the unit's serial number begins or ends with a blank"},
   };
   for (const auto& r : refused) {
     EXPECT_FALSE(CheckUnitText(r.unit, reason)) << r.unit;
