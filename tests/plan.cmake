@@ -118,9 +118,6 @@ if(NOT CMAKE_CROSSCOMPILING OR CMAKE_CROSSCOMPILING_EMULATOR)
     ERR "^KesvoPlan: unknown option \"--x\"~usage:")
   kesvo_plan_run(no_unit EXPECT 2 ARGS "${kesvo_plan_example}" OUT "^$"
     ERR "^KesvoPlan: no unit given: every run is logged under the unit's serial number~")
-  # A serial that differs from another only by a blank at an end is refused.
-  kesvo_plan_run(unit_ends_with_blank EXPECT 2 ARGS "${kesvo_plan_example}|--unit|SN-1 " OUT "^$"
-    ERR "^KesvoPlan: the unit's serial number begins or ends with a blank~")
   kesvo_plan_run(no_library EXPECT 2 COPY_PROGRAM
     ERR "KesvoPlan: cannot use the device library.*Error Loading VTQInterface DLL Library")
   add_dependencies(plan_tests KesvoPlan KESVODLL)

@@ -569,7 +569,15 @@ TEST_F(PlanRun, AStopDuringTheSweepAbortsAfterThatRecording) {
   EXPECT_FALSE(State.Out1On || State.Out2On);
   EXPECT_EQ(LastOutputPush(device.calls), kSilent);
   EXPECT_FALSE(Window().PlanRunning());
-  EXPECT_EQ(PlanResultLines(outcome).back(), "ABORTED");
+  // The sweep's check was not run: listed with its limits before the verdict.
+  ASSERT_EQ(outcome.notRun.size(), 1u);
+  EXPECT_EQ(outcome.notRun[0].stepIndex, 1);
+  EXPECT_FALSE(outcome.notRun[0].measured);
+  const std::vector<std::string> lines = PlanResultLines(outcome);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()),
+            (std::vector<std::string>{"Mic1 response", "  response        not run  within 3 dB of 1000 Hz",
+                                      "ABORTED"}));
 }
 
 // ---------------------------------------------------------------- the log
