@@ -195,18 +195,23 @@ TEST_F(TabOrderWalk, HiddenStopsAreSkippedAndPicturesTakeNoFocus) {
 
 // Every stop shows that it holds the focus: its picture once Tab has moved
 // the focus to it differs from its picture while the stop before held it.
+// The result panel covers the spectrum's scroll bars: its own stops are
+// walked with it shown, the others with it hidden.
 TEST_F(TabOrderWalk, EveryStopShowsAMarkWhileItHoldsTheFocus) {
-  driver->ChooseMenu(C::ShowTable1);  // every stop is shown now
-  driver->Focus(TabOrder().back());
-  for (Control stop : TabOrder()) {
-    SCOPED_TRACE(LayoutOf(stop).name);
-    const std::vector<uint32_t> without = driver->ControlPixels(stop);
-    driver->Press(Key::Tab);
-    ASSERT_EQ(driver->Focused(), stop);
-    const std::vector<uint32_t> with = driver->ControlPixels(stop);
-    EXPECT_EQ(with.size(), without.size());
-    if (!with.empty()) {  // a screen shows it
-      EXPECT_NE(with, without);
+  for (const bool inPanel : {false, true}) {
+    if (inPanel) driver->ChooseMenu(C::ShowTable1);
+    driver->Focus(C::Button11);  // the last stop outside the panel
+    for (Control stop : TabOrder()) {
+      if ((LayoutOf(stop).parent == C::Panel3) != inPanel) continue;
+      SCOPED_TRACE(LayoutOf(stop).name);
+      const std::vector<uint32_t> without = driver->ControlPixels(stop);
+      driver->Press(Key::Tab);
+      ASSERT_EQ(driver->Focused(), stop);
+      const std::vector<uint32_t> with = driver->ControlPixels(stop);
+      EXPECT_EQ(with.size(), without.size());
+      if (!with.empty()) {  // a screen shows it
+        EXPECT_NE(with, without);
+      }
     }
   }
 }

@@ -413,7 +413,13 @@ void QtMainWindow::ShowText(Control control, std::string_view text) {
       // Plain text: a plan's names are shown as written, never as markup.
       if (auto* label = Find<QLabel>(control)) {
         label->setTextFormat(Qt::PlainText);
-        label->setText(Utf8(text));
+        // A centred banner wider than its place would lose its start (the
+        // verdict): it ends in an ellipsis instead, as on Windows.
+        if (LayoutOf(control).style == TextStyle::Banner) {
+          label->setText(label->fontMetrics().elidedText(Utf8(text), Qt::ElideRight, label->contentsRect().width()));
+        } else {
+          label->setText(Utf8(text));
+        }
       }
       break;
     default:

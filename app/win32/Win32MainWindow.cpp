@@ -315,6 +315,10 @@ HWND Win32MainWindow::MakeControl(const ComponentLayout& c, HWND parent) {
   if (TAudioANC::HandlesPressAndRelease(c.id)) subclass = PressAndReleaseProc;
   if (c.kind == ComponentKind::PictureButton) subclass = PictureButtonProc;
   if (c.kind == ComponentKind::CheckBox && c.caption[0] == '\0') subclass = UncaptionedBoxProc;
+  if (c.kind == ComponentKind::VerticalScrollBar || c.kind == ComponentKind::HorizontalScrollBar) {
+    subclass = ScrollBarProc;
+    system = &scrollBarProc_;
+  }
   if (c.kind == ComponentKind::Edit) {
     subclass = EditProc;
     system = &editProc_;
@@ -514,48 +518,73 @@ LRESULT CALLBACK Win32MainWindow::PictureButtonProc(HWND hwnd, UINT message, WPA
   return CallWindowProcA(self->buttonProc_, hwnd, message, wParam, lParam);
 }
 
-// A check box without a caption has no text to draw its focus rectangle
-// round: it is drawn round the whole box instead, so that the box shows
-// when it holds the focus as every other stop does.
-LRESULT CALLBACK Win32MainWindow::UncaptionedBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  Win32MainWindow* self = WindowOf(hwnd);
-  if (!self) return DefWindowProcA(hwnd, message, wParam, lParam);
-  const LRESULT result = CallWindowProcA(self->buttonProc_, hwnd, message, wParam, lParam);
+namespace {
+
+// A dotted rectangle round the whole control while it holds the focus,
+// drawn over what the control painted (a dotted line, not the inverting
+// focus rectangle, so that drawing it twice leaves it drawn).
+void DrawFocusMark(HWND hwnd) {
+  if (GetFocus() != hwnd) return;
+  RECT all;
+  GetClientRect(hwnd, &all);
+  HDC dc = GetDC(hwnd);
+  HPEN pen = CreatePen(PS_DOT, 1, RGB(0, 0, 0));
+  HGDIOBJ oldPen = SelectObject(dc, pen);
+  HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+  const int oldBackground = SetBkMode(dc, TRANSPARENT);
+  Rectangle(dc, all.left, all.top, all.right, all.bottom);
+  SetBkMode(dc, oldBackground);
+  SelectObject(dc, oldBrush);
+  SelectObject(dc, oldPen);
+  DeleteObject(pen);
+  ReleaseDC(hwnd, dc);
+}
+
+// Runs the control's own procedure, then keeps its focus mark: painted
+// anew without it when the focus leaves, drawn again after whatever made the
+// control paint itself.
+LRESULT WithFocusMark(WNDPROC system, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  const LRESULT result = CallWindowProcA(system, hwnd, message, wParam, lParam);
   switch (message) {
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
-      // Painted anew, with or without the mark.
       InvalidateRect(hwnd, nullptr, TRUE);
       break;
-    // Whatever made the box paint itself; the mark is drawn over it (a
-    // dotted line, not the inverting focus rectangle, so that drawing it
-    // twice leaves it drawn).
     case WM_PAINT:
+    case WM_TIMER:
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_UPDATEUISTATE:
     case BM_SETCHECK:
     case BM_SETSTATE:
-    case WM_LBUTTONUP:
-    case WM_KEYUP:
-    case WM_UPDATEUISTATE:
-      if (GetFocus() == hwnd) {
-        RECT all;
-        GetClientRect(hwnd, &all);
-        HDC dc = GetDC(hwnd);
-        HPEN pen = CreatePen(PS_DOT, 1, RGB(0, 0, 0));
-        HGDIOBJ oldPen = SelectObject(dc, pen);
-        HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
-        const int oldBackground = SetBkMode(dc, TRANSPARENT);
-        Rectangle(dc, all.left, all.top, all.right, all.bottom);
-        SetBkMode(dc, oldBackground);
-        SelectObject(dc, oldBrush);
-        SelectObject(dc, oldPen);
-        DeleteObject(pen);
-        ReleaseDC(hwnd, dc);
-      }
+    case SBM_SETPOS:
+    case SBM_SETSCROLLINFO:
+      DrawFocusMark(hwnd);
       break;
     default:
       break;
   }
   return result;
+}
+
+}  // namespace
+
+// A check box without a caption has no text to draw its focus rectangle
+// round, and a scroll bar shows the focus only by a blinking thumb: both
+// get a steady mark round the whole control, so that they show when they
+// hold the focus as every other stop does.
+LRESULT CALLBACK Win32MainWindow::UncaptionedBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  Win32MainWindow* self = WindowOf(hwnd);
+  if (!self) return DefWindowProcA(hwnd, message, wParam, lParam);
+  return WithFocusMark(self->buttonProc_, hwnd, message, wParam, lParam);
+}
+
+LRESULT CALLBACK Win32MainWindow::ScrollBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  Win32MainWindow* self = WindowOf(hwnd);
+  if (!self) return DefWindowProcA(hwnd, message, wParam, lParam);
+  return WithFocusMark(self->scrollBarProc_, hwnd, message, wParam, lParam);
 }
 
 // Ctrl+A selects the whole text, as in the edits of current Windows programs

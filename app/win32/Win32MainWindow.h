@@ -79,6 +79,7 @@ class Win32MainWindow : public FrontEnd {
   static LRESULT CALLBACK PictureButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK UncaptionedBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK ScrollBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   static void RegisterClasses();
 
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
@@ -110,9 +111,11 @@ class Win32MainWindow : public FrontEnd {
   HBITMAP silentPicture_ = nullptr, soundingPicture_ = nullptr;
   HBRUSH faceBrush_ = nullptr;
   // The system's procedures of the subclassed controls: the buttons (those
-  // that handle their press and release, the pictures) and the edits.
+  // that handle their press and release, the pictures, the check boxes
+  // without a caption), the edits and the scroll bars.
   WNDPROC buttonProc_ = nullptr;
   WNDPROC editProc_ = nullptr;
+  WNDPROC scrollBarProc_ = nullptr;
   // The control that held the keyboard focus when the window was last
   // deactivated.
   HWND focusToRestore_ = nullptr;
