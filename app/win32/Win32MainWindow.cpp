@@ -541,8 +541,9 @@ void DrawFocusMark(HWND hwnd) {
 }
 
 // Runs the control's own procedure, then keeps its focus mark: painted
-// anew without it when the focus leaves, drawn again after whatever made the
-// control paint itself.
+// anew without it when the focus leaves, and drawn again after every message
+// it handles while it holds the focus (the controls paint parts of
+// themselves outside WM_PAINT, on keys, clicks, state changes and timers).
 LRESULT WithFocusMark(WNDPROC system, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   const LRESULT result = CallWindowProcA(system, hwnd, message, wParam, lParam);
   switch (message) {
@@ -550,20 +551,11 @@ LRESULT WithFocusMark(WNDPROC system, HWND hwnd, UINT message, WPARAM wParam, LP
     case WM_KILLFOCUS:
       InvalidateRect(hwnd, nullptr, TRUE);
       break;
-    case WM_PAINT:
-    case WM_TIMER:
-    case WM_KEYDOWN:
-    case WM_KEYUP:
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
-    case WM_UPDATEUISTATE:
-    case BM_SETCHECK:
-    case BM_SETSTATE:
-    case SBM_SETPOS:
-    case SBM_SETSCROLLINFO:
-      DrawFocusMark(hwnd);
+    case WM_DESTROY:
+    case WM_NCDESTROY:
       break;
     default:
+      DrawFocusMark(hwnd);
       break;
   }
   return result;
