@@ -64,7 +64,7 @@ std::vector<std::string> PlanStepLines(const PlanOutcome& outcome, size_t first)
 // The checks a stopped run never measured (outcome.notRun), each under its
 // step's heading, in the columns of PlanStepLines:
 //   Mic1 response
-//     response         not run  within 3 dB of 1000 Hz
+//     response        not run  within 3 dB of 1000 Hz
 // What the result panel lists and KesvoPlan prints before the verdict.
 std::vector<std::string> PlanNotRunLines(const PlanOutcome& outcome);
 
