@@ -3,6 +3,6 @@
 #include "dsp/SpectrumKernel.inl"
 
 const SpectrumKernels& SpectrumKernelsBase() {
-  static constexpr SpectrumKernels kKernels{"base", Window, Transform, ScaleToMagnitudes};
+  static constexpr SpectrumKernels kKernels{"base", Window, Transform, ScaleToMagnitudes, LevelsInPlace};
   return kKernels;
 }

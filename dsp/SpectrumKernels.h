@@ -19,6 +19,10 @@ struct SpectrumKernels {
   // re and im divided by 8192, then im replaced by sqrt(re² + im²), for
   // elements 0 to 8191.
   void (*scaleToMagnitudes)(double* re, double* im);
+  // values[k] = SpectrumToDbSpl(values[k] · 1.414 · 1.5 / 4295000) + 6 for k =
+  // 0 to count - 1, with the same operations as that function and
+  // PortableLog, element by element.
+  void (*levels)(double* values, int count);
 };
 
 const SpectrumKernels& SpectrumKernelsBase();
