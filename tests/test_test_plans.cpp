@@ -241,7 +241,7 @@ TEST(TestPlanReader, MalformedPlansAreRefusedWithTheLineAndTheReason) {
       {"ResponseOfARecording", recorded + "expect response: within 3 dB of 1000 Hz\n", 4,
        "\"response\" needs a \"sweep:\" step"},
       {"PeakOfASweep", head + "sweep: chn1, mic1\nexpect peak level: 1 to 2 dB SPL\n", 4,
-       "a sweep step can only expect \"response\""},
+       "a sweep step can only expect \"response\", \"response mask of F Hz\" or \"level mask\""},
       {"ReferenceNotSwept", head + "sweep: chn1, mic1\nexpect response: within 3 dB of 1100 Hz\n", 4,
        "1100 Hz is not a sweep frequency"},
       {"UnknownMicrophone", head + "record: mic3\n", 3, "expected \"mic1\" or \"mic2\", not \"mic3\""},
