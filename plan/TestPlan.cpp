@@ -44,7 +44,7 @@ class Parser {
       }
       if (!CheckCharacters(content)) return false;
       const std::string_view statement = TrimPlanText(content);
-      indent_ = statement.empty() ? 0 : static_cast<size_t>(statement.data() - content.data());
+      indent_ = IndentColumns(content.substr(0, statement.empty() ? 0 : statement.data() - content.data()));
       if (!Statement(statement)) return false;
     }
     lastLine_ = line;
@@ -56,6 +56,13 @@ class Parser {
     error_.line = line_;
     error_.message = std::move(message);
     return false;
+  }
+
+  // Columns of a line's leading blanks, a tab to the next multiple of 8.
+  static size_t IndentColumns(std::string_view blanks) {
+    size_t columns = 0;
+    for (char c : blanks) columns = c == '\t' ? (columns / 8 + 1) * 8 : columns + 1;
+    return columns;
   }
 
   bool CheckCharacters(std::string_view s) {
@@ -354,8 +361,7 @@ class Parser {
       return false;
     }
     if (points.size() > static_cast<size_t>(kMaxPlanSweepPoints)) {
-      return Fail("the sweep has " + std::to_string(points.size()) + " points, more than " +
-                  std::to_string(kMaxPlanSweepPoints));
+      return Fail("the sweep has more than " + std::to_string(kMaxPlanSweepPoints) + " points");
     }
     for (size_t i = 0; i < points.size(); ++i) {
       const std::string text = PointText(points[i]);
@@ -430,8 +436,8 @@ class Parser {
     } else if (fraction.substr(0, 2) == "1/" && fraction.size() <= 4) {
       for (char c : fraction.substr(2)) n = c >= '0' && c <= '9' ? n * 10 + (c - '0') : -1;
     }
-    if (n < 1 || n > 48) {
-      return Fail("the sweep's step must be \"1 octave\" or \"1/<n> octave\" with n from 1 to 48, not " +
+    if (n < 1 || n > 96) {
+      return Fail("the sweep's step must be \"1 octave\" or \"1/<n> octave\" with n from 1 to 96, not " +
                   QuotedPlanText(fraction));
     }
     if (start < kLowestFrequency) return Fail("sweep point " + CsvNumberText(start) + " Hz is below 250 Hz");
