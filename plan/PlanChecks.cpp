@@ -230,9 +230,16 @@ bool Recorded(const StepFigures& figures, std::string& reason) {
 constexpr double kToneAboveNoiseDb = 20;
 // The mean of a noise bin's power is its median's 1/ln 2: 1.59 dB above it.
 constexpr double kNoiseMeanAboveMedianDb = 1.5917600346881504;
+// The floor is taken as at least 0 dB SPL: a recording with no noise at all
+// (a dead input whose words are only the rounding of a leak, which the
+// simulated module gives with its gain and noise at their lowest) has no
+// floor to compare with, and a tone below 20 dB SPL is no tone to judge a
+// distortion limit on.
+constexpr double kLowestNoiseFloorDb = 0;
 
 // Whether the recording holds the tone the distortion readout follows: its
-// level at least kToneAboveNoiseDb above the mean noise per bin, estimated
+// level at least kToneAboveNoiseDb above the mean noise per bin (at least
+// kLowestNoiseFloorDb), estimated
 // as the median level of the bins beside the THD+N notch (kThdNoiseNotchBins
 // + 1 to 2 kThdNoiseNotchBins bins either side, within the spectrum).
 bool ToneFound(const StepFigures& f, std::string& reason) {
@@ -253,7 +260,8 @@ bool ToneFound(const StepFigures& f, std::string& reason) {
   if (count == 0) return false;
   Real* middle = beside + count / 2;
   std::nth_element(beside, middle, beside + count);
-  if (!(tone.level - (*middle + kNoiseMeanAboveMedianDb) >= kToneAboveNoiseDb)) return false;
+  const double floor = std::max(*middle + kNoiseMeanAboveMedianDb, kLowestNoiseFloorDb);
+  if (!(tone.level - floor >= kToneAboveNoiseDb)) return false;
   reason.clear();
   return true;
 }

@@ -38,6 +38,8 @@
 #include "tests/TrafficText.h"
 #include "testing/FileText.h"
 #include "testing/ScratchDirectory.h"
+#include "tests/ModuleWindowTest.h"
+#include "dsp/ToneMeasurement.h"
 
 namespace {
 
@@ -1099,6 +1101,140 @@ TEST_F(PlanRun, TheWindowRunsTheChosenPlan) {
   EXPECT_EQ(csv.substr(0, csv.find('\n')), kPlanReportHeader);
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 7);
   EXPECT_NE(csv.find(",End-of-line check,,verdict,,,,FAIL\n"), std::string::npos);
+}
+
+// ---------------------------------------------------------------- on the simulated module
+
+// The window on the simulated module, opened by each test for a calibration
+// file of its own (the module's defaults with the given lines).
+class ModulePlanRun : public ModuleWindowTest {
+ protected:
+  ModulePlanRun() : ModuleWindowTest(std::nullopt, Start::ByTheTest, End::Destroyed) {}
+
+  void Open(const std::string& settings) {
+    driver.reset();
+    ResetMeasurementState();
+    calibration.emplace("plan-module");
+    ASSERT_TRUE(WriteFile(calibration->path / "Sample020_CalibrationModule.OUT", settings + "\n"));
+    platform.currentDirectory = calibration->path.string();
+    driver = OpenWindow(true);
+  }
+
+  PlanOutcome Run(const std::string& settings, const std::string& text) {
+    Open(settings);
+    TestPlan plan;
+    PlanError error;
+    EXPECT_TRUE(ParseTestPlan(text, plan, error)) << error.line << ": " << error.message;
+    return RunTestPlan(plan, driver->Form(), "SN 1");
+  }
+
+  // The figure a check row measures on the power average of `count`
+  // recordings of the window, as a plan's averaged step reads it.
+  double AveragedFigure(const char* kind, double frequency, int count) {
+    std::vector<Real> sum(kLastLevelBin + 1), averaged(kLastLevelBin + 1);
+    for (int i = 0; i < count; ++i) {
+      driver->Click(Control::Button3);
+      AddLevelPowers(State.SpectrumIm, sum.data());
+    }
+    PowerSumToLevels(sum.data(), count, averaged.data());
+    PlanExpectation e;
+    e.kind = FindCheckKind(kind);
+    e.frequency = frequency;
+    StepFigures f;
+    f.recorded = true;
+    f.levels = averaged;
+    f.sampleCount = State.SampleCount;
+    f.binWidth = State.BinWidth;
+    f.toneFrequency = frequency;
+    double value = 0;
+    std::string reason;
+    EXPECT_TRUE(e.kind->measure(e, f, value, reason)) << kind << ": " << reason;
+    return value;
+  }
+
+  std::optional<ScratchDirectory> calibration;
+};
+
+// A dead microphone hears no tone: its distortion checks have no figure and
+// fail, "none (no tone)", where a healthy one passes. With no gain the tone
+// lies in the noise; with no noise either, it reads -10.6 dB SPL alone in an
+// empty spectrum.
+TEST_F(ModulePlanRun, ADeadMicrophoneCannotPassADistortionLimit) {
+  const std::string plan =
+      "plan: Distortion\n"
+      "step: THD\n"
+      "  chn1: 1000 Hz, 90 dB, on\n"
+      "  chn2: off\n"
+      "  record: mic1\n"
+      "  expect thd: at most 5 %\n"
+      "  expect thd+n: at most 5 %\n"
+      "step: TDC\n"
+      "  record: mic1, average 2\n"
+      "  expect tdc: at most 5 %\n";
+  const struct {
+    const char* settings;
+    bool pass;
+  } rows[] = {{"", true}, {"mic1_gain_db = -100", false}, {"mic1_gain_db = -100\nnoise_db_spl = -200", false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.settings);
+    const PlanOutcome outcome = Run(row.settings, plan);
+    ASSERT_EQ(outcome.checks.size(), 3u);
+    for (const PlanCheck& c : outcome.checks) {
+      EXPECT_EQ(c.pass, row.pass) << c.check << " " << c.value;
+      EXPECT_EQ(c.measured, row.pass) << c.check;
+      EXPECT_EQ(c.reason, row.pass ? "" : "no tone") << c.check;
+    }
+    if (!row.pass) {
+      EXPECT_EQ(PlanResultLines(outcome)[1], "  thd               none  at most 5 %  FAIL (no tone)");
+    }
+  }
+}
+
+// Averaging: the spread (standard deviation over 40 noise seeds) of THD at
+// 0.5 % and 5 % and of a 60 dB tone level falls about as 1/sqrt(N): the
+// power average of 8 recordings against single ones, about sqrt(8) = 2.83
+// (a spread estimated from 40 values is itself uncertain by about 11 %).
+TEST_F(ModulePlanRun, AveragingNarrowsTheSpreadAsOneOverTheRootOfTheCount) {
+  // THD of the model at amplitude 1 per unit of "distortion": the harmonics
+  // 0.0025, 0.0015, 0.0004, 0.0002 of the fundamental.
+  const double perUnit = 100 * std::sqrt(0.0025 * 0.0025 + 0.0015 * 0.0015 + 0.0004 * 0.0004 + 0.0002 * 0.0002);
+  const struct {
+    const char* name;
+    const char* kind;
+    double distortion;
+    const char* intensity;
+  } rows[] = {
+      {"THD 0.5 %", "thd", 0.5 / perUnit, "90"},
+      {"THD 5 %", "thd", 5 / perUnit, "90"},
+      {"tone level 60 dB", "tone level at", 0, "60"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    double sum[2] = {0, 0}, squares[2] = {0, 0};
+    constexpr int kSeeds = 40;
+    for (int seed = 1; seed <= kSeeds; ++seed) {
+      Open("seed = " + std::to_string(seed) + "\ndistortion = " + std::to_string(row.distortion));
+      TAudioANC& window = driver->Form();
+      window.SetText(window.ChannelControls(1).frequencyEdit, "1500");
+      window.SetText(window.ChannelControls(1).intensityEdit, row.intensity);
+      window.SetChecked(window.ChannelControls(1).latch, true);
+      for (int i = 0; i < 2; ++i) {
+        const double value = AveragedFigure(row.kind, 1500, i == 0 ? 1 : 8);
+        sum[i] += value;
+        squares[i] += value * value;
+      }
+    }
+    double spread[2];
+    for (int i = 0; i < 2; ++i) {
+      const double mean = sum[i] / kSeeds;
+      spread[i] = std::sqrt((squares[i] - kSeeds * mean * mean) / (kSeeds - 1));
+    }
+    const double ratio = spread[0] / spread[1];
+    std::printf("%-17s mean of 8 %.4f, spread of 1 recording %.5f, of 8: %.5f, ratio %.2f\n", row.name,
+                sum[1] / kSeeds, spread[0], spread[1], ratio);
+    EXPECT_GT(ratio, 2.0);
+    EXPECT_LT(ratio, 4.0);
+  }
 }
 
 }  // namespace
