@@ -11,6 +11,7 @@
 #include "app/KesvoTest1.h"
 #include "app/WindowPlots.h"
 #include "core/MeasurementState.h"
+#include "core/CsvText.h"
 #include "core/Numbers.h"
 #include "core/TextRules.h"
 #include "dsp/Analysis.h"
@@ -168,8 +169,7 @@ void AppendMaskCurve(const PlanStep& step, int stepIndex, const PlanExpectation&
     PlanCheck c;
     c.step = step.name;
     c.stepIndex = stepIndex;
-    c.check = "level at " + FormatFixedText(p.frequency, 0, 2) + " Hz (sweep)";
-    if (c.check.find(".00 Hz") != std::string::npos) c.check.erase(c.check.find(".00 Hz"), 3);
+    c.check = "level at " + CsvNumberText(p.frequency) + " Hz (sweep)";
     c.hasLow = p.hasLow;
     c.hasHigh = p.hasHigh;
     c.low = p.low;
