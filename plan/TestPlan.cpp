@@ -360,9 +360,6 @@ class Parser {
     } else if (!OctavePoints(spec, points)) {
       return false;
     }
-    if (points.size() > static_cast<size_t>(kMaxPlanSweepPoints)) {
-      return Fail("the sweep has more than " + std::to_string(kMaxPlanSweepPoints) + " points");
-    }
     for (size_t i = 0; i < points.size(); ++i) {
       const std::string text = PointText(points[i]);
       const double value = ReadRealText(text).value;
@@ -377,6 +374,9 @@ class Parser {
       }
       step.sweepTexts.push_back(text);
       step.sweepFrequencies.push_back(value);
+    }
+    if (points.size() > static_cast<size_t>(kMaxPlanSweepPoints)) {
+      return Fail("the sweep has more than " + std::to_string(kMaxPlanSweepPoints) + " points");
     }
     const int ch = step.sweepChannel - 1;
     tones_.latch[ch] = PlanTones::Latch::On;

@@ -398,6 +398,9 @@ TEST(TestPlanReader, MalformedPlansAreRefusedWithTheLineAndTheReason) {
       {"SweepEndAtTheTop", head + "sweep: chn1, mic1, 250 to 12000 Hz, 1 octave\n", 3,
        "sweep point 12000 Hz is not below 11994.14 Hz, 2 bins below the spectrum's top, where tones "
        "are measured"},
+      {"SweepEndFarAboveTheTop", head + "sweep: chn1, mic1, 250 to 1e300 Hz, 1/3 octave\n", 3,
+       "sweep point 12699.21 Hz is not below 11994.14 Hz, 2 bins below the spectrum's top, where tones "
+       "are measured"},
       {"SweepStepNotAnOctaveFraction", head + "sweep: chn1, mic1, 250 to 1000 Hz, 2/3 octave\n", 3,
        "the sweep's step must be \"1 octave\" or \"1/<n> octave\" with n from 1 to 96, not \"2/3\""},
       {"SweepBackwards", head + "sweep: chn1, mic1, 1000 to 250 Hz, 1 octave\n", 3,
