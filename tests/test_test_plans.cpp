@@ -31,6 +31,7 @@
 #include "plan/TestPlan.h"
 #include "core/MeasurementState.h"
 #include "core/Numbers.h"
+#include "core/TextRules.h"
 #include "tests/FakeDevice.h"
 #include "tests/OperatorDriver.h"
 #include "testing/RecordingPlatform.h"
@@ -1191,6 +1192,44 @@ TEST_F(ModulePlanRun, ADeadMicrophoneCannotPassADistortionLimit) {
       EXPECT_EQ(PlanResultLines(outcome)[1], "  thd               none  at most 5 %  FAIL (no tone)");
     }
   }
+}
+
+// An averaged step's checks read the power average of its recordings: the
+// same module restarted with the same seed gives the same blocks, so the
+// plan's figures equal those of four recordings averaged by hand (the peak
+// found on the average, not on the last recording).
+TEST_F(ModulePlanRun, AnAveragedStepReadsThePowerAverage) {
+  const std::string settings = "seed = 7\ndistortion = 5";
+  const PlanOutcome outcome = Run(settings,
+                                  "plan: Averaged\n"
+                                  "step: Four\n"
+                                  "  chn1: 1500 Hz, 45 dB, on\n"
+                                  "  chn2: off\n"
+                                  "  record: mic1, average 4\n"
+                                  "  expect tone level at 1500 Hz: at least 0 dB SPL\n"
+                                  "  expect thd+n: at most 100 %\n"
+                                  "  expect peak level: at least 0 dB SPL\n");
+  ASSERT_EQ(outcome.checks.size(), 3u);
+  Open(settings);
+  TAudioANC& window = driver->Form();
+  window.SetText(window.ChannelControls(1).frequencyEdit, "1500");
+  window.SetText(window.ChannelControls(1).intensityEdit, "45");
+  window.SetChecked(window.ChannelControls(1).latch, true);
+  std::vector<Real> sum(kLastLevelBin + 1), averaged(kLastLevelBin + 1);
+  for (int i = 0; i < 4; ++i) {
+    driver->Click(Control::Button3);
+    AddLevelPowers(State.SpectrumIm, sum.data());
+  }
+  PowerSumToLevels(sum.data(), 4, averaged.data());
+  const ToneMeasurement tone = ToneLevelInSpectrum(averaged.data(), State.SampleCount, State.BinWidth, 1500);
+  const ThdPlusNoiseMeasurement thdN = ThdPlusNoiseInSpectrum(averaged.data(), State.SampleCount, State.BinWidth, 1500);
+  const double peak = *std::max_element(averaged.begin() + 100, averaged.end());
+  // The last recording alone reads another peak, so the check tells them apart.
+  const double lastPeak = *std::max_element(State.SpectrumIm + 100, State.SpectrumIm + kLastLevelBin + 1);
+  ASSERT_NE(FormatFixedText(lastPeak, 0, 2), FormatFixedText(peak, 0, 2));
+  EXPECT_EQ(outcome.checks[0].value, ReadRealText(FormatFixedText(tone.level, 0, 2)).value);
+  EXPECT_EQ(outcome.checks[1].value, ReadRealText(FormatFixedText(thdN.percent, 0, 2)).value);
+  EXPECT_EQ(outcome.checks[2].value, ReadRealText(FormatFixedText(peak, 0, 2)).value);
 }
 
 // Averaging: the spread (standard deviation over 40 noise seeds) of THD at
