@@ -36,7 +36,7 @@ struct PlanMaskPoint {
 struct PlanExpectation {
   int line = 0;
   const PlanCheckKind* kind = nullptr;
-  double frequency = 0;  // "level at", "tone level at": the frequency; "response": the reference
+  double frequency = 0;  // "level at", "tone level at": the frequency; "response", "response mask of": the reference
   bool hasLow = false, hasHigh = false;
   double low = 0, high = 0;
   std::string check;   // "peak level", "level at 3000 Hz", ...
