@@ -5,8 +5,9 @@
 // (FILE, otherwise the plan's own log, PlanLogPath) and runs the plan on the
 // toolkit-free window with no screen, exactly as the window's own "Run Test
 // Plan..." does. Each step's lines are printed as the step ends, the verdict
-// last; the run's rows are then appended to the log. Ctrl+C, SIGTERM or
-// closing the console stops the run after the current recording: the outputs
+// last; the run's rows are then appended to the log. Ctrl+C, SIGTERM,
+// SIGHUP (the terminal closed), SIGQUIT or closing the console stops the run
+// after the current recording: the outputs
 // are silenced and the device closed as at any end, and the checks so far
 // are logged with the verdict ABORTED.
 // Exit status: 0 every check passed, 1 a check failed, 2 the arguments, the
@@ -126,8 +127,13 @@ void CatchStopRequests() {
   action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(signal, &action, nullptr);
+  // Output into a closed pipe (`KesvoPlan ... | head -1`) fails the write
+  // instead of ending the process with a tone playing.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, nullptr);
 }
 
 void RunLogged() {}

@@ -1,6 +1,6 @@
 // KesvoPlan and the results log as processes (POSIX): a writer killed at
-// random moments while it appends leaves only whole rows; Ctrl+C (SIGINT)
-// stops KesvoPlan after the current recording with the outputs silenced, the
+// random moments while it appends leaves only whole rows; Ctrl+C (SIGINT),
+// SIGTERM, SIGHUP (the terminal closed) and SIGQUIT each stop KesvoPlan after the current recording with the outputs silenced, the
 // device closed and the run logged as ABORTED (exit status 3), as the
 // simulated module's call log shows; a log that cannot be written stops the
 // run before anything reaches the module.
@@ -123,7 +123,14 @@ std::string LastOutputPush(const std::string& calls) {
   return push;
 }
 
-TEST(KesvoPlanProcess, CtrlCStopsTheRunAfterTheCurrentRecording) {
+struct StopSignal {
+  const char* name;
+  int signal;
+};
+
+class KesvoPlanStopped : public testing::TestWithParam<StopSignal> {};
+
+TEST_P(KesvoPlanStopped, TheRunStopsAfterTheCurrentRecordingSilencedAndLogged) {
   PlanFolder folder;
   ASSERT_TRUE(folder.copied);
   int out = -1;
@@ -137,7 +144,7 @@ TEST(KesvoPlanProcess, CtrlCStopsTheRunAfterTheCurrentRecording) {
     ASSERT_GT(n, 0) << printed;
     printed.append(buffer, static_cast<size_t>(n));
   }
-  kill(plan, SIGINT);
+  kill(plan, GetParam().signal);
   for (ssize_t n; (n = read(out, buffer, sizeof buffer)) > 0;)
     printed.append(buffer, static_cast<size_t>(n));
   close(out);
@@ -156,6 +163,32 @@ TEST(KesvoPlanProcess, CtrlCStopsTheRunAfterTheCurrentRecording) {
   for (const std::string& line : Lines(calls))
     recordings += line.rfind("KV_DSPFuncTx function=201", 0) == 0;
   EXPECT_LT(recordings, 12u);  // a whole run records 12 times
+  EXPECT_EQ(LastOutputPush(calls), "KV_PutByteArray count=8 bytes=00 00 00 00 00 00 00 00 -> 8");
+  EXPECT_EQ(Lines(calls).back(), "KV_Close -> 0");
+}
+
+INSTANTIATE_TEST_SUITE_P(EverySignalThatEndsARun, KesvoPlanStopped,
+                         testing::Values(StopSignal{"CtrlC", SIGINT}, StopSignal{"Term", SIGTERM},
+                                         StopSignal{"TerminalClosed", SIGHUP},
+                                         StopSignal{"Quit", SIGQUIT}),
+                         [](const testing::TestParamInfo<StopSignal>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// Output into a pipe whose reader has gone (`KesvoPlan ... | head -1`) does
+// not end the run: it runs to its end, logged, with the outputs silent.
+TEST(KesvoPlanProcess, AClosedOutputPipeDoesNotEndTheRun) {
+  PlanFolder folder;
+  ASSERT_TRUE(folder.copied);
+  int out = -1;
+  const pid_t plan = Start({KESVO_PLAN_PROGRAM, "eol.plan", "--unit", "SN 6"}, folder.path, &out);
+  ASSERT_GT(plan, 0);
+  close(out);
+  EXPECT_EQ(ExitStatus(plan), 0) << ReadFile(folder.path / "err.txt");
+  const std::vector<std::string> rows = Lines(ReadFile(folder.path / "eol.results.csv"));
+  ASSERT_FALSE(rows.empty());
+  EXPECT_NE(rows.back().find(",SN 6,End-of-line check,,verdict,,,,PASS"), std::string::npos);
+  const std::string calls = ReadFile(folder.path / "calls.log");
   EXPECT_EQ(LastOutputPush(calls), "KV_PutByteArray count=8 bytes=00 00 00 00 00 00 00 00 -> 8");
   EXPECT_EQ(Lines(calls).back(), "KV_Close -> 0");
 }
