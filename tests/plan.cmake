@@ -12,7 +12,8 @@ foreach(sample ${kesvo_sample_plans})
   get_filename_component(sample_name ${sample} NAME)
   configure_file(${sample} ${CMAKE_BINARY_DIR}/bin/plans/${sample_name} COPYONLY)
 endforeach()
-target_compile_definitions(plan_tests PRIVATE KESVO_PLANS_DIR="${CMAKE_BINARY_DIR}/bin/plans")
+target_compile_definitions(plan_tests PRIVATE KESVO_PLANS_DIR="${CMAKE_BINARY_DIR}/bin/plans"
+  KESVO_CALIBRATION_FILE="${CMAKE_BINARY_DIR}/bin/Sample020_CalibrationModule.OUT")
 
 # Appends runs to a results log as KesvoPlan does; two of them at once must
 # leave every run whole, the header once (a cross build runs both through
