@@ -24,7 +24,7 @@ set_target_properties(plan_log_writer PROPERTIES AUTOMOC OFF)
 # The results log and KesvoPlan as processes: writers killed while they
 # append, Ctrl+C during a run, the module's call log (POSIX signals).
 if(NOT WIN32)
-  kesvo_add_test(plan_process_tests SOURCES test_plan_processes.cpp)
+  kesvo_add_test(plan_process_tests SOURCES test_plan_processes.cpp LIBS kesvo_plan)
   target_compile_definitions(plan_process_tests PRIVATE
     KESVO_PLAN_LOG_WRITER="$<TARGET_FILE:plan_log_writer>"
     KESVO_PLAN_PROGRAM="$<TARGET_FILE:KesvoPlan>"

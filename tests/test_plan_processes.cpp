@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "plan/PlanResults.h"
 #include "testing/FileText.h"
 #include "testing/ScratchDirectory.h"
 #include "tests/SimulatedModuleDirectory.h"
@@ -63,15 +64,18 @@ int ExitStatus(pid_t child) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
 }
 
-// Every line of the log a whole row: nine fields, the last a verdict.
+// Every line of the log a whole row: fifteen fields, the ninth a verdict,
+// the last a 32-digit run id (a header torn by a kill is completed by the
+// next writer).
 void ExpectWholeRows(const std::string& log) {
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(log.back(), '\n');
   const std::vector<std::string> lines = Lines(log);
-  EXPECT_EQ(lines[0], "time,unit,plan,step,check,measured,low,high,verdict");
+  EXPECT_EQ(lines[0], kPlanReportHeader);
   const std::regex row(
-      "[0-9TZ:-]{20},[^,]+,[^,]+,[^,]*,[^,]+,[0-9.-]*,[0-9.-]*,[0-9.-]*,"
-      "(PASS|FAIL|ABORTED)");
+      "[0-9TZ:.-]{24},[^,]+,[^,]+,[^,]*,[^,]+,[0-9.-]*,[0-9.-]*,[0-9.-]*,"
+      "(PASS|FAIL|ABORTED),[^,]+,Kestrova Test Module 2\\.00 [0-9a-f.]+,[^,]+,[0-9a-f]{16},"
+      "([0-9a-f]{16}|none),[0-9a-f]{32}");
   for (size_t i = 1; i < lines.size(); ++i) {
     ASSERT_TRUE(std::regex_match(lines[i], row))
         << "line " << i + 1 << ": " << lines[i].substr(0, 80);
@@ -191,6 +195,11 @@ TEST(KesvoPlanProcess, AClosedOutputPipeDoesNotEndTheRun) {
   const std::string calls = ReadFile(folder.path / "calls.log");
   EXPECT_EQ(LastOutputPush(calls), "KV_PutByteArray count=8 bytes=00 00 00 00 00 00 00 00 -> 8");
   EXPECT_EQ(Lines(calls).back(), "KV_Close -> 0");
+  // The library's version text is read once a run, for the log.
+  const std::vector<std::string> lines = Lines(calls);
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& line) { return line.rfind("KV_DLLVer", 0) == 0; }),
+            1);
 }
 
 // A whole run ends with the outputs silent too; a log that cannot be opened
