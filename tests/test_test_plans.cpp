@@ -146,6 +146,7 @@ TEST(TestPlanReader, OtherAcceptedForms) {
   const std::string text =
       "\xEF\xBB\xBFplan: Grenzwerte \xC3\xBC\x62\x65rall\r\n"  // byte order mark, CRLF, UTF-8
       "report: ../logs/line 3.csv\n"
+      "station: Line 3, bench 2\n"
       "on fail: stop\n"
       "step: Both, \"quoted\"\r\n"
       "\tchn2: on, 12 dB, 1.5e3 Hz\r\n"
@@ -177,6 +178,9 @@ TEST(TestPlanReader, OtherAcceptedForms) {
   ASSERT_TRUE(ParseTestPlan(text, plan, error)) << error.line << ": " << error.message;
   EXPECT_EQ(plan.name, "Grenzwerte \xC3\xBC\x62\x65rall");
   EXPECT_EQ(plan.report, "../logs/line 3.csv");
+  EXPECT_EQ(plan.station, "Line 3, bench 2");
+  // The plan's fingerprint: its text's SHA-256, byte order mark and all.
+  EXPECT_EQ(plan.fingerprint, Sha256Hex(text).substr(0, 16));
   EXPECT_TRUE(plan.stopOnFail);
   ASSERT_EQ(plan.steps.size(), 5u);
   EXPECT_EQ(plan.steps[3].expectations[0].check, "peak frequency");
@@ -288,6 +292,14 @@ TEST(TestPlanReader, MalformedPlansAreRefusedWithTheLineAndTheReason) {
       {"ReportWithoutAFile", "plan: P\nreport:\n", 2,
        "the results log's file name is missing after \"report:\""},
       {"OnFailGoOn", "plan: P\non fail: go on\n", 2, "expected \"on fail: stop\", not \"go on\""},
+      {"StationTwice", "plan: P\nstation: A\nstation: B\n", 3,
+       "\"station:\" must come once, before the first step"},
+      {"StationAfterAStep", recorded + "station: A\n", 4,
+       "\"station:\" must come once, before the first step"},
+      {"StationWithoutAName", "plan: P\nstation:  \n", 2,
+       "the station's name is missing after \"station:\""},
+      {"StationOf65Bytes", "plan: P\nstation: " + std::string(65, 's') + "\n", 2,
+       "the station's name is longer than 64 bytes"},
       {"OnFailAfterAStep", recorded + "on fail: stop\n", 4,
        "\"on fail:\" must come once, before the first step"},
       // Line ends and characters one cannot see.
@@ -976,6 +988,34 @@ TEST_F(PlanRun, TheWindowRunsTheChosenPlan) {
                             Sha256Prefix(ReadFile(KESVO_CALIBRATION_FILE)) + ",";
   EXPECT_NE(verdictRow.find(trace), std::string::npos) << verdictRow;
   EXPECT_EQ(verdictRow.size() - (verdictRow.find(trace) + trace.size()), 32u + 1u) << verdictRow;
+}
+
+// A window run on a log of the nine columns appends nine-column rows (the
+// log's own header decides) and says so in the result panel, after the log's
+// path.
+TEST_F(PlanRun, AWindowRunKeepsALogOfTheOldFormAndSaysSo) {
+  ScratchDirectory scratch("plan");
+  const std::string plan = scratch.File("eol.plan");
+  WriteFile(plan, kExample);
+  State.WorkDir = scratch.path.string();
+  WriteFile(ModuleCalibrationPath(State.WorkDir), ReadFile(KESVO_CALIBRATION_FILE));
+  const std::string log = scratch.File("eol.results.csv");
+  const std::string earlier = std::string(kNineColumnHeader) + "\nT,SN-0,P,,verdict,,,,PASS\n";
+  WriteFile(log, earlier);
+  driver->dialogs.planPath = plan;
+  driver->dialogs.serials = {"SN-1"};
+  driver->ChooseMenu(Control::RunPlan1);
+  EXPECT_TRUE(platform.messages.empty());
+  const std::string after = ReadFile(log);
+  ASSERT_EQ(after.substr(0, earlier.size()), earlier);
+  const std::string added = after.substr(earlier.size());
+  EXPECT_EQ(std::count(added.begin(), added.end(), '\n'), 6);
+  EXPECT_EQ(std::count(added.begin(), added.end(), ','), 6 * 8) << added;
+  EXPECT_EQ(added.substr(added.size() - std::string(",End-of-line check,,verdict,,,,FAIL\n").size()),
+            ",End-of-line check,,verdict,,,,FAIL\n");
+  std::string panel;
+  for (const std::string& line : driver->ListItems(Control::ListBox1)) panel += line + " ";
+  EXPECT_NE(panel.find("has the nine columns of the old form"), std::string::npos) << panel;
 }
 
 }  // namespace
