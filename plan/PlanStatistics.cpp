@@ -196,8 +196,11 @@ class Summariser {
 
   void Problem(int64_t line, const std::string& what) {
     if (summary_.problems.size() < kMaxSummaryProblems) {
-      const std::string where =
-          summary_.paths.size() > 1 && logNumber_ >= 1 ? summary_.paths[logNumber_ - 1] + ": " : std::string();
+      // With several logs, the log is named.
+      const std::string& path = logNumber_ >= 1 && summary_.paths.size() > 1
+                                    ? summary_.paths[logNumber_ - 1]
+                                    : std::string();
+      const std::string where = path.empty() ? std::string() : path + ": ";
       summary_.problems.push_back(ShownText(where) + "line " + std::to_string(line) + ": " + what);
     }
   }
@@ -267,6 +270,7 @@ class Summariser {
   void CountRun(const std::string& verdict) {
     open_ = false;
     if (!Counts()) {
+      summary_.rowsLeftOut += static_cast<int64_t>(pending_.size()) + 1;
       pending_.clear();
       return;
     }
@@ -476,15 +480,23 @@ bool SummariseResultsLog(const std::string& path, LogSummary& summary, std::stri
   return SummariseResultsLogs({path}, SummaryFilter{}, summary, reason);
 }
 
-bool SummariseResultsLogText(std::string_view text, LogSummary& summary, std::string& reason) {
+bool SummariseResultsLogTexts(const std::vector<std::string_view>& texts,
+                              const SummaryFilter& filter, LogSummary& summary,
+                              std::string& reason) {
   summary = LogSummary{};
-  const SummaryFilter all;
-  LogReading reading(summary, all);
-  reading.NextLog();
-  reading.Feed(text.data(), text.size());
-  if (!reading.EndLog(reason)) return false;
+  summary.paths.resize(texts.size());
+  LogReading reading(summary, filter);
+  for (std::string_view text : texts) {
+    reading.NextLog();
+    reading.Feed(text.data(), text.size());
+    if (!reading.EndLog(reason)) return false;
+  }
   reading.Finish();
   return true;
+}
+
+bool SummariseResultsLogText(std::string_view text, LogSummary& summary, std::string& reason) {
+  return SummariseResultsLogTexts({text}, SummaryFilter{}, summary, reason);
 }
 
 std::string YieldText(int64_t passed, int64_t units) {

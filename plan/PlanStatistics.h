@@ -100,7 +100,8 @@ struct LogSummary {
   bool tornLastRow = false;        // the file ends inside a row
   int64_t runsWithoutVerdict = 0;  // runs whose verdict row never came
   int64_t rowsNotCounted = 0;      // all rows left out, of the three kinds above
-  int64_t duplicateRuns = 0;       // runs met again in another log (counted once)
+  int64_t duplicateRuns = 0;       // runs met again (in another log): counted once
+  int64_t rowsLeftOut = 0;         // rows of whole runs the filter left out or met again
   std::vector<std::string> problems;  // the first few, "line N: what is wrong"
 };
 
@@ -134,6 +135,12 @@ bool SummariseResultsLog(const std::string& path, LogSummary& summary, std::stri
 // The same for a log's text already in memory (its path left empty): false
 // only when the first row is not the header.
 bool SummariseResultsLogText(std::string_view text, LogSummary& summary, std::string& reason);
+
+// The same for several logs' texts read in order as SummariseResultsLogs
+// reads files.
+bool SummariseResultsLogTexts(const std::vector<std::string_view>& texts,
+                              const SummaryFilter& filter, LogSummary& summary,
+                              std::string& reason);
 
 // A yield as a percentage with one decimal, exact halves away from zero
 // ("85.0", "66.7"); "-" without units.
