@@ -95,7 +95,10 @@ std::string Sha256Hex(std::string_view bytes) { return Sha256Prefix(bytes, 64); 
 std::string Sha256Prefix(std::string_view bytes, size_t digits) {
   Sha256 hash;
   hash.Update(bytes);
-  const std::array<uint8_t, 32> digest = hash.Finish();
+  return DigestPrefix(hash.Finish(), digits);
+}
+
+std::string DigestPrefix(const std::array<uint8_t, 32>& digest, size_t digits) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::string out;
   for (size_t i = 0; i < digits && i < 64; ++i) {

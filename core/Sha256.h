@@ -33,3 +33,6 @@ std::string Sha256Hex(std::string_view bytes);
 // The first `digits` hex digits of the digest (a fingerprint; 16 digits are
 // 64 bits, enough to tell the revisions of one file apart).
 std::string Sha256Prefix(std::string_view bytes, size_t digits = 16);
+
+// The first `digits` hex digits of a digest already made (Sha256::Finish).
+std::string DigestPrefix(const std::array<uint8_t, 32>& digest, size_t digits = 16);

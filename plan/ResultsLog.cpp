@@ -6,22 +6,36 @@
 #include "plan/PlanResults.h"
 #include "plan/TestPlan.h"
 
-bool CheckUnitText(std::string_view unit, std::string& reason) {
-  if (unit.empty()) {
-    reason = "the unit's serial number is empty";
+namespace {
+
+// A name written into every row of a run (a unit's serial number, a
+// station): not empty, at most `maxBytes` bytes, no control characters.
+bool CheckRowName(std::string_view name, const char* what, size_t maxBytes, std::string& reason) {
+  if (name.empty()) {
+    reason = std::string(what) + " is empty";
     return false;
   }
-  if (unit.size() > kMaxUnitBytes) {
-    reason = "the unit's serial number is longer than " + std::to_string(kMaxUnitBytes) + " bytes";
+  if (name.size() > maxBytes) {
+    reason = std::string(what) + " is longer than " + std::to_string(maxBytes) + " bytes";
     return false;
   }
-  for (char c : unit) {
+  for (char c : name) {
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-      reason = "the unit's serial number holds a control character";
+      reason = std::string(what) + " holds a control character";
       return false;
     }
   }
   return true;
+}
+
+}  // namespace
+
+bool CheckUnitText(std::string_view unit, std::string& reason) {
+  return CheckRowName(unit, "the unit's serial number", kMaxUnitBytes, reason);
+}
+
+bool CheckStationText(std::string_view station, std::string& reason) {
+  return CheckRowName(station, "the station's name", kMaxStationBytes, reason);
 }
 
 namespace {
@@ -110,24 +124,6 @@ std::string LogAppendText(LogHead head, long long logBytes, char lastByte, const
   return text;
 }
 
-bool CheckStationText(std::string_view station, std::string& reason) {
-  if (station.empty()) {
-    reason = "the station's name is empty";
-    return false;
-  }
-  if (station.size() > kMaxStationBytes) {
-    reason = "the station's name is longer than " + std::to_string(kMaxStationBytes) + " bytes";
-    return false;
-  }
-  for (char c : station) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-      reason = "the station's name holds a control character";
-      return false;
-    }
-  }
-  return true;
-}
-
 std::string OldFormLogNote(const std::string& path) {
   return "the results log " + path +
          " has the nine columns of the old form: the run is logged without its station, "
@@ -156,12 +152,6 @@ FileRead FileFingerprint(const std::string& path, std::string& fingerprint, std:
     digest.Update(chunk.data(), static_cast<size_t>(n));
   }
   CloseOutsideFile(file);
-  static constexpr char kHex[] = "0123456789abcdef";
-  fingerprint.clear();
-  for (uint8_t byte : digest.Finish()) {
-    if (fingerprint.size() >= 16) break;
-    fingerprint += kHex[byte >> 4];
-    fingerprint += kHex[byte & 15];
-  }
+  fingerprint = DigestPrefix(digest.Finish());
   return FileRead::Ok;
 }

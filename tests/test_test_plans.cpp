@@ -741,6 +741,12 @@ TEST(ResultsLogTest, UnitsAndWhereTheLogIs) {
     EXPECT_FALSE(CheckUnitText(r.unit, reason)) << r.unit;
     EXPECT_EQ(reason, r.reason);
   }
+  // A station's name by the same rule.
+  EXPECT_TRUE(CheckStationText("Line 3, bench 2", reason));
+  EXPECT_FALSE(CheckStationText(std::string(65, 's'), reason));
+  EXPECT_EQ(reason, "the station's name is longer than 64 bytes");
+  EXPECT_FALSE(CheckStationText("B\x7F", reason));
+  EXPECT_EQ(reason, "the station's name holds a control character");
 
   TestPlan plan;
   EXPECT_EQ(PlanLogPath("line3/eol.plan", plan), "line3/eol.results.csv");
