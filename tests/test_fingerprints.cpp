@@ -1,11 +1,19 @@
 // The SHA-256 fingerprints against the standard's test vectors (FIPS 180-2
 // appendix B, and the million-'a' message fed in uneven pieces), and the
-// run ids from the system's random source.
+// run ids from the system's random source, and the computer's name against
+// the system's other report of it.
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/utsname.h>
+#endif
+
+#include "core/ComputerName.h"
 #include "core/Sha256.h"
 #include "core/SystemRandom.h"
 
@@ -70,6 +78,21 @@ TEST(SystemRandom, RunIdsAre128BitHexAndDiffer) {
     ids.insert(id);
   }
   EXPECT_EQ(ids.size(), 1000u);
+}
+
+// The station a log names by default: the name uname gives (on Windows the
+// COMPUTERNAME the system sets in every process's environment).
+TEST(ComputerName, IsTheNameTheSystemReportsElsewhere) {
+#ifdef _WIN32
+  char expected[MAX_COMPUTERNAME_LENGTH + 2] = {};
+  ASSERT_GT(GetEnvironmentVariableA("COMPUTERNAME", expected, sizeof expected), 0u);
+  EXPECT_EQ(ComputerName(), expected);
+#else
+  struct utsname system {};
+  ASSERT_EQ(uname(&system), 0);
+  EXPECT_EQ(ComputerName(), system.nodename);
+#endif
+  EXPECT_FALSE(ComputerName().empty());
 }
 
 }  // namespace
