@@ -3,8 +3,10 @@
 // append to at once. It is a log, not a document: a run adds its rows in one
 // write at the end of the file under an exclusive lock held for that write,
 // flushed to disk, and never reads the file back beyond its first line and
-// its last byte, so a run costs the same
-// whatever the log's size and no run's rows are lost or torn by another's.
+// its last byte, so a run costs the same whatever the log's size and no
+// run's rows are lost or torn by another's. The first line, a header, decides
+// the log's form (the traced columns, or the nine of the old form, which a
+// log keeps) and tells a log from any other file, which is refused.
 // Each platform has its own implementation (ResultsLogPosix.cpp,
 // ResultsLogWin32.cpp); the rules below hold on both.
 #pragma once
