@@ -425,7 +425,7 @@ void TAudioANC::RunPlanOnNextUnit() {
     note = "not written: " + reason;
     CurrentPlatform().ShowMessage("Error Writing File...\n" + log.Path() + "\n" + reason);
   } else if (log.NineColumns()) {
-    note = OldFormLogNote(log.Path());
+    note = OldFormLogNote(std::string());
   }
   std::string csv = kPlanReportHeader;
   csv += '\n';

@@ -125,7 +125,7 @@ std::string LogAppendText(LogHead head, long long logBytes, char lastByte, const
 }
 
 std::string OldFormLogNote(const std::string& path) {
-  return "the results log " + path +
+  return (path.empty() ? std::string("the log") : "the results log " + path) +
          " has the nine columns of the old form: the run is logged without its station, "
          "software, module, hashes and run id";
 }

@@ -67,8 +67,9 @@ std::string LogAppendText(LogHead head, long long logBytes, char lastByte, const
 // number is checked (1 to kMaxStationBytes bytes, no control characters).
 bool CheckStationText(std::string_view station, std::string& reason);
 
-// What a run appending to a log of the old form says once (on standard
-// error, in the window's result panel).
+// What a run appending to a log of the old form says once: on standard
+// error with the log's path, in the window's result panel (under the log's
+// path) with `path` empty, as "the log has ...".
 std::string OldFormLogNote(const std::string& path);
 
 // The fingerprint of a file (a calibration file): the first 16 hex digits of

@@ -1019,9 +1019,16 @@ TEST_F(PlanRun, AWindowRunKeepsALogOfTheOldFormAndSaysSo) {
   EXPECT_EQ(std::count(added.begin(), added.end(), ','), 6 * 8) << added;
   EXPECT_EQ(added.substr(added.size() - std::string(",End-of-line check,,verdict,,,,FAIL\n").size()),
             ",End-of-line check,,verdict,,,,FAIL\n");
+  // The note under the log's path, as the panel wraps it.
   std::string panel;
-  for (const std::string& line : driver->ListItems(Control::ListBox1)) panel += line + " ";
-  EXPECT_NE(panel.find("has the nine columns of the old form"), std::string::npos) << panel;
+  for (const std::string& line : driver->ListItems(Control::ListBox1)) {
+    std::istringstream words(line);
+    for (std::string word; words >> word;) panel += word + " ";
+  }
+  EXPECT_NE(panel.find("the log has the nine columns of the old form: the run is logged without its "
+                       "station, software, module, hashes and run id Failed checks:"),
+            std::string::npos)
+      << panel;
 }
 
 }  // namespace
