@@ -96,3 +96,11 @@ if(REPORT)
 elseif(EXISTS "${DIR}/report.csv")
   message(FATAL_ERROR "a report was written")
 endif()
+# Whatever the run, the calibration file is as it was put (a run never
+# writes to it, also when it is given as the log).
+if(NOT NO_CALIBRATION)
+  file(READ "${DIR}/Sample020_CalibrationModule.OUT" after)
+  if(NOT after STREQUAL calibration)
+    message(FATAL_ERROR "the calibration file changed")
+  endif()
+endif()
