@@ -7,6 +7,7 @@
 #include "core/CsvText.h"
 #include "core/DeviceConnection.h"
 #include "core/FileStore.h"
+#include "core/Sha256.h"
 #include "core/ShownText.h"
 #include "core/Numbers.h"
 #include "core/TextRules.h"
@@ -89,6 +90,7 @@ class Parser {
     const std::string_view rest = TrimPlanText(s.substr(colon + 1));
     if (head == "plan") return PlanName(rest);
     if (head == "report") return Report(rest);
+    if (head == "station") return Station(rest);
     if (head == "on fail") return OnFail(rest);
     if (head == "step") return Step(rest);
     if (head == "chn1" || head == "chn2") return ChannelSetting(head == "chn1" ? 1 : 2, rest);
@@ -148,6 +150,16 @@ class Parser {
     if (!BeforeSteps("report:", hasReport_)) return false;
     if (file.empty()) return Fail("the results log's file name is missing after \"report:\"");
     plan_.report = file;
+    return true;
+  }
+
+  bool Station(std::string_view name) {
+    if (!BeforeSteps("station:", hasStation_)) return false;
+    if (name.empty()) return Fail("the station's name is missing after \"station:\"");
+    if (name.size() > kMaxStationBytes) {
+      return Fail("the station's name is longer than " + std::to_string(kMaxStationBytes) + " bytes");
+    }
+    plan_.station = name;
     return true;
   }
 
@@ -610,7 +622,7 @@ class Parser {
   int line_ = 0;
   int lastLine_ = 0;
   bool hasAction_ = false;
-  bool hasReport_ = false, hasOnFail_ = false;
+  bool hasReport_ = false, hasOnFail_ = false, hasStation_ = false;
   PlanTones tones_;
   size_t indent_ = 0;
   // The mask whose points are being read, and its "expect" line's indent.
@@ -626,7 +638,9 @@ bool ParseTestPlan(std::string_view text, TestPlan& plan, PlanError& error) {
     error.message = "larger than " + std::to_string(kMaxPlanBytes) + " bytes";
     return false;
   }
-  return Parser(plan, error).Parse(text);
+  if (!Parser(plan, error).Parse(text)) return false;
+  plan.fingerprint = Sha256Prefix(text);
+  return true;
 }
 
 bool LoadTestPlan(const std::string& path, TestPlan& plan, PlanError& error) {

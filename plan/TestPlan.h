@@ -80,11 +80,21 @@ struct PlanStep {
   std::vector<PlanExpectation> expectations;
 };
 
+// Longest station name, in bytes.
+constexpr size_t kMaxStationBytes = 64;
+
 struct TestPlan {
   std::string name;
   // "report: FILE": the results log, relative to the plan's folder unless
   // absolute (PlanLogPath); empty when not stated.
   std::string report;
+  // "station: NAME": the station its runs are logged under, unless the
+  // command line names one (the computer's name when neither does); empty
+  // when not stated.
+  std::string station;
+  // The first 16 hex digits of the SHA-256 of the plan's text (the file's
+  // bytes as read): a revision of the plan is told apart by it in the log.
+  std::string fingerprint;
   // "on fail: stop": the run stops after the first step with a failed check.
   bool stopOnFail = false;
   std::vector<PlanStep> steps;
