@@ -4,6 +4,8 @@
 
 #if defined(_WIN32)
 #include <windows.h>
+
+#include "core/WidePath.h"
 #else
 #include <chrono>
 #include <filesystem>
@@ -16,16 +18,17 @@ void SystemSleep(int milliseconds) {
   if (milliseconds > 0) ::Sleep(static_cast<DWORD>(milliseconds));
 }
 
-// The directory in the ANSI code page, as the device library expects its
-// path; empty when the system cannot say.
+// The directory as UTF-8, like every path inside the program; empty when
+// the system cannot say. The device library's narrow form of it is made
+// apart (DeviceDirectoryText).
 std::string SystemCurrentDirectory() {
-  DWORD needed = GetCurrentDirectoryA(0, nullptr);
+  DWORD needed = GetCurrentDirectoryW(0, nullptr);
   if (needed == 0) return std::string();
-  std::string path(needed, '\0');
-  DWORD length = GetCurrentDirectoryA(needed, path.data());
+  std::wstring path(needed, L'\0');
+  DWORD length = GetCurrentDirectoryW(needed, path.data());
   if (length == 0 || length >= needed) return std::string();
   path.resize(length);
-  return path;
+  return Utf8(path);
 }
 
 #else

@@ -1,5 +1,5 @@
 // The Windows services under the toolkit-free code: the current directory
-// as ANSI code page text, the calibration path built from it, the device
+// as UTF-8, its ANSI code page form and the calibration path built from it, the device
 // library bound by plain name with LoadLibrary, and system error texts.
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 
 #include "core/DeviceConnection.h"
 #include "core/Platform.h"
+#include "core/WidePath.h"
 #include "device/SystemErrorWin32.h"
 #include "device/DeviceLibrary.h"
 #include "testing/ScratchDirectory.h"
@@ -39,19 +40,79 @@ class CurrentDirectoryGuard {
   std::wstring saved_;
 };
 
-TEST(WindowsPlatform, CurrentDirectoryIsAnsiCodePageText) {
+// Whether the text survives the ANSI code page both ways: the system's own
+// round trip, apart from the no-best-fit conversion under test.
+bool RoundTripsThroughAnsi(const std::wstring& text) {
+  const std::string ansi = Ansi(text);
+  const int size = MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, nullptr, 0);
+  std::wstring back(size > 0 ? size - 1 : 0, L'\0');
+  MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, back.data(), size);
+  return back == text;
+}
+
+TEST(WindowsPlatform, CurrentDirectoryIsUtf8Text) {
   ScratchDirectory dir;
   CurrentDirectoryGuard guard;
-  // A name with a letter outside ASCII that the Western code pages have.
-  std::wstring wide = dir.path.wstring() + L"\\Messung \u00e9t\u00e9";
-  ASSERT_TRUE(CreateDirectoryW(wide.c_str(), nullptr));
-  ASSERT_TRUE(SetCurrentDirectoryW(wide.c_str()));
-
-  std::string expected = Ansi(wide);
-  EXPECT_EQ(SystemCurrentDirectory(), expected);
-  EXPECT_EQ(CurrentPlatform().CurrentDirectory(), expected);
+  // Names with letters the Western code pages have, and with letters no
+  // single-byte code page has all of.
+  struct Case {
+    const wchar_t* wide;
+    const char* utf8;
+  } cases[] = {
+      {L"Messung \u00e9t\u00e9", "Messung \xc3\xa9t\xc3\xa9"},
+      {L"Pr\u00fcfpl\u00e4ne", "Prüfpläne"},
+      {L"\u6e2c\u5b9a \u039c\u03ad\u03c4\u03c1\u03b7\u03c3\u03b7", "測定 Μέτρηση"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.utf8);
+    const std::wstring wide = dir.path.wstring() + L"\\" + c.wide;
+    ASSERT_TRUE(CreateDirectoryW(wide.c_str(), nullptr));
+    ASSERT_TRUE(SetCurrentDirectoryW(wide.c_str()));
+    const std::string expected = Utf8(dir.path.wstring()) + "\\" + c.utf8;
+    EXPECT_EQ(SystemCurrentDirectory(), expected);
+    EXPECT_EQ(CurrentPlatform().CurrentDirectory(), expected);
+  }
   ASSERT_TRUE(SetCurrentDirectoryW(L"C:\\"));
   EXPECT_EQ(SystemCurrentDirectory(), "C:\\") << "a root keeps its separator";
+}
+
+// The device library takes its calibration path in the ANSI code page: a
+// directory with a form there is handed in it; one without is reported, with
+// its name shown right in the message.
+TEST(WindowsPlatform, DeviceDirectoryIsAnsiCodePageTextOrRefused) {
+  const std::wstring names[] = {
+      L"C:\\bench",
+      L"C:\\Messung \u00e9t\u00e9",
+      L"C:\\Pr\u00fcfpl\u00e4ne",
+      L"C:\\\u6e2c\u5b9a",
+      L"C:\\\u039c\u03ad\u03c4\u03c1\u03b7\u03c3\u03b7",
+      L"C:\\bench \u2192 2",  // an arrow, which best fit would make a ">"
+  };
+  for (const std::wstring& wide : names) {
+    const std::string utf8 = Utf8(wide);
+    SCOPED_TRACE(utf8);
+    std::string text;
+    const bool representable = RoundTripsThroughAnsi(wide);
+    EXPECT_EQ(DeviceDirectoryText(utf8, text), representable);
+    if (representable) {
+      EXPECT_EQ(text, Ansi(wide));
+      auto argument = CalibrationPathArgument(text);
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(argument.data()) + 1, argument[0]),
+                Ansi(wide) + "\\Sample020_CalibrationModule.OUT");
+    } else {
+      EXPECT_NE(NoDeviceDirectoryText(utf8).find("folder " + utf8 + ":"), std::string::npos)
+          << NoDeviceDirectoryText(utf8);
+    }
+  }
+  // Which of the names the code page has depends on the system; a Western
+  // one (Wine's here) has the first three.
+  if (GetACP() == 1252) {
+    std::string text;
+    EXPECT_TRUE(DeviceDirectoryText("C:\\Prüfpläne", text));
+    EXPECT_EQ(text, "C:\\Pr\xfc" "fpl\xe4ne");
+    EXPECT_FALSE(DeviceDirectoryText("C:\\測定", text));
+    EXPECT_FALSE(DeviceDirectoryText("C:\\bench \xe2\x86\x92 2", text));
+  }
 }
 
 TEST(WindowsPlatform, CalibrationPathIsTheDirectoryAndABackslashName) {

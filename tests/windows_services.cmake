@@ -1,8 +1,8 @@
-# The Windows services: the current directory in the ANSI code page, the
-# calibration path, the device library bound by LoadLibrary, system error
+# The Windows services: the current directory as UTF-8, its ANSI code page
+# form and the calibration path, the device library bound by LoadLibrary, system error
 # texts, and replacing a file in one step.
 kesvo_add_test(windows_services_tests
-  SOURCES test_windows_services.cpp test_file_store_windows.cpp LIBS kesvo_core)
+  SOURCES test_windows_services.cpp test_file_store_windows.cpp LIBS kesvo_core kesvo_plan)
 
 # Binding the device library from a directory of the test's choosing: a
 # small program that binds and reports (and the library lacking an
