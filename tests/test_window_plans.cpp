@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "dsp/Analysis.h"
+#include "core/FileStore.h"
 #include "core/MeasurementState.h"
 #include "plan/PlanResults.h"
 #include "plan/ResultsLog.h"
@@ -357,6 +359,50 @@ TEST_F(PlanRuns, PlanStatisticsListsTheSummaryOfTheChosenLog) {
   driver->ChooseMenu(C::PlanStatistics1);
   EXPECT_EQ(platform.messages.size(), 1u);
   EXPECT_EQ(driver->ListItems(C::ListBox1), shown);
+}
+
+// A plan in a folder named outside ASCII: the log is written beside it under
+// its name, the panel shows the log's path as it is, the table is saved into
+// that folder, and a file there that is not a log is named right in the
+// message.
+TEST_F(PlanRuns, AFolderNamedOutsideAsciiIsWrittenAndShownByItsName) {
+  namespace fs = std::filesystem;
+  const auto asPath = [](const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); };
+  const fs::path folder = scratch.path / fs::path(u8"Pr\u00fcfpl\u00e4ne");
+  ASSERT_TRUE(fs::create_directory(folder));
+  const std::u8string folderText = folder.u8string();
+  const std::string inFolder =
+      std::string(folderText.begin(), folderText.end()) + static_cast<char>(fs::path::preferred_separator);
+  const std::string plan = inFolder + "Pr\xc3\xbc" "fplan.plan";
+  std::string reason;
+  ASSERT_TRUE(WriteFileAtomically(plan, kWindowPlan, reason)) << reason;
+  TestPlan loaded;
+  PlanError error;
+  ASSERT_TRUE(LoadTestPlan(plan, loaded, error)) << PlanErrorText(plan, error);
+  const std::string log = PlanLogPath(plan, loaded);
+  ASSERT_EQ(log.substr(0, inFolder.size()), inFolder);
+
+  driver->dialogs.planPath = plan;
+  RunOn("SN-0001");
+  const std::vector<std::string> shown = driver->ListItems(C::ListBox1);
+  ASSERT_GE(shown.size(), 3u);
+  EXPECT_EQ(shown[0], "FAIL  Window run");
+  std::string logShown;
+  for (size_t at = 2; at < shown.size() && shown[at] != "Failed checks:"; ++at) logShown += shown[at].substr(6);
+  EXPECT_EQ(logShown, log);
+  EXPECT_TRUE(fs::is_regular_file(asPath(log))) << log;
+  EXPECT_NE(ReadFile(asPath(log)).find(",SN-0001,Window run,,verdict,,,,FAIL,"), std::string::npos);
+
+  const std::string table = inFolder + "Tabelle Pr\xc3\xbc" "fung.csv";
+  driver->dialogs.savePath = table;
+  driver->Click(C::Button13);
+  EXPECT_TRUE(platform.messages.empty()) << platform.messages.front();
+  EXPECT_EQ(ReadFile(asPath(table)).substr(0, std::string(kPlanReportHeader).size()), kPlanReportHeader);
+
+  driver->dialogs.logPath = plan;
+  driver->ChooseMenu(C::PlanStatistics1);
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_EQ(platform.messages[0].substr(0, platform.messages[0].find('\n', 24)), "Error Reading File...\n" + plan);
 }
 
 TEST_F(PlanRuns, ClosingTheWindowDuringARunStopsItFirst) {
