@@ -11,9 +11,12 @@
 
 #include "core/DeviceConnection.h"
 #include "core/Platform.h"
+#include "core/FileStore.h"
 #include "core/WidePath.h"
 #include "device/SystemErrorWin32.h"
 #include "device/DeviceLibrary.h"
+#include "plan/ResultsLog.h"
+#include "plan/TestPlan.h"
 #include "testing/ScratchDirectory.h"
 #include "tests/ProgramDirectory.h"
 
@@ -158,27 +161,29 @@ TEST(WindowsDeviceLibrary, BindsEveryNameOfTheLibraryBesideTheProgram) {
   Device = saved;
 }
 
-// Runs a program with the given current directory; its exit status and
-// what it wrote to stdout.
+// Runs a program with the given current directory and arguments (UTF-8,
+// quoted as the command line wants), through the wide API; its exit status
+// and the bytes it wrote to stdout and stderr.
 struct RunResult {
   DWORD status = 0;
   std::string output;
 };
-RunResult RunProgram(const std::string& program, const std::string& directory) {
+RunResult RunProgram(const std::string& program, const std::string& directory,
+                     const std::string& arguments = std::string()) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   HANDLE readEnd = nullptr, writeEnd = nullptr;
   EXPECT_TRUE(CreatePipe(&readEnd, &writeEnd, &inherit, 0));
   SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-  STARTUPINFOA startup{};
+  STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdOutput = writeEnd;
   startup.hStdError = writeEnd;
   PROCESS_INFORMATION process{};
-  std::string commandLine = "\"" + program + "\"";
+  std::wstring commandLine = Utf16("\"" + program + "\"" + (arguments.empty() ? "" : " " + arguments));
   RunResult result;
-  if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                      directory.c_str(), &startup, &process)) {
+  if (!CreateProcessW(Utf16(program).c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                      Utf16(directory).c_str(), &startup, &process)) {
     ADD_FAILURE() << "cannot start " << program << ": " << LastSystemErrorText();
     CloseHandle(readEnd);
     CloseHandle(writeEnd);
@@ -241,6 +246,38 @@ TEST(WindowsErrors, TextHasTheCodeAndTheSystemMessageOnOneLine) {
   }
   // A code the system has no message for.
   EXPECT_EQ(SystemErrorText(0x2FFFFFFFul), "error 805306367");
+}
+
+// KesvoPlan given a plan in a folder named outside ASCII: its arguments reach
+// it as UTF-8 (from the wide command line), the log is written beside the
+// plan under its own name, and what it writes to the console names the path
+// in UTF-8 bytes, as they are.
+TEST(WindowsPlanProgram, APlanInAFolderNamedOutsideAsciiIsRunAndLogged) {
+  const std::string bin = ProgramDirectory();
+  ScratchDirectory dir;
+  const std::wstring folder = dir.path.wstring() + L"\\Pr\u00fcfpl\u00e4ne";
+  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+  ASSERT_TRUE(CopyFileW(Utf16(bin + "\\plans\\end-of-line.plan").c_str(),
+                        (folder + L"\\Pr\u00fcfung.plan").c_str(), TRUE));
+  const std::string plan = Utf8(folder) + "\\Prüfung.plan";
+  TestPlan loaded;
+  PlanError error;
+  ASSERT_TRUE(LoadTestPlan(plan, loaded, error)) << PlanErrorText(plan, error);
+  const std::string log = PlanLogPath(plan, loaded);
+
+  const RunResult run = RunProgram(bin + "\\KesvoPlan.exe", bin, "\"" + plan + "\" --unit SN-1");
+  EXPECT_EQ(run.status, 0u) << run.output;
+  EXPECT_NE(GetFileAttributesW(Utf16(log).c_str()), INVALID_FILE_ATTRIBUTES) << log;
+  std::string contents;
+  std::string reason;
+  ASSERT_EQ(ReadWholeFile(log, 1 << 20, contents, reason), FileRead::Ok) << reason;
+  EXPECT_NE(contents.find(",SN-1,"), std::string::npos) << contents;
+
+  const RunResult refused =
+      RunProgram(bin + "\\KesvoPlan.exe", bin, "\"" + plan + "\" --unit SN-2 --report \"" + plan + "\"");
+  EXPECT_EQ(refused.status, 2u);
+  EXPECT_NE(refused.output.find("the results log " + plan), std::string::npos)
+      << refused.output;
 }
 
 }  // namespace
