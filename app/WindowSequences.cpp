@@ -23,7 +23,7 @@ void RunShowSequence() {
   // library takes the directory in its own narrow text.
   std::string deviceDirectory;
   if (!DeviceDirectoryText(s.WorkDir, deviceDirectory)) {
-    CurrentPlatform().ShowMessage(NoDeviceDirectoryText(s.WorkDir));
+    CurrentPlatform().ShowMessage(NoDeviceDirectoryText(s.WorkDir + CalibrationFileSuffix()));
   }
   auto path = CalibrationPathArgument(deviceDirectory);
   Device.KV_Initialize(path.data());

@@ -28,10 +28,10 @@ bool DeviceDirectoryText(const std::string& workDir, std::string& text) {
 #endif
 }
 
-std::string NoDeviceDirectoryText(const std::string& workDir) {
-  return "The module cannot be given its calibration path from the folder " + ShownText(workDir) +
-         ": its name has characters outside the system's ANSI code page. Start the program from a "
-         "folder whose name has none.";
+std::string NoDeviceDirectoryText(const std::string& calibrationPath) {
+  return "The module cannot be given its calibration path " + ShownText(calibrationPath) +
+         ": the folder's name has characters outside the system's ANSI code page. Start the program "
+         "from a folder whose name has none.";
 }
 
 std::array<unsigned char, 256> CalibrationPathArgument(const std::string& workDir) {

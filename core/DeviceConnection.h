@@ -21,8 +21,9 @@ const char* CalibrationFileSuffix();
 // given a path in that directory (the text then holds substitutes).
 bool DeviceDirectoryText(const std::string& workDir, std::string& text);
 
-// The message shown when the working directory has no such form.
-std::string NoDeviceDirectoryText(const std::string& workDir);
+// The message shown when the calibration path (the working directory and the
+// file's name) has no such form.
+std::string NoDeviceDirectoryText(const std::string& calibrationPath);
 
 // The calibration path as handed to KV_Initialize: one length byte, then at
 // most 255 bytes of the working directory followed by the calibration file

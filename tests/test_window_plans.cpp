@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "dsp/Analysis.h"
+#include "core/DeviceConnection.h"
 #include "core/FileStore.h"
 #include "core/MeasurementState.h"
 #include "plan/PlanResults.h"
@@ -403,6 +404,36 @@ TEST_F(PlanRuns, AFolderNamedOutsideAsciiIsWrittenAndShownByItsName) {
   driver->ChooseMenu(C::PlanStatistics1);
   ASSERT_EQ(platform.messages.size(), 1u);
   EXPECT_EQ(platform.messages[0].substr(0, platform.messages[0].find('\n', 24)), "Error Reading File...\n" + plan);
+}
+
+// The module takes its calibration path in its narrow text (on Windows the
+// ANSI code page): a window shown in a folder whose name has no form there
+// refuses a plan run with the message saying so, as for a missing
+// calibration file; elsewhere the path is bytes and the run goes.
+TEST_F(PlanRuns, AFolderTheModuleCannotBeHandedRefusesTheRun) {
+  namespace fs = std::filesystem;
+  const fs::path folder = scratch.path / fs::path(u8"\u6e2c\u5b9a \u039c\u03ad\u03c4\u03c1\u03b7\u03c3\u03b7");
+  ASSERT_TRUE(fs::create_directory(folder));
+  WriteFile(folder / "Sample020_CalibrationModule.OUT", "calibration\n");
+  const std::u8string text = folder.u8string();
+  State.WorkDir = std::string(text.begin(), text.end());
+  std::string narrow;
+  const bool handed = DeviceDirectoryText(State.WorkDir, narrow);
+#if !defined(_WIN32)
+  EXPECT_TRUE(handed);
+#endif
+  TakeCalls();
+  RunOn("SN-0001");
+  if (handed) {
+    EXPECT_TRUE(platform.messages.empty());
+    EXPECT_EQ(Count(Log(), ",SN-0001,Window run,,verdict,,,,FAIL,"), 1);
+  } else {
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0], NoDeviceDirectoryText(State.WorkDir + CalibrationFileSuffix()));
+    EXPECT_EQ(platform.messages[0].find("The module cannot be given its calibration path " + State.WorkDir), 0u);
+    EXPECT_TRUE(TakeCalls().empty());
+    EXPECT_FALSE(std::ifstream(logPath).good()) << "no run, no log";
+  }
 }
 
 TEST_F(PlanRuns, ClosingTheWindowDuringARunStopsItFirst) {

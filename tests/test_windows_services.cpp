@@ -103,7 +103,7 @@ TEST(WindowsPlatform, DeviceDirectoryIsAnsiCodePageTextOrRefused) {
       EXPECT_EQ(std::string(reinterpret_cast<const char*>(argument.data()) + 1, argument[0]),
                 Ansi(wide) + "\\Sample020_CalibrationModule.OUT");
     } else {
-      EXPECT_NE(NoDeviceDirectoryText(utf8).find("folder " + utf8 + ":"), std::string::npos)
+      EXPECT_NE(NoDeviceDirectoryText(utf8).find("calibration path " + utf8 + ":"), std::string::npos)
           << NoDeviceDirectoryText(utf8);
     }
   }
