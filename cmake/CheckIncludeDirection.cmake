@@ -9,7 +9,7 @@
 # targets. testing/ (helpers of the tests and the benchmarks), bench/ and
 # fuzz/ may include any folder but tests/. On success the stamp file is
 # touched; on a refused include the check fails with every offending line.
-set(kesvo_ranks device 0 core 1 stimulus 2 dsp 2 views 3 plan 4 app 5 app/qt 6 app/win32 6)
+set(kesvo_ranks device 0 core 1 stimulus 2 dsp 2 views 3 plan 4 report 4 app 5 app/qt 6 app/win32 6)
 
 # The folder a path inside the project belongs to ("app/qt" for app/qt/x.h).
 function(kesvo_folder_of path out)
@@ -59,7 +59,7 @@ endfunction()
 
 file(GLOB_RECURSE sources RELATIVE "${SOURCE_DIR}" LIST_DIRECTORIES false
   "${SOURCE_DIR}/device/*" "${SOURCE_DIR}/core/*" "${SOURCE_DIR}/stimulus/*"
-  "${SOURCE_DIR}/dsp/*" "${SOURCE_DIR}/views/*" "${SOURCE_DIR}/app/*" "${SOURCE_DIR}/module/*"
+  "${SOURCE_DIR}/dsp/*" "${SOURCE_DIR}/views/*" "${SOURCE_DIR}/plan/*" "${SOURCE_DIR}/report/*" "${SOURCE_DIR}/app/*" "${SOURCE_DIR}/module/*"
   "${SOURCE_DIR}/testing/*" "${SOURCE_DIR}/bench/*" "${SOURCE_DIR}/fuzz/*")
 list(FILTER sources INCLUDE REGEX "\\.(h|hpp|cpp|inl)$")
 set(refused "")

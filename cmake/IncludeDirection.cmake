@@ -11,6 +11,7 @@ file(GLOB_RECURSE kesvo_checked_sources CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/dsp/*.h ${PROJECT_SOURCE_DIR}/dsp/*.cpp ${PROJECT_SOURCE_DIR}/dsp/*.inl
   ${PROJECT_SOURCE_DIR}/views/*.h ${PROJECT_SOURCE_DIR}/views/*.cpp
   ${PROJECT_SOURCE_DIR}/plan/*.h ${PROJECT_SOURCE_DIR}/plan/*.cpp
+  ${PROJECT_SOURCE_DIR}/report/*.h ${PROJECT_SOURCE_DIR}/report/*.cpp
   ${PROJECT_SOURCE_DIR}/app/*.h ${PROJECT_SOURCE_DIR}/app/*.cpp
   ${PROJECT_SOURCE_DIR}/module/*.h ${PROJECT_SOURCE_DIR}/module/*.cpp
   ${PROJECT_SOURCE_DIR}/testing/*.h ${PROJECT_SOURCE_DIR}/testing/*.cpp
