@@ -56,8 +56,9 @@ std::string Histogram(const LotCheck& c) {
   for (int i = 0; i < kBins; ++i) {
     if (counts[i] == 0) continue;
     const double h = (kChartBottom - kChartTop - 14) * static_cast<double>(counts[i]) / static_cast<double>(most);
-    const double centre = lo + (i + 0.5) * (hi - lo) / kBins;
-    const bool outside = (c.hasLow && centre < c.low) || (c.hasHigh && centre > c.high);
+    // Red only when the whole bin lies outside the limits.
+    const double from = lo + i * (hi - lo) / kBins, to = lo + (i + 1) * (hi - lo) / kBins;
+    const bool outside = (c.hasLow && to <= c.low) || (c.hasHigh && from >= c.high);
     svg.Rect(kChartLeft + i * binWidth + 1, kChartBottom - h, binWidth - 2, h, outside ? "bar-out" : "bar");
   }
   if (c.hasLow) Marker(svg, MapX(c.low, lo, hi), "limit", "low " + NumberText(c.low, 3), 1);

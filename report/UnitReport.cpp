@@ -32,8 +32,8 @@ struct Axis {
   }
 };
 
-constexpr int kPlotWidth = 640, kPlotHeight = 290;
-constexpr double kLeft = 52, kRight = 628, kTop = 14, kBottom = 252;
+constexpr int kPlotWidth = 640, kPlotHeight = 294;
+constexpr double kLeft = 52, kRight = 628, kTop = 22, kBottom = 256;
 
 std::string FrequencyLabel(double hz) {
   if (hz >= 1000) return NumberText(hz / 1000, 2) + "k";
@@ -65,7 +65,7 @@ void DrawFrame(SvgWriter& svg, const Axis& x, const Axis& y, const std::vector<d
     svg.Text(kLeft - 4, y.Map(t) + 4, NumberText(t, 1), "", SvgWriter::Anchor::End);
   }
   svg.Text((kLeft + kRight) / 2, kBottom + 30, "Hz", "", SvgWriter::Anchor::Middle);
-  svg.Text(6, kTop + 4, yUnit, "");
+  svg.Text(kLeft, kTop - 8, yUnit, "");
 }
 
 
