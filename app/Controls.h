@@ -4,25 +4,33 @@
 
 #include "core/WindowControls.h"
 
-// The window's components, the window itself last (a new component goes
-// before Form).
+// The window's components, each as X(name) in declaration order: every
+// Control value and every name in the window's layout are made from this one
+// list (a new component goes at its end).
+#define KV_WINDOW_CONTROLS(X)                                                                      \
+  X(panel1) X(Edit1) X(Label1) X(Label2) X(Edit2) X(Label3) X(Edit3) X(Edit4) X(Button1) X(Button2) \
+  X(Label4) X(CheckBox1) X(CheckBox2) X(SpeedButton1) X(SpeedButton2) X(MainMenu1) X(System1)      \
+  X(Exit1) X(Button3) X(Microphone1) X(ScrollBar1) X(ScrollBar2) X(Button5) X(Button6)             \
+  X(OpenDialog1) X(SaveDialog1) X(Results1) X(ShowTable1) X(Panel3) X(Button7)                     \
+  X(ShowLastSpectra1) X(ListBox1) X(Display1) X(DistortionCalculation1) X(Harmonic1) X(All1) X(N6) \
+  X(N7) X(SpeedButton3) X(SpeedButton4) X(StimulusSamplingRate1) X(Timer1) X(RecordCont)           \
+  X(StartBar) X(BinBar) X(Button8) X(Button9) X(Label13) X(Label14) X(Button10) X(Button11)        \
+  X(Button12) X(Panel2) X(RadioButton1) X(RadioButton2)                                            \
+  X(RunSweep1)       /* "Run Multifrequency &Sweep" in "&Results" */                               \
+  X(Button13)        /* "Save &Table..." on the result panel */                                    \
+  X(RunPlan1)        /* "Run Test &Plan..." in "&Results" */                                       \
+  X(RunPlanAgain1)   /* "Run Plan &Again" in "&Results": the same plan on the next unit */         \
+  X(PlanStatistics1) /* "Plan S&tatistics..." in "&Results" */                                     \
+  X(UnitDialog1)     /* the dialog asking for the unit's serial number */                          \
+  X(LogDialog1)      /* the open dialog of a results log */                                        \
+  X(StepLabel1)      /* which step of a plan is running, shown while it runs */
+
+// The window's components, the window itself (its client area) last.
 enum class Control : int {
-  panel1, Edit1, Label1, Label2, Edit2, Label3, Edit3, Edit4, Button1, Button2, Label4,
-  CheckBox1, CheckBox2, SpeedButton1, SpeedButton2, MainMenu1, System1, Exit1, Button3,
-  Microphone1, ScrollBar1, ScrollBar2, Button5, Button6, OpenDialog1, SaveDialog1, Results1,
-  ShowTable1, Panel3, Button7, ShowLastSpectra1, ListBox1, Display1, DistortionCalculation1,
-  Harmonic1, All1, N6, N7, SpeedButton3, SpeedButton4, StimulusSamplingRate1, Timer1,
-  RecordCont, StartBar, BinBar, Button8, Button9, Label13, Label14, Button10, Button11,
-  Button12, Panel2, RadioButton1, RadioButton2,
-  RunSweep1,  // "Run Multifrequency &Sweep" in "&Results"
-  Button13,   // "Save &Table..." on the result panel
-  RunPlan1,   // "Run Test &Plan..." in "&Results"
-  RunPlanAgain1,    // "Run Plan &Again" in "&Results": the same plan on the next unit
-  PlanStatistics1,  // "Plan S&tatistics..." in "&Results"
-  UnitDialog1,      // the dialog asking for the unit's serial number
-  LogDialog1,       // the open dialog of a results log
-  StepLabel1,       // which step of a plan is running, shown while it runs
-  Form,       // the window itself (its client area)
+#define KV_DECLARE_CONTROL(name) name,
+  KV_WINDOW_CONTROLS(KV_DECLARE_CONTROL)
+#undef KV_DECLARE_CONTROL
+  Form,
 };
 
 // Every component comes before Form, so Form's value is their count.

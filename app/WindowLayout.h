@@ -45,7 +45,6 @@ enum class Stacking {
 
 struct ComponentLayout {
   Control id;
-  const char* name;
   ComponentKind kind;
   Control parent;  // Control::Form for the client area and for the menu bar
   int left, top, width, height;
@@ -57,6 +56,7 @@ struct ComponentLayout {
   int maximum;          // scroll bars: range 0 to maximum; timer: interval in ms
   bool sounding;        // picture buttons: the loudspeaker with sound waves
   Stacking stacking;
+  const char* name = nullptr;  // the component's name, as declared (KV_WINDOW_CONTROLS)
 };
 
 // All components, each at the index of its Control value.

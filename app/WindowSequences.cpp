@@ -9,11 +9,7 @@
 
 void RunShowSequence() {
   MeasurementState& s = State;
-  s.FullScaleCounts = 32768.0;
-  s.FullScaleVolts = 10.0;
-  s.SampleRate = 24000.0;
-  s.FftSize = kFftPoints;
-  s.BinWidth = s.SampleRate / s.FftSize;
+  SetConverterConstants(s);
 
   s.WorkDir = CurrentPlatform().CurrentDirectory();
 

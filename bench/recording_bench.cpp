@@ -28,6 +28,7 @@
 #include "dsp/Spectrum.h"
 #include "testing/AllocationCounter.h"
 #include "testing/RecordingPlatform.h"
+#include "testing/StartedWindow.h"
 #include "app/qt/QtGlyphAtlas.h"
 #include "views/Canvas.h"
 #include "app/WindowPlots.h"
@@ -57,9 +58,7 @@ bool StartSession() {
   platform.duringMessage = [] {
     std::fprintf(stderr, "message: %s\n", platform.messages.back().c_str());
   };
-  window = std::make_unique<TAudioANC>(frontEnd, WindowGlyphs(), MakeRgb(239, 239, 239));
-  window->Created();
-  window->Shown();
+  window = StartedWindow(frontEnd, WindowGlyphs(), MakeRgb(239, 239, 239));
   window->OperatorChecked(Control::CheckBox1, true);
   window->OperatorChangedText(Control::Edit2, "90");
   if (!platform.messages.empty() || State.Level1 != 90 || State.Freq1 != 1000) return false;

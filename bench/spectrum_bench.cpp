@@ -129,9 +129,7 @@ void BM_TransformOnlyFftw(benchmark::State& state) {
 // THD (mode 0) or TDC (mode 1).
 void BM_Analyze(benchmark::State& state, int mode) {
   ResetMeasurementState();
-  State.BinWidth = 24000.0 / 8192;
-  State.FullScaleVolts = 10.0;
-  State.FullScaleCounts = 32768.0;
+  SetConverterConstants(State);
   State.TimePeak = 9000 * 200.0;
   State.DistortionMode = static_cast<int16_t>(mode);
   LoadBlock();

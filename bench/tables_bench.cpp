@@ -22,7 +22,7 @@ namespace {
 
 // A spectrum of varied levels, so the lines have their usual widths.
 void FillSpectrum() {
-  State.BinWidth = 2.9296875;
+  SetConverterConstants(State);
   for (int i = 0; i < 4097; ++i) State.SpectrumIm[i] = -94 + (i * 37 % 1900) / 10.0;
 }
 

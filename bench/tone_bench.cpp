@@ -40,9 +40,7 @@ void RecordModelBlock(uint32_t hz) {
   std::vector<int32_t> words(kBlockWords);
   generator.Generate(0, words.data(), kBlockWords);
   ResetMeasurementState();
-  State.BinWidth = 24000.0 / 8192;
-  State.FullScaleVolts = 10.0;
-  State.FullScaleCounts = 32768.0;
+  SetConverterConstants(State);
   State.SampleCount = kBlockWords;
   for (int k = 0; k + 1 < kBlockWords; ++k) State.SignalRe[k] = 200.0 * words[k];
   ComputeSpectrum();

@@ -76,6 +76,11 @@ struct MeasurementState {
 // The single instance for the life of the process.
 extern MeasurementState State;
 
+// Sets the converter's constants, as the window does when it is shown: full
+// scale (32768 counts, 10 V), the sample rate (24000 Hz), the transform's
+// size and the width of a spectrum bin (24000 / 8192 Hz).
+void SetConverterConstants(MeasurementState& state);
+
 // Puts every member back to its process-start value (zero, empty, false);
 // for tests, which run many sessions in one process.
 void ResetMeasurementState();

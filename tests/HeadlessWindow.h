@@ -1,7 +1,7 @@
-// The toolkit-free window started on a recording front end, as the window
-// tests without a toolkit and the headless operator driver use it: a fresh
-// measurement state, the window created, shown and painted as a front end
-// shows it, on whatever device table and platform are in force.
+// The fixture of the window tests without a toolkit: the started window of
+// testing/StartedWindow.h on a recording front end, a FakeDevice and a
+// RecordingPlatform, and a font that draws text without a toolkit (the
+// headless operator driver uses the font and the window too).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,29 +15,8 @@
 #include "tests/FakeDevice.h"
 #include "tests/RecordingFrontEnd.h"
 #include "testing/RecordingPlatform.h"
+#include "testing/StartedWindow.h"
 #include "views/GlyphAtlas.h"
-
-// The window colour a front end paints with where the system gives none.
-constexpr Rgb kHeadlessWindowColour = MakeRgb(240, 240, 240);
-
-// A new toolkit-free window on `frontEnd`, on a fresh measurement state (the
-// window stores itself as the state's window), not yet created.
-inline std::unique_ptr<TAudioANC> OpenedWindow(FrontEnd& frontEnd, const GlyphAtlas& glyphs,
-                                               Rgb windowColour = kHeadlessWindowColour) {
-  ResetMeasurementState();
-  return std::make_unique<TAudioANC>(frontEnd, glyphs, windowColour);
-}
-
-// The same window created, shown and painted as a front end shows it: the
-// start-up sequence has run.
-inline std::unique_ptr<TAudioANC> StartedWindow(FrontEnd& frontEnd, const GlyphAtlas& glyphs,
-                                                Rgb windowColour = kHeadlessWindowColour) {
-  auto window = OpenedWindow(frontEnd, glyphs, windowColour);
-  window->Created();
-  window->Shown();
-  window->Exposed();
-  return window;
-}
 
 // A font without a text engine: every printable character a distinct
 // pattern of dots in a 5 x 9 box, advancing 7 pixels on a line 15 high

@@ -1,17 +1,26 @@
 // The vocabulary of a random operator session: the kinds of action an
 // operator takes on the window (with what the device answers meanwhile),
-// what stays the same through a session, and their descriptions for a
-// failure report.
+// each a row of one table that says how often it comes, how it is drawn,
+// described and done; what stays the same through a session; and their
+// descriptions for a failure report.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "tests/OperatorDriver.h"
 
+namespace traffic_model {
+class Model;
+}
+
 namespace session {
+
+class Random;
 
 enum class Kind {
   TypeAtEnd,      // keys typed at the end of an edit's text
@@ -73,10 +82,10 @@ extern const char* const kSavePaths[kSavePathCount];
 bool SaveRefused(int target);
 
 // Edits, bars, channels and buttons as the actions number them.
-extern const char* const kEditNames[4];
-extern const char* const kBarNames[4];
 Control EditOf(int edit);   // 0 to 3: Edit1 to Edit4
 Control BarOf(int bar);     // 0 to 3: ScrollBar1, ScrollBar2, StartBar, BinBar
+const char* EditName(int edit);
+const char* BarName(int bar);
 Control Latch(int channel);
 Control OutputButton(int channel);
 Mouse MouseButton(int b);  // 1 left, 2 right, 3 middle
@@ -101,8 +110,38 @@ struct Failure {
   std::string what;
 };
 
-// The name of a kind of action, for the profile.
-const char* KindName(Kind kind);
+// What an action is done on: the window through its operator driver and
+// the traffic model that follows it. A table saved into `saveDirectory` is
+// checked against the model, its first difference kept in
+// `savedTableFailure`.
+struct Performance {
+  OperatorDriver& window;
+  traffic_model::Model& model;
+  const std::string& saveDirectory;
+  std::string& savedTableFailure;
+};
+
+// A kind of action: its name (for the profile), its weight in a random
+// session, and how an action of the kind is drawn (after the read-back
+// answer every action draws; null: nothing more), described (before the
+// read-back and the ticks during a message, which every kind reports alike)
+// and done.
+struct ActionKind {
+  Kind kind;
+  const char* name;
+  int weight;
+  void (*generate)(Random& r, Action& a);
+  void (*describe)(const Action& a, std::ostream& out);
+  void (*perform)(const Action& a, Performance& p);
+};
+
+// Every kind, in the order of Kind.
+std::span<const ActionKind> ActionKinds();
+const ActionKind& KindOf(Kind kind);
+inline const char* KindName(Kind kind) { return KindOf(kind).name; }
+
+// The action done on the window and on the model.
+void Perform(const Action& a, Performance& p);
 
 const char* VersionText(int kind);
 std::vector<int32_t> Words(int kind);

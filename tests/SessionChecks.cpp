@@ -70,13 +70,13 @@ std::string CompareWithModel(OperatorDriver& w, const Model& model) {
   for (int e = 0; e < 4; ++e) {
     const std::string text = w.Text(EditOf(e));
     if (text != model.Text(static_cast<Edit>(e))) {
-      return std::string(kEditNames[e]) + " reads " + Quoted(text) + ", model " +
+      return std::string(EditName(e)) + " reads " + Quoted(text) + ", model " +
              Quoted(model.Text(static_cast<Edit>(e)));
     }
   }
   for (int b = 0; b < 4; ++b) {
     if (w.Position(BarOf(b)) != model.Position(static_cast<Bar>(b))) {
-      return Mismatch(kBarNames[b], w.Position(BarOf(b)), model.Position(static_cast<Bar>(b)));
+      return Mismatch(BarName(b), w.Position(BarOf(b)), model.Position(static_cast<Bar>(b)));
     }
   }
   for (int c = 1; c <= 2; ++c) {

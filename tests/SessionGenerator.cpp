@@ -14,9 +14,10 @@ std::string Digits(Random& r, int count) {
   return s;
 }
 
-// Texts an operator might type or paste: digits, signs, exponents,
-// hexadecimal, spaces, commas, long numbers (up to `longest` digits), and the
-// values at the rules' edges.
+}  // namespace
+
+// Digits, signs, exponents, hexadecimal, spaces, commas, long numbers, and
+// the values at the rules' edges.
 std::string RandomText(Random& r, int longest) {
   static const char kSoup[] = "0123456789+-eE.xX$abcdefABCDEF ,";
   static const char* const kEdges[] = {
@@ -109,146 +110,23 @@ Action RandomKeyboardAction(Random& r) {
   return a;
 }
 
-}  // namespace
-
 Action RandomAction(Random& r) {
-  struct Weighted {
-    Kind kind;
-    int weight;
-  };
-  // The channel controls carry the traffic rules and are cheap; actions that
-  // repaint the plots (spectrum scroll bars, zoom, drags, recordings) cost a
-  // millisecond or more under the sanitizers and come less often.
-  static const Weighted kWeights[] = {
-      {Kind::TypeAtEnd, 140},    {Kind::TypeOverAll, 90},     {Kind::Backspace, 70},
-      {Kind::DeleteAll, 35},     {Kind::PasteAtEnd, 50},      {Kind::PasteOverAll, 50},
-      {Kind::BarArrow, 60},      {Kind::BarKey, 35},          {Kind::BarDrag, 25},
-      {Kind::OutputHold, 60},    {Kind::OutputDoubleClick, 20}, {Kind::OutputKey, 5},
-      {Kind::LatchClick, 45},
-      {Kind::LatchSpace, 20},    {Kind::LatchRightClick, 5},  {Kind::Preset, 40},
-      {Kind::Record, 20},        {Kind::Tick, 40},            {Kind::RecordContClick, 12},
-      {Kind::MicClick, 12},      {Kind::ZoomButton, 18},      {Kind::PlotDrag, 14},
-      {Kind::FftTable, 1},       {Kind::SweepTable, 6},       {Kind::Ok, 7},
-      {Kind::Harmonic, 8},       {Kind::Total, 8},            {Kind::DllVersion, 10},
-      {Kind::Sweep, 2},          {Kind::SaveTable, 4},        {Kind::Idle, 5},
-  };
-
   static const int kTotal = [] {
     int t = 0;
-    for (const Weighted& w : kWeights) t += w.weight;
+    for (const ActionKind& k : ActionKinds()) t += k.weight;
     return t;
   }();
   int pick = r.Below(kTotal);
   Action a;
-  for (const Weighted& w : kWeights) {
-    if (pick < w.weight) {
-      a.kind = w.kind;
+  for (const ActionKind& k : ActionKinds()) {
+    if (pick < k.weight) {
+      a.kind = k.kind;
       break;
     }
-    pick -= w.weight;
+    pick -= k.weight;
   }
   a.readbackBytes = RandomReadbackBytes(r);
-  switch (a.kind) {
-    case Kind::TypeAtEnd:
-    case Kind::TypeOverAll:
-    case Kind::PasteAtEnd:
-    case Kind::PasteOverAll:
-      a.target = r.Below(4);
-      // Typed keys are single changes each: long numbers are mostly pasted.
-      a.text = RandomText(r, a.kind == Kind::TypeAtEnd || a.kind == Kind::TypeOverAll ? 24 : 400);
-      if (a.kind == Kind::PasteOverAll && r.Chance(10)) a.text.clear();
-      break;
-    case Kind::Backspace:
-      a.target = r.Below(4);
-      a.count = r.Between(1, 4);
-      break;
-    case Kind::DeleteAll: a.target = r.Below(4); break;
-    case Kind::BarArrow:
-      a.target = RandomBar(r);
-      a.count = r.Between(1, 2);
-      a.key = r.Chance(50) ? -1 : 1;
-      break;
-    case Kind::BarKey: {
-      static const int kKeys[] = {KeyCode(Key::Up),       KeyCode(Key::Down), KeyCode(Key::PageUp),
-                                  KeyCode(Key::PageDown), KeyCode(Key::Home), KeyCode(Key::End)};
-      a.target = RandomBar(r);
-      a.key = r.Pick(kKeys);
-      break;
-    }
-    case Kind::BarDrag: {
-      a.target = RandomBar(r);
-      const int maximum = a.target < 2 ? 100 : a.target == 2 ? 4090 : 4096;
-      int n = r.Between(1, 5);
-      for (int i = 0; i < n; ++i) a.values.push_back(r.Between(-20, maximum + 20));
-      break;
-    }
-    case Kind::OutputHold: {
-      a.target = r.Between(1, 2);
-      // Buttons go down and up in any order; the first press grabs the mouse,
-      // so every later press and release goes to the same button.
-      std::vector<int> held;
-      a.values.push_back(r.Between(1, 3));
-      held.push_back(a.values.back());
-      while (!held.empty()) {
-        if (held.size() < 3 && r.Chance(25)) {
-          int b = r.Between(1, 3);
-          bool isHeld = false;
-          for (int h : held) isHeld = isHeld || h == b;
-          if (!isHeld) {
-            a.values.push_back(b);
-            held.push_back(b);
-            continue;
-          }
-        }
-        size_t i = static_cast<size_t>(r.Below(static_cast<int>(held.size())));
-        a.values.push_back(-held[i]);
-        held.erase(held.begin() + static_cast<long>(i));
-      }
-      if (r.Chance(30)) {
-        int n = r.Between(1, 2);
-        for (int i = 0; i < n; ++i) a.inner.push_back(RandomKeyboardAction(r));
-      }
-      break;
-    }
-    case Kind::OutputDoubleClick:
-      a.target = r.Between(1, 2);
-      a.key = r.Between(1, 3);
-      break;
-    case Kind::OutputKey:
-      a.target = r.Between(1, 2);
-      a.key = r.Chance(50) ? KeyCode(Key::Space) : KeyCode(Key::Return);
-      break;
-    case Kind::LatchClick:
-    case Kind::LatchSpace:
-    case Kind::LatchRightClick:
-    case Kind::Preset:
-    case Kind::MicClick: a.target = r.Between(1, 2); break;
-    case Kind::Record:
-    case Kind::Tick:
-      a.recordBytes = RandomRecordBytes(r);
-      if (r.Chance(30)) a.ticksDuringMessage = r.Between(1, 2);
-      break;
-    case Kind::DllVersion:
-      if (r.Chance(30)) a.ticksDuringMessage = r.Between(1, 2);
-      a.recordBytes = RandomRecordBytes(r);
-      break;
-    case Kind::ZoomButton: a.target = r.Between(8, 11); break;
-    case Kind::Sweep:
-      a.recordBytes = r.Chance(70) ? 32000 : RandomRecordBytes(r);
-      a.count = r.Chance(75) ? 11 : r.Between(0, 10);
-      if (r.Chance(30)) a.ticksDuringMessage = r.Between(1, 2);
-      break;
-    case Kind::SaveTable:
-      a.target = r.Below(kSavePathCount);
-      if (r.Chance(30)) a.ticksDuringMessage = r.Between(1, 2);
-      break;
-    case Kind::PlotDrag:
-      a.values = {r.Between(0, 470), r.Between(30, 190), r.Between(0, 470), r.Between(30, 190),
-                  r.Between(1, 3)};
-      if (r.Chance(50)) a.values[3] = a.values[1];
-      break;
-    default: break;
-  }
+  if (const auto generate = KindOf(a.kind).generate) generate(r, a);
   return a;
 }
 

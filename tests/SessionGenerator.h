@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <random>
+#include <string>
 
 #include "tests/SessionActions.h"
 
@@ -26,7 +27,20 @@ class Random {
   std::mt19937_64 engine_;
 };
 
+// An action of a kind drawn by weight (the kinds' table), its read-back
+// answer, then what its kind draws.
 Action RandomAction(Random& r);
 SessionSetup RandomSetup(Random& r);
+
+// The hostile distributions the kinds draw from: texts an operator might type
+// or paste (long numbers up to `longest` digits), the byte counts of a
+// recording and of the amplitudes' read-back, a scroll bar (the intensity
+// bars more often), and what the operator does while holding a mouse button
+// on "Output".
+std::string RandomText(Random& r, int longest);
+int32_t RandomRecordBytes(Random& r);
+int32_t RandomReadbackBytes(Random& r);
+int RandomBar(Random& r);
+Action RandomKeyboardAction(Random& r);
 
 }  // namespace session

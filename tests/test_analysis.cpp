@@ -17,10 +17,8 @@ class AnalysisTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetMeasurementState();
-    State.BinWidth = 24000.0 / 8192;
+    SetConverterConstants(State);
     State.Sensitivity = 2000.0;
-    State.FullScaleVolts = 10.0;
-    State.FullScaleCounts = 32768.0;
     Levels(kFloor, {});
   }
   void TearDown() override { ResetMeasurementState(); }

@@ -1,6 +1,6 @@
 // The preset buttons' frequency texts by index, and the index after it: a
 // function of the stimulus library (the buttons themselves are rows of the
-// window behaviour tables, tests/test_window_behaviour.cpp).
+// window behaviour tables, tests/test_window_channels.cpp).
 #include <gtest/gtest.h>
 
 #include <cstdint>

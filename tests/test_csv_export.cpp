@@ -74,7 +74,7 @@ TEST_F(CsvText, MultifrequencyTableBytes) {
 }
 
 TEST_F(CsvText, FftTableBytes) {
-  State.BinWidth = 24000.0 / 8192;
+  SetConverterConstants(State);
   State.SpectrumIm[0] = -94;
   State.SpectrumIm[1] = 45.5;
   State.SpectrumIm[2] = -0.0;

@@ -12,9 +12,7 @@ namespace {
 
 TEST(DspAllocations, SpectrumAndAnalysisAllocateNothing) {
   ResetMeasurementState();
-  State.BinWidth = 24000.0 / 8192;
-  State.FullScaleVolts = 10.0;
-  State.FullScaleCounts = 32768.0;
+  SetConverterConstants(State);
   State.TimePeak = 1234;
   for (int i = 0; i < 7999; ++i) State.SignalRe[i] = 200.0 * ((i * 7919) % 2001 - 1000);
   SpectrumAnalysis result;

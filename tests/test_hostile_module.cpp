@@ -19,9 +19,8 @@
 
 #include "core/MeasurementState.h"
 #include "testing/RecordingPlatform.h"
-#include "tests/SimulatedModuleBinding.h"
 #include "tests/OperatorDriver.h"
-#include "tests/SimulatedModuleDirectory.h"
+#include "tests/ModuleWindowTest.h"
 
 namespace {
 
@@ -94,25 +93,16 @@ std::vector<Query> Queries(const std::string& logPath) {
   return queries;
 }
 
-class HostileModule : public ::testing::TestWithParam<Case> {
+class HostileModule : public ModuleWindowTest, public ::testing::WithParamInterface<Case> {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(directory.Ready());
-    logPath = directory.CallLog();
-    platform.currentDirectory = directory.path.string();
-    ASSERT_TRUE(binding.Bound()) << binding.Reason();
-  }
-  void TearDown() override { ResetMeasurementState(); }
+  HostileModule() : ModuleWindowTest(GetParam().settings, Start::ByTheTest, End::Destroyed, "hostile") {}
 
-  SimulatedModuleDirectory directory{GetParam().settings, "hostile"};
-  std::string logPath;
-  RecordingPlatform platform;
-  SimulatedModuleBinding binding;
+  const std::string logPath = directory->CallLog();
 };
 
 TEST_P(HostileModule, ShowsTheReadErrorAndTheVersionTextAndGoesOn) {
   const Case& c = GetParam();
-  auto driver = OpenWindow();
+  driver = OpenWindow();
   PressAndRelease(*driver, Control::Button1, Mouse::Left);
   driver->Click(Control::Button3);
   const int32_t sampleCount = State.SampleCount;

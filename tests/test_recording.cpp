@@ -40,10 +40,8 @@ class Recording : public HeadlessWindowTest {
   // sentinels in the sample arrays, and no traffic, waits or messages so far.
   void Fresh() {
     Open();
-    State.BinWidth = 2.9296875;
+    SetConverterConstants(State);
     State.Sensitivity = 5.0;
-    State.FullScaleCounts = 32768;
-    State.FullScaleVolts = 10;
     State.SpectrumZoom = 1;
     State.TimeZoom = 1;
     std::fill(std::begin(State.SignalRe), std::end(State.SignalRe), kSentinel);

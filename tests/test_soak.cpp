@@ -31,7 +31,7 @@
 #include "core/Platform.h"
 #include "tests/OperatorDriver.h"
 #include "tests/QtOperatorDriver.h"
-#include "tests/SimulatedModuleBinding.h"
+#include "tests/ModuleWindowTest.h"
 #include "app/WindowPlots.h"
 
 #include "testing/AllocationCounter.h"
@@ -85,15 +85,14 @@ Allocations CountAllocations(Work work) {
 // The window on the simulated module, channel 1 latched at 1000 Hz and 90 dB
 // (so every cycle also draws the distortion line and its tick marks), and
 // "Record Continuously" ticked.
-class SoakWindow : public ::testing::Test {
+class SoakWindow : public ModuleWindowTest {
  protected:
-  void SetUp() override {
-    ResetMeasurementState();
+  SoakWindow() : ModuleWindowTest(std::nullopt, Start::Unshown) {
     // Waits counted, not kept: keeping them would allocate in the cycles.
     platform.keepWaits = false;
-    platform.currentDirectory = SystemCurrentDirectory();
-    ASSERT_TRUE(binding.Bound()) << binding.Reason();
-    driver = OpenWindow(false);
+  }
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(ModuleWindowTest::SetUp());
     window = &QtWindowOf(*driver);
     window->timer()->stop();  // the ticks come from the test
     driver->Show();
@@ -108,15 +107,7 @@ class SoakWindow : public ::testing::Test {
     ASSERT_EQ(State.Level1, 90);
     platform.waitCount = 0;
   }
-  void TearDown() override {
-    if (driver) driver->CloseBox();
-    driver.reset();
-    ResetMeasurementState();
-  }
 
-  RecordingPlatform platform;
-  SimulatedModuleBinding binding;
-  std::unique_ptr<OperatorDriver> driver;
   QtMainWindow* window = nullptr;
 };
 

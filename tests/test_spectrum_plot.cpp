@@ -26,7 +26,7 @@ class SpectrumPlot : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetMeasurementState();
-    State.BinWidth = 2.9296875;
+    SetConverterConstants(State);
     // -94 dB, the floor of a quiet spectrum: every bar 1 pixel high.
     std::fill(State.SpectrumIm, State.SpectrumIm + 4097, -94.0);
     State.SpectrumIm[4097] = 1e9;  // a linear magnitude: never drawn
@@ -153,6 +153,13 @@ TEST_F(SpectrumPlot, FrequencyLabelsAndMinorTicks) {
        {{15, "0.0"}, {65, "0.2"}, {114, "0.4"}, {164, "0.5"}, {213, "0.7"}, {263, "0.9"},
         {313, "1.1"}, {362, "1.3"}, {412, "1.5"}},
        {55, 105, 154, 204, 253, 303, 353, 402}},
+      // Period round(15.625) = 16 bins (not 15), x = 15 + round(3.2 * bin):
+      // bins 16k at 51.2k pixels; no minor tick off a label (the counter
+      // never reaches 50).
+      {32,
+       {{15, "0.0"}, {66, "0.0"}, {117, "0.1"}, {169, "0.1"}, {220, "0.2"}, {271, "0.2"},
+        {322, "0.3"}, {373, "0.3"}},
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.zoom);

@@ -18,9 +18,8 @@
 #include "tests/FakeDevice.h"
 #include "tests/OperatorDriver.h"
 #include "tests/QtOperatorDriver.h"
-#include "tests/SimulatedModuleBinding.h"
 #include "tests/PlotSupport.h"
-#include "tests/SimulatedModuleDirectory.h"
+#include "tests/ModuleWindowTest.h"
 #include "tests/TrafficText.h"
 #include "testing/RecordingPlatform.h"
 
@@ -311,8 +310,10 @@ TEST_F(SweepOnFakeDevice, FailedRecordingEndsTheSweepWithAValidStore) {
 // the test's own: the level of each entry is what the microphone's settings
 // promise for a tone of amplitude 1.0 (90 dB SPL, the gain, the first-order
 // roll-off), wherever the preset falls between bins.
-class SweepOnModule : public ::testing::Test {
+class SweepOnModule : public ModuleWindowTest {
  protected:
+  SweepOnModule() : ModuleWindowTest(Settings(), Start::Shown, End::CloseBox, "sweep") {}
+
   struct Microphone {
     double gainDb, rolloffHz;
   };
@@ -329,16 +330,8 @@ class SweepOnModule : public ::testing::Test {
   }
 
   void SetUp() override {
-    ASSERT_TRUE(directory.Ready());
-    ASSERT_TRUE(module.Bound()) << module.Reason();
-    platform.currentDirectory = directory.path.string();
-    driver = OpenWindow();
+    ASSERT_NO_FATAL_FAILURE(ModuleWindowTest::SetUp());
     PasteOver(*driver, Control::Edit2, "90");
-  }
-  void TearDown() override {
-    if (driver) driver->CloseBox();
-    driver.reset();
-    ResetMeasurementState();
   }
 
   static double Promised(const Microphone& m, double hz) {
@@ -346,10 +339,6 @@ class SweepOnModule : public ::testing::Test {
     return 90 + m.gainDb + rolloff;
   }
 
-  SimulatedModuleDirectory directory{Settings(), "sweep"};
-  SimulatedModuleBinding module;
-  RecordingPlatform platform;
-  std::unique_ptr<OperatorDriver> driver;
 };
 
 TEST_F(SweepOnModule, LevelsFollowEachMicrophonesSettings) {

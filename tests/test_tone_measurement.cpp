@@ -47,7 +47,7 @@ double BinCentreLevel(double amplitude) {
 // Stores a block of words as a recording does and computes its spectrum.
 void RecordWords(const std::vector<int32_t>& words) {
   ResetMeasurementState();
-  State.BinWidth = kBinWidth;
+  SetConverterConstants(State);
   State.SampleCount = static_cast<int32_t>(words.size());
   for (size_t k = 0; k + 1 < words.size(); ++k) State.SignalRe[k] = 200.0 * words[k];
   ComputeSpectrum();

@@ -1,5 +1,5 @@
 // What only the Windows front end has, beside the shared behaviour tables
-// (test_window_behaviour.cpp): edit and button notifications that are no
+// (tests/test_window_*.cpp): edit and button notifications that are no
 // operator action, the window class, and what the program file carries (its
 // icon, manifest and version, and the simulated module's version).
 #include <gtest/gtest-spi.h>

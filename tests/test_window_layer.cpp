@@ -5,7 +5,7 @@
 // result panel report to the front end and in which order, the focus moved
 // before a control hides, Tab from outside the order, and closing run once.
 // What an operator meets is in the window behaviour tables
-// (test_window_behaviour.cpp), which run on this window too.
+// (tests/test_window_*.cpp), which run on this window too.
 #include <gtest/gtest.h>
 
 #include <functional>

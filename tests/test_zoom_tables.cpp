@@ -2,6 +2,7 @@
 // without a window.
 #include <gtest/gtest.h>
 
+#include "core/MeasurementState.h"
 #include "views/ResultTables.h"
 #include "views/ZoomCursor.h"
 
@@ -132,7 +133,7 @@ TEST(Tables, SweepListStopsAtCountOrTerminator) {
 
 TEST(Tables, FftListHas4096Lines) {
   auto state = std::make_unique<MeasurementState>();
-  state->BinWidth = 2.9296875;
+  SetConverterConstants(*state);
   auto lines = FftTableLines(*state);
   ASSERT_EQ(lines.size(), 4096u);
   EXPECT_EQ(lines.front(), "   0.00 Hz     0.00dB SPL");
