@@ -9,10 +9,13 @@
 // closing the console stops the run after the current recording: the outputs
 // are silenced and the device closed as at any end, and the checks so far
 // are logged with the verdict ABORTED.
-// Exit status: 0 every check passed, 1 a check failed, 2 the arguments, the
-// plan, the log or the device library could not be used (nothing is sent to
-// the module then, except when only the final append fails), 3 the run was
-// stopped.
+//   KesvoPlan --summary LOG [--csv]
+// prints the statistics over a results log instead (plan/PlanStatistics.h),
+// with no module.
+// Exit status: 0 every check passed (or the summary printed), 1 a check
+// failed, 2 the arguments, the plan, the log or the device library could not
+// be used (nothing is sent to the module then, except when only the final
+// append fails), 3 the run was stopped.
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -27,6 +30,8 @@
 #include "app/PlanRunner.h"
 #include "app/ProgramStart.h"
 #include "core/MeasurementState.h"
+#include "core/Numbers.h"
+#include "core/ShownText.h"
 #include "plan/PlanStatistics.h"
 #include "plan/ResultsLog.h"
 #include "plan/TestPlan.h"
@@ -130,6 +135,56 @@ void CatchStopRequests() {
 
 void RunLogged() {}
 #endif
+
+// KesvoPlan --summary LOG [--csv]: prints the summary of LOG as text (or
+// CSV; what was not counted then goes to standard error). argv[1] is
+// "--summary".
+int RunSummaryCommand(int argc, char** argv) {
+  std::string log;
+  bool hasLog = false, csv = false;
+  for (int i = 2; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    const char* problem = nullptr;
+    if (arg == "--help") {
+      std::fputs(kUsage, stdout);
+      return kPassed;
+    } else if (arg == "--csv") {
+      if (csv) problem = "--csv is given twice";
+      csv = true;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return Usage("unknown option \"" + ShownText(arg) + "\"");
+    } else {
+      if (hasLog) problem = "more than one log";
+      hasLog = true;
+      log = arg;
+    }
+    if (problem) return Usage(problem);
+  }
+  if (!hasLog || log.empty()) return Usage("no log given");
+  LogSummary summary;
+  std::string reason;
+  if (!SummariseResultsLog(log, summary, reason)) {
+    std::fprintf(stderr, "KesvoPlan: cannot read the log %s: %s\n", ShownText(log).c_str(),
+                 reason.c_str());
+    return kUnusable;
+  }
+  if (csv) {
+    const std::string text = SummaryCsv(summary);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    // What was not counted, where a person sees it.
+    if (summary.rowsNotCounted > 0) {
+      std::fprintf(stderr, "KesvoPlan: %s: %s rows not counted\n", ShownText(log).c_str(),
+                   DecimalText(summary.rowsNotCounted).c_str());
+    }
+    for (const std::string& problem : summary.problems) {
+      std::fprintf(stderr, "KesvoPlan: %s: %s\n", ShownText(log).c_str(), problem.c_str());
+    }
+  } else {
+    for (const std::string& line : SummaryTextLines(summary)) std::printf("%s\n", line.c_str());
+  }
+  std::fflush(stdout);
+  return kPassed;
+}
 
 // Prints a step's lines as it ends; a recording without data is named on
 // standard error too.

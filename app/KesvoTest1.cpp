@@ -446,11 +446,7 @@ void TAudioANC::PlanStatistics1Click() {
     return;
   }
   const size_t columns = static_cast<size_t>(std::max(frontEnd_.ListColumns(C::ListBox1), 0));
-  std::vector<std::string> lines;
-  for (const std::string& line : SummaryTextLines(summary)) {
-    for (std::string& part : WrapLine(line, columns, 4)) lines.push_back(std::move(part));
-  }
-  ShowTable(std::move(lines), SummaryCsv(summary));
+  ShowTable(SummaryTextLines(summary, columns), SummaryCsv(summary));
 }
 
 // ----------------------------------------------------- WindowControls

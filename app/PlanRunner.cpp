@@ -1,7 +1,9 @@
 #include "app/PlanRunner.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -29,7 +31,7 @@ void ApplySetting(TAudioANC& window, const PlanChannelSetting& setting) {
 // The distortion mode the step's checks need: -1 none, 0 THD, 1 TDC.
 int DistortionModeNeeded(const PlanStep& step) {
   for (const PlanExpectation& e : step.expectations) {
-    const int mode = CheckKindOf(e.quantity).distortionMode;
+    const int mode = e.kind->distortionMode;
     if (mode >= 0) return mode;
   }
   return -1;
@@ -62,6 +64,9 @@ void Record(TAudioANC& window, const PlanStep& step, StepFigures& figures) {
   figures.recorded = State.SampleCount > 0;
   if (figures.recorded) AnalyzeShownSpectrum(figures.analysis);
   figures.toneFrequency = ToneFrequency(window);
+  figures.levels = std::span<const Real>(State.SpectrumIm, kLastLevelBin + 1);
+  figures.sampleCount = State.SampleCount;
+  figures.binWidth = State.BinWidth;
 }
 
 // The sweep measures on channel 1 unless channel 2 alone is latched: the
@@ -74,6 +79,8 @@ void Sweep(TAudioANC& window, const PlanStep& step, StepFigures& figures) {
   ChooseMicrophone(window, step.microphone);
   window.OperatorClicked(Control::RunSweep1);
   figures.swept = State.SweepResultCount + 1;
+  const int entries = std::min(State.SweepResultCount, kSweepEntries - 1) + 1;
+  figures.sweep = std::span<const SweepEntry>(State.SweepResults, static_cast<size_t>(std::max(entries, 0)));
 }
 
 PlanCheck Check(const PlanStep& step, int stepIndex, const PlanExpectation& e,
@@ -89,7 +96,7 @@ PlanCheck Check(const PlanStep& step, int stepIndex, const PlanExpectation& e,
   c.limits = e.limits;
   c.unit = e.unit;
   double value = 0;
-  c.measured = CheckKindOf(e.quantity).measure(e, figures, value, c.reason);
+  c.measured = e.kind->measure(e, figures, value, c.reason);
   if (c.measured && !std::isfinite(value)) {
     c.measured = false;
     c.reason = "no finite figure";

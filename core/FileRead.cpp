@@ -1,19 +1,16 @@
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
 #include "core/FileStore.h"
 
 FileRead ReadWholeFile(const std::string& path, size_t maxBytes, std::string& contents,
                        std::string& reason) {
   contents.clear();
-  errno = 0;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) {
-    const int error = errno;
-    if (error == ENOENT) return FileRead::Missing;
-    reason = std::string("cannot open: ") + (error ? std::strerror(error) : "unknown error");
-    return FileRead::Failed;
+  intptr_t file = kNoFileHandle;
+  switch (OpenOutsideFile(path, OutsideAccess::Read, file, reason)) {
+    case OutsideOpen::Ok:
+      break;
+    case OutsideOpen::Missing:
+      return FileRead::Missing;
+    default:
+      return FileRead::Failed;
   }
   // One byte more than allowed tells a file that is too large from one that
   // is exactly at the limit.
@@ -21,21 +18,19 @@ FileRead ReadWholeFile(const std::string& path, size_t maxBytes, std::string& co
   FileRead outcome = FileRead::Ok;
   for (;;) {
     const size_t room = maxBytes - contents.size() + 1;
-    const size_t n = std::fread(chunk, 1, room < sizeof chunk ? room : sizeof chunk, file);
-    contents.append(chunk, n);
+    const long long n = ReadOutsideFile(file, chunk, room < sizeof chunk ? room : sizeof chunk, reason);
+    if (n < 0) {
+      outcome = FileRead::Failed;
+      break;
+    }
+    contents.append(chunk, static_cast<size_t>(n));
     if (contents.size() > maxBytes) {
       reason = "larger than " + std::to_string(maxBytes) + " bytes";
       outcome = FileRead::TooLarge;
       break;
     }
-    if (n == 0) {
-      if (std::ferror(file)) {
-        reason = std::string("cannot read: ") + std::strerror(errno ? errno : EIO);
-        outcome = FileRead::Failed;
-      }
-      break;
-    }
+    if (n == 0) break;
   }
-  std::fclose(file);
+  CloseOutsideFile(file);
   return outcome;
 }

@@ -4,6 +4,8 @@
 // replaced file keeps its attributes; the POSIX details follow.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -27,13 +29,35 @@
 bool WriteFileAtomically(const std::string& path, std::string_view contents,
                          std::string& reason);
 
+// Outside files (a test plan, a results log) are opened by one rule: a
+// symbolic link is followed; only a regular file is used, and anything else
+// (a directory, a FIFO, a device) is refused with the reason "not a regular
+// file" before any byte is read or written. A FIFO never blocks the open
+// (on POSIX it is opened non-blocking and refused; on Windows only a disk
+// file is taken). Read opens an existing file for reading; Append opens it
+// for reading and appending, created with the mode an ordinary create gives
+// when it is missing. The handle is a file descriptor on POSIX and a HANDLE
+// on Windows, kNoFileHandle when there is none. Missing: there is no such
+// file (Read only); Directory, Fifo (a FIFO or pipe) and NotRegular (a
+// device, ...) with the reason "not a regular file", which a caller may word
+// more closely; Failed with the system's reason.
+// Paths are narrow text like the saving side's ("A" functions on Windows).
+enum class OutsideAccess { Read, Append };
+enum class OutsideOpen { Ok, Missing, Directory, Fifo, NotRegular, Failed };
+constexpr intptr_t kNoFileHandle = -1;
+OutsideOpen OpenOutsideFile(const std::string& path, OutsideAccess access, intptr_t& handle,
+                            std::string& reason);
+// Reads up to `size` bytes from the handle's position: the count, 0 at the
+// end of the file, -1 with `reason` on a failure.
+long long ReadOutsideFile(intptr_t handle, char* data, size_t size, std::string& reason);
+void CloseOutsideFile(intptr_t handle);
+
 // What reading a whole file gave.
 enum class FileRead { Ok, Missing, TooLarge, Failed };
 
-// Reads the whole file at `path` into `contents` as bytes, when it holds at
-// most `maxBytes` of them. Missing: there is no such file. TooLarge and
-// Failed come with `reason`; `contents` is then unspecified. The same code on
-// every platform (the C library's file functions, paths as narrow text like
-// the saving side's).
+// Reads the whole file at `path`, opened by the outside files' rule, into
+// `contents` as bytes, when it holds at most `maxBytes` of them. Missing:
+// there is no such file. TooLarge and Failed come with `reason` ("not a
+// regular file", ...); `contents` is then unspecified.
 FileRead ReadWholeFile(const std::string& path, size_t maxBytes, std::string& contents,
                        std::string& reason);

@@ -178,3 +178,60 @@ bool WriteFileAtomically(const std::string& path, std::string_view contents,
   }
   return true;
 }
+
+OutsideOpen OpenOutsideFile(const std::string& path, OutsideAccess access, intptr_t& handle,
+                            std::string& reason) {
+  handle = kNoFileHandle;
+  // O_NONBLOCK: opening a FIFO must not wait for a peer; it is refused below
+  // before any read or write.
+  const int mode = access == OutsideAccess::Read ? O_RDONLY : O_RDWR | O_APPEND | O_CREAT;
+  int fd;
+  do {
+    fd = ::open(path.c_str(), mode | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    if (errno == ENXIO) {  // a FIFO without a reader, opened for writing
+      reason = "not a regular file";
+      return OutsideOpen::Fifo;
+    }
+    reason = SystemReason("cannot open", errno);
+    return errno == ENOENT && access == OutsideAccess::Read ? OutsideOpen::Missing
+                                                            : OutsideOpen::Failed;
+  }
+  struct stat info {};
+  const char* failed = nullptr;
+  if (::fstat(fd, &info) != 0) {
+    failed = "cannot examine";
+  } else if (!S_ISREG(info.st_mode)) {
+    reason = "not a regular file";
+    ::close(fd);
+    return S_ISDIR(info.st_mode)    ? OutsideOpen::Directory
+           : S_ISFIFO(info.st_mode) ? OutsideOpen::Fifo
+                                    : OutsideOpen::NotRegular;
+  } else {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) failed = "cannot set up";
+  }
+  if (failed) {
+    reason = SystemReason(failed, errno);
+    ::close(fd);
+    return OutsideOpen::Failed;
+  }
+  handle = fd;
+  return OutsideOpen::Ok;
+}
+
+long long ReadOutsideFile(intptr_t handle, char* data, size_t size, std::string& reason) {
+  for (;;) {
+    const ssize_t n = ::read(static_cast<int>(handle), data, size);
+    if (n >= 0) return n;
+    if (errno != EINTR) {
+      reason = SystemReason("cannot read", errno);
+      return -1;
+    }
+  }
+}
+
+void CloseOutsideFile(intptr_t handle) {
+  if (handle != kNoFileHandle) ::close(static_cast<int>(handle));
+}

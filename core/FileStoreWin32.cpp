@@ -144,3 +144,50 @@ bool WriteFileAtomically(const std::string& requestedPath, std::string_view cont
   if (!ok) DeleteFileA(temporary.c_str());
   return ok;
 }
+
+OutsideOpen OpenOutsideFile(const std::string& path, OutsideAccess access, intptr_t& handle,
+                            std::string& reason) {
+  handle = kNoFileHandle;
+  // Shared with every other writer and reader (a spreadsheet may hold a log
+  // open). FILE_FLAG_BACKUP_SEMANTICS opens a directory too, so that it is
+  // refused as not a regular file below like anything else.
+  const bool read = access == OutsideAccess::Read;
+  HANDLE file = CreateFileA(path.c_str(), read ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            read ? OPEN_EXISTING : OPEN_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    reason = "cannot open: " + SystemErrorText(error);
+    return read && (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+               ? OutsideOpen::Missing
+               : OutsideOpen::Failed;
+  }
+  const DWORD type = GetFileType(file);
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (type != FILE_TYPE_DISK || !GetFileInformationByHandle(file, &information) ||
+      (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    reason = "not a regular file";
+    CloseHandle(file);
+    if (type == FILE_TYPE_PIPE) return OutsideOpen::Fifo;
+    return type == FILE_TYPE_DISK && (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0
+               ? OutsideOpen::Directory
+               : OutsideOpen::NotRegular;
+  }
+  handle = reinterpret_cast<intptr_t>(file);
+  return OutsideOpen::Ok;
+}
+
+long long ReadOutsideFile(intptr_t handle, char* data, size_t size, std::string& reason) {
+  const DWORD chunk = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
+  DWORD read = 0;
+  if (!ReadFile(reinterpret_cast<HANDLE>(handle), data, chunk, &read, nullptr)) {
+    reason = "cannot read: " + LastSystemErrorText();
+    return -1;
+  }
+  return read;
+}
+
+void CloseOutsideFile(intptr_t handle) {
+  if (handle != kNoFileHandle) CloseHandle(reinterpret_cast<HANDLE>(handle));
+}

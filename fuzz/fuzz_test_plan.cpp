@@ -66,11 +66,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Require(!e.hasHigh || std::isfinite(e.high));
       Require(!(e.hasLow && e.hasHigh) || e.low <= e.high);
       Require(std::isfinite(e.frequency) && e.frequency >= 0);
-      Require(CheckKindOf(e.quantity).follows == step.action);
-      Require((e.quantity != PlanQuantity::LevelAt && e.quantity != PlanQuantity::ToneLevel) ||
-              e.frequency <= kSpectrumTopHz);
+      Require(e.kind != nullptr && e.kind->follows == step.action);
+      Require(!e.kind->takesFrequency || e.frequency <= kSpectrumTopHz);
       Require(!e.check.empty() && !e.limits.empty() && !e.unit.empty());
-      Require(e.unit == CheckKindOf(e.quantity).unit);
+      Require(e.unit == e.kind->unit);
       ++checks;
     }
   }

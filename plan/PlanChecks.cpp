@@ -1,12 +1,15 @@
 #include "plan/PlanChecks.h"
 
+#include <algorithm>
 #include <cmath>
 
-#include "core/MeasurementState.h"
+#include "core/CsvText.h"
 #include "core/Numbers.h"
+#include "core/TextRules.h"
 #include "dsp/ToneMeasurement.h"
+#include "plan/PlanText.h"
+#include "stimulus/ChannelControls.h"
 #include "stimulus/Sweep.h"
-#include "views/CsvExport.h"
 
 namespace {
 
@@ -17,11 +20,7 @@ constexpr int kPeakFirstBin = 100;
 
 int BinOf(double frequency) { return static_cast<int>(RoundHalfEven(frequency / kBinWidthHz)); }
 
-std::string Hz(double value) {
-  std::string out;
-  AppendCsvNumber(out, value);
-  return out + " Hz";
-}
+std::string Hz(double value) { return CsvNumberText(value) + " Hz"; }
 
 std::string ChannelName(int index) { return "chn" + std::to_string(index + 1); }
 
@@ -35,6 +34,99 @@ bool DistortionTone(const PlanTones& tones, double& frequency) {
     }
   }
   return false;
+}
+
+// ---------------------------------------------------------------- limits
+
+// "<low> to <high> UNIT", "at most <high> UNIT" or "at least <low> UNIT".
+bool RangeLimits(std::string_view text, PlanExpectation& e, std::string& error) {
+  PlanWords words;
+  if (!SplitPlanWords(text, words)) {
+    error = "too many words in the limits";
+    return false;
+  }
+  if (words.count >= 2 && words.word[0] == "at" &&
+      (words.word[1] == "most" || words.word[1] == "least")) {
+    const bool most = words.word[1] == "most";
+    if (words.count < 3) {
+      error = "expected a number after " + QuotedPlanText(JoinPlanWords(words, 0));
+      return false;
+    }
+    double value;
+    if (!ReadPlanNumber(words.word[2], value, error) || !PlanUnitMatches(words, 3, e.unit, error)) {
+      return false;
+    }
+    (most ? e.hasHigh : e.hasLow) = true;
+    (most ? e.high : e.low) = value;
+    e.limits = std::string(most ? "at most " : "at least ") + CsvNumberText(value) + " " + e.unit;
+    return true;
+  }
+  if (words.count >= 3 && words.word[1] == "to") {
+    double low, high;
+    if (!ReadPlanNumber(words.word[0], low, error) || !ReadPlanNumber(words.word[2], high, error) ||
+        !PlanUnitMatches(words, 3, e.unit, error)) {
+      return false;
+    }
+    if (low > high) {
+      error = "limits reversed: " + CsvNumberText(low) + " is above " + CsvNumberText(high);
+      return false;
+    }
+    e.hasLow = e.hasHigh = true;
+    e.low = low;
+    e.high = high;
+    e.limits = CsvNumberText(low) + " to " + CsvNumberText(high) + " " + e.unit;
+    return true;
+  }
+  error = "expected \"<low> to <high> " + e.unit + "\", \"at most <high> " + e.unit +
+          "\" or \"at least <low> " + e.unit + "\"";
+  return false;
+}
+
+bool IsSweepFrequency(double frequency) {
+  for (int i = 1; i <= kPresetCount; ++i) {
+    int16_t index = static_cast<int16_t>(i);
+    if (ReadRealText(PresetFrequencyText(index)).value == frequency) return true;
+  }
+  return false;
+}
+
+// "within <dB> dB of <frequency> Hz": the limits are -within and +within
+// around the level at the reference frequency, a sweep frequency.
+bool WithinOfLimits(std::string_view text, PlanExpectation& e, std::string& error) {
+  PlanWords words;
+  if (!SplitPlanWords(text, words)) {
+    error = "too many words in the limits";
+    return false;
+  }
+  if (words.count != 6 || words.word[0] != "within" || words.word[3] != "of" ||
+      words.word[5] != "Hz") {
+    if (words.count >= 3 && words.word[0] == "within" && words.word[2] != "dB") {
+      error = "unit must be \"dB\", not " + QuotedPlanText(words.word[2]);
+    } else {
+      error = "expected \"within <dB> dB of <frequency> Hz\"";
+    }
+    return false;
+  }
+  if (words.word[2] != "dB") {
+    error = "unit must be \"dB\", not " + QuotedPlanText(words.word[2]);
+    return false;
+  }
+  double within;
+  if (!ReadPlanNumber(words.word[1], within, error)) return false;
+  if (within < 0) {
+    error = "the tolerance " + QuotedPlanText(words.word[1]) + " is below 0 dB";
+    return false;
+  }
+  if (!ReadPlanNumber(words.word[4], e.frequency, error)) return false;
+  if (!IsSweepFrequency(e.frequency)) {
+    error = std::string(words.word[4]) + " Hz is not a sweep frequency";
+    return false;
+  }
+  e.hasLow = e.hasHigh = true;
+  e.low = -within;
+  e.high = within;
+  e.limits = "within " + CsvNumberText(within) + " dB of " + CsvNumberText(e.frequency) + " Hz";
+  return true;
 }
 
 // ---------------------------------------------------------------- refusals
@@ -60,8 +152,7 @@ std::string LevelInSpectrum(const PlanExpectation& e, const PlanTones&) {
   return {};
 }
 
-// A distortion figure needs a latched tone; THD also a second harmonic
-// where harmonics are measured (below kHighestHarmonicBin).
+// A distortion figure needs a latched tone within the spectrum.
 std::string DistortionOfATone(const PlanExpectation& e, const PlanTones& tones) {
   double frequency = 0;
   if (!DistortionTone(tones, frequency)) return e.check + " needs a latched channel";
@@ -69,7 +160,16 @@ std::string DistortionOfATone(const PlanExpectation& e, const PlanTones& tones) 
     return e.check + " of a tone at " + Hz(frequency) + " above the spectrum's top (" +
            Hz(kSpectrumTopHz) + ")";
   }
-  if (e.quantity == PlanQuantity::Thd && 2 * frequency >= kHighestHarmonicBin * kBinWidthHz) {
+  return {};
+}
+
+// THD also needs a second harmonic where harmonics are measured (below
+// kHighestHarmonicBin).
+std::string HarmonicsOfATone(const PlanExpectation& e, const PlanTones& tones) {
+  std::string refusal = DistortionOfATone(e, tones);
+  double frequency = 0;
+  if (!refusal.empty() || !DistortionTone(tones, frequency)) return refusal;
+  if (2 * frequency >= kHighestHarmonicBin * kBinWidthHz) {
     const double highest = std::round(kHighestHarmonicBin * kBinWidthHz * 100) / 100;
     return "thd of a tone at " + Hz(frequency) +
            ": harmonics are measured up to 2 bins below the spectrum's top (" + Hz(highest) +
@@ -88,7 +188,7 @@ bool Recorded(const StepFigures& figures, std::string& reason) {
 bool PeakFrequency(const PlanExpectation&, const StepFigures& f, double& value,
                    std::string& reason) {
   if (!Recorded(f, reason)) return false;
-  value = f.analysis.peakBin * State.BinWidth;
+  value = f.analysis.peakBin * f.binWidth;
   return true;
 }
 
@@ -101,17 +201,24 @@ bool PeakLevel(const PlanExpectation&, const StepFigures& f, double& value, std:
 // The level of the bin nearest the frequency.
 bool LevelAt(const PlanExpectation& e, const StepFigures& f, double& value, std::string& reason) {
   if (!Recorded(f, reason)) return false;
-  int32_t bin = State.BinWidth > 0 ? RoundToInt32(e.frequency / State.BinWidth) : 0;
-  if (bin < 0) bin = 0;
-  if (bin > kLastLevelBin) bin = kLastLevelBin;
-  value = State.SpectrumIm[bin];
+  if (f.levels.empty()) {
+    reason = "no data";
+    return false;
+  }
+  int32_t bin = f.binWidth > 0 ? RoundToInt32(e.frequency / f.binWidth) : 0;
+  const int32_t last = static_cast<int32_t>(std::min<size_t>(f.levels.size() - 1, kLastLevelBin));
+  bin = std::clamp(bin, 0, last);
+  value = f.levels[static_cast<size_t>(bin)];
   return true;
 }
 
 // The level of the tone near the frequency, wherever it falls between bins.
 bool ToneLevel(const PlanExpectation& e, const StepFigures& f, double& value, std::string& reason) {
   if (!Recorded(f, reason)) return false;
-  const ToneMeasurement tone = MeasureToneLevel(e.frequency);
+  const ToneMeasurement tone =
+      f.levels.size() > kLastLevelBin
+          ? ToneLevelInSpectrum(f.levels.data(), f.sampleCount, f.binWidth, e.frequency)
+          : ToneMeasurement{};
   if (!tone.measured) {
     reason = "no tone level";
     return false;
@@ -126,7 +233,11 @@ bool ToneLevel(const PlanExpectation& e, const StepFigures& f, double& value, st
 bool HarmonicDistortion(const PlanExpectation&, const StepFigures& f, double& value,
                         std::string& reason) {
   if (!Recorded(f, reason)) return false;
-  const DistortionMeasurement d = MeasureHarmonicDistortion(f.toneFrequency);
+  const DistortionMeasurement d =
+      f.levels.size() > kLastLevelBin
+          ? HarmonicDistortionInSpectrum(f.levels.data(), f.sampleCount, f.binWidth,
+                                         f.toneFrequency)
+          : DistortionMeasurement{};
   if (!d.measured || d.harmonicCount == 0) {
     reason = "no distortion figure";
     return false;
@@ -152,50 +263,55 @@ bool TimePeak(const PlanExpectation&, const StepFigures& f, double& value, std::
   return true;
 }
 
-// The sweep's tone level furthest from the reference frequency's, signed;
-// only when every sweep frequency was measured.
+// The sweep's tone level furthest from the reference frequency's, signed
+// (the first one on ties); only when every sweep frequency was measured.
 bool Response(const PlanExpectation& e, const StepFigures& f, double& value, std::string& reason) {
   if (f.swept < kSweepSteps) {
     reason = "no data";
     return false;
   }
-  const SweepResponse response = MeasureSweepResponse(e.frequency);
-  if (!response.measured) {
+  const auto reference = std::find_if(f.sweep.begin(), f.sweep.end(), [&](const SweepEntry& entry) {
+    return entry.Frequency == e.frequency;
+  });
+  if (reference == f.sweep.end()) {
     reason = "no reference";
     return false;
   }
-  value = response.worstDeviation;
+  double worst = 0;
+  bool first = true;
+  for (const SweepEntry& entry : f.sweep) {
+    const double deviation = entry.Level - reference->Level;
+    if (first || std::fabs(deviation) > std::fabs(worst)) worst = deviation;
+    first = false;
+  }
+  value = worst;
   return true;
 }
 
 using Action = PlanStep::Action;
 constexpr PlanCheckKind kKinds[] = {
-    // quantity, words, takes a frequency, unit, follows, distortion mode, follows the tones,
+    // words, takes a frequency, unit, limits, follows, distortion mode, follows the tones,
     // refused when, measured by
-    {PlanQuantity::PeakFrequency, "peak frequency", false, "Hz", Action::Record, -1, true,
-     PeakSeesTheTones, PeakFrequency},
-    {PlanQuantity::PeakLevel, "peak level", false, "dB SPL", Action::Record, -1, true,
-     PeakSeesTheTones, PeakLevel},
-    {PlanQuantity::LevelAt, "level at", true, "dB SPL", Action::Record, -1, false, LevelInSpectrum,
-     LevelAt},
-    {PlanQuantity::ToneLevel, "tone level at", true, "dB SPL", Action::Record, -1, false,
-     LevelInSpectrum, ToneLevel},
-    {PlanQuantity::Thd, "thd", false, "%", Action::Record, 0, true, DistortionOfATone,
-     HarmonicDistortion},
-    {PlanQuantity::Tdc, "tdc", false, "%", Action::Record, 1, true, DistortionOfATone, Distortion},
-    {PlanQuantity::TimePeak, "time peak", false, "dB SPL", Action::Record, -1, false, Measurable,
-     TimePeak},
-    {PlanQuantity::Response, "response", false, "dB", Action::Sweep, -1, false, Measurable,
-     Response},
+    {"peak frequency", false, "Hz", RangeLimits, Action::Record, -1, true, PeakSeesTheTones,
+     PeakFrequency},
+    {"peak level", false, "dB SPL", RangeLimits, Action::Record, -1, true, PeakSeesTheTones,
+     PeakLevel},
+    {"level at", true, "dB SPL", RangeLimits, Action::Record, -1, false, LevelInSpectrum, LevelAt},
+    {"tone level at", true, "dB SPL", RangeLimits, Action::Record, -1, false, LevelInSpectrum,
+     ToneLevel},
+    {"thd", false, "%", RangeLimits, Action::Record, 0, true, HarmonicsOfATone, HarmonicDistortion},
+    {"tdc", false, "%", RangeLimits, Action::Record, 1, true, DistortionOfATone, Distortion},
+    {"time peak", false, "dB SPL", RangeLimits, Action::Record, -1, false, Measurable, TimePeak},
+    {"response", false, "dB", WithinOfLimits, Action::Sweep, -1, false, Measurable, Response},
 };
 
 }  // namespace
 
 std::span<const PlanCheckKind> PlanCheckKinds() { return kKinds; }
 
-const PlanCheckKind& CheckKindOf(PlanQuantity quantity) {
+const PlanCheckKind* FindCheckKind(std::string_view words) {
   for (const PlanCheckKind& kind : kKinds) {
-    if (kind.quantity == quantity) return kind;
+    if (words == kind.words) return &kind;
   }
-  return kKinds[0];
+  return nullptr;
 }

@@ -1,15 +1,18 @@
 // The kinds of check a plan can state ("expect <kind>: <limits>"), one row
-// each of one table: the words that name it, the unit of its figure, whether
-// it follows a recording or a sweep, the distortion mode it needs, what it
-// needs to be measurable, and the function that measures it from what the
-// step recorded. A new kind of check is one row, one function and its tests;
-// the reader and the runner take everything else from the row.
+// each of one table: the words that name it, the unit of its figure, how its
+// limits are written, whether it follows a recording or a sweep, the
+// distortion mode it needs, what it needs to be measurable, and the function
+// that measures it from the step's figures, handed in as values. A new kind
+// of check is one row, one function and its tests; the reader and the runner
+// take everything else from the row.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "core/MeasurementState.h"
 #include "dsp/Analysis.h"
 #include "plan/TestPlan.h"
 
@@ -17,16 +20,21 @@
 constexpr double kSpectrumTopHz = 12000.0;
 
 // What one step recorded, as the checks read it. For a recording: whether it
-// received data, the analysis the window shows (its readouts), and the
+// received data, the analysis the window shows (its readouts), the
 // frequency of the tone the distortion readout follows (the latched
-// channel's, channel 2's when both are; 0 when neither is). The spectrum
-// itself is the last recording's in State. For a sweep: how many of its
-// entries were measured (State.SweepResults holds them).
+// channel's, channel 2's when both are; 0 when neither is), and the spectrum
+// itself: its levels (bins 0 to kLastLevelBin, dB SPL), the samples it was
+// computed from and its bin width. For a sweep: how many of its entries were
+// measured and the entries the table holds.
 struct StepFigures {
   bool recorded = false;
   SpectrumAnalysis analysis;
   double toneFrequency = 0;
+  std::span<const Real> levels;
+  int32_t sampleCount = 0;
+  double binWidth = 0;
   int swept = 0;
+  std::span<const SweepEntry> sweep;
 };
 
 // The tones a step's recording hears, as the plan states them: for each
@@ -41,12 +49,14 @@ struct PlanTones {
 };
 
 struct PlanCheckKind {
-  PlanQuantity quantity;
   // The words after "expect"; with `takesFrequency` they are followed by
   // "<frequency> Hz" ("level at 3000 Hz").
   const char* words;
   bool takesFrequency;
   const char* unit;  // of the figure: "Hz", "dB SPL", "%", "dB"
+  // Reads the limits after the colon into `e` (low, high, the limits as
+  // shown, and for some kinds the frequency); false with the message.
+  bool (*readLimits)(std::string_view text, PlanExpectation& e, std::string& error);
   PlanStep::Action follows;
   // The Display menu's distortion mode chosen before recording (-1 none, 0
   // THD, 1 TDC): the TDC figure is the readout's; for THD the window then
@@ -67,5 +77,5 @@ struct PlanCheckKind {
 // Every kind, in the order the README lists them.
 std::span<const PlanCheckKind> PlanCheckKinds();
 
-// The row of a quantity.
-const PlanCheckKind& CheckKindOf(PlanQuantity quantity);
+// The kind named by `words` ("thd", "level at"), nullptr when there is none.
+const PlanCheckKind* FindCheckKind(std::string_view words);

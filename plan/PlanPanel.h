@@ -3,7 +3,7 @@
 // the plan's name, the unit, where the run was logged), then every failed
 // check, then the checks that passed. No line is wider than the list box:
 // the columns are as wide as the widest entry of each, and a line that does
-// not fit wraps.
+// not fit wraps (core/ShownText.h counts the columns and wraps).
 #pragma once
 
 #include <cstddef>
@@ -11,20 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/ShownText.h"
 #include "plan/PlanResults.h"
-
-// The columns a UTF-8 text takes in a fixed-pitch font: one per character,
-// two for the wide characters of East Asian scripts, none for combining
-// marks; a byte that starts no valid character takes one (it shows as a
-// replacement character).
-size_t TextColumns(std::string_view text);
-
-// The line as lines of at most `columns` columns: broken at the last blank
-// that fits (on the first line, one past the first `indent` columns), or
-// between two characters (never inside one) when a word is longer than a
-// line; each continuation starts with `indent` blanks. A `columns` of 0
-// means no limit.
-std::vector<std::string> WrapLine(std::string_view line, size_t columns, size_t indent);
 
 // The panel after a run:
 //   FAIL  End-of-line check

@@ -1,5 +1,6 @@
 // Statistics over the units of a results log: per plan the units, runs and
-// yields, per check the spread of its figures. The log is read as a stream,
+// yields, per check the spread of its figures (PlanStatistics.cpp; the CSV
+// records are read by LogRecords.h). The log is read as a stream,
 // row by row, so its size costs time, not memory. What cannot be trusted (a
 // torn or malformed row, a run without its verdict row) is counted and
 // reported, never used.
@@ -93,8 +94,8 @@ constexpr size_t kMaxSummaryProblems = 10;
 
 // Reads the results log at `path` and summarises it. False with the reason
 // when it cannot be read: missing, not a regular file (a FIFO, device or
-// directory is refused without being opened for reading), a read error, or
-// a first row that is not the header.
+// directory is refused by OpenOutsideFile before any read), a read error,
+// or a first row that is not the header.
 bool SummariseResultsLog(const std::string& path, LogSummary& summary, std::string& reason);
 
 // The same for a log's text already in memory (its path left empty): false
@@ -105,24 +106,23 @@ bool SummariseResultsLogText(std::string_view text, LogSummary& summary, std::st
 // ("85.0", "66.7"); "-" without units.
 std::string YieldText(int64_t passed, int64_t units);
 
-// The summary as lines of aligned text at most kSummaryTextWidth characters
-// wide: the log and its counts, what was not counted (first, so it cannot be
-// missed), then each plan with its units, runs and yields and each check
-// with its figures. Control characters of names read from the log are shown
-// as \xNN. What KesvoPlan --summary prints and the window lists.
-std::vector<std::string> SummaryTextLines(const LogSummary& summary);
+// The summary as lines of aligned text at most kSummaryTextWidth columns
+// wide (core/ShownText.h counts and wraps them): the log and its counts, what
+// was not counted (first, so it cannot be missed), then each plan with its
+// units, runs and yields and each check with its figures. Names read from
+// the log are shown with ShownText (control characters as \xNN). With
+// `columns` above 0 (a list's width) no line is wider than that either: the
+// names wrap at the narrower of the two, and a longer line of figures wraps,
+// continuing at column 4. What KesvoPlan --summary prints (columns 0) and
+// the window lists as it is given (SummaryText.cpp).
+std::vector<std::string> SummaryTextLines(const LogSummary& summary, size_t columns = 0);
 
 // The summary as CSV, one row per plan then one per check of the plan:
 //   plan,step,check,low,high,units,runs,aborted,first_pass_yield,final_yield,figures,failures,mean,sd,min,max,cpk
 // A plan row leaves the step, check and check figures empty; a check row
 // (its plan named) leaves units, aborted and the yields empty. Yields have
 // one decimal, other figures their shortest exact text ("." as the point);
-// what a summary lacks (no figure, no Cpk) is left empty. Rows end with "\n".
+// what a summary lacks (no figure, no Cpk) is left empty. Rows end with "\n"
+// (SummaryCsv.cpp).
 extern const char* const kSummaryCsvHeader;
 std::string SummaryCsv(const LogSummary& summary);
-
-// KesvoPlan --summary LOG [--csv]: prints the summary of LOG as text (or CSV;
-// what was not counted then goes to standard error). Exit status 0, or 2
-// when the arguments are wrong or the log cannot be read. argv[1] is
-// "--summary".
-int RunSummaryCommand(int argc, char** argv);

@@ -66,10 +66,17 @@ class ResultsLog {
   bool IsFile(const std::string& path) const;
 
   const std::string& Path() const { return path_; }
+
+  // Replaces the flush to disk after an append (fdatasync, FlushFileBuffers)
+  // with `flush`, which returns false with errno (or the thread's last error
+  // on Windows) set, so tests can see a failed flush reported; nullptr puts
+  // the system's back.
+  void SetFlushForTest(bool (*flush)(intptr_t handle)) { flush_ = flush; }
   bool IsOpen() const;
   void Close();
 
  private:
   std::string path_;
   intptr_t handle_ = -1;  // a file descriptor, or a Windows HANDLE
+  bool (*flush_)(intptr_t handle) = nullptr;
 };

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/FileStore.h"
 #include "plan/ResultsLog.h"
 
 namespace {
@@ -55,43 +56,16 @@ ResultsLog::~ResultsLog() { Close(); }
 bool ResultsLog::IsOpen() const { return handle_ >= 0; }
 
 void ResultsLog::Close() {
-  if (handle_ >= 0) close(static_cast<int>(handle_));
-  handle_ = -1;
+  CloseOutsideFile(handle_);
+  handle_ = kNoFileHandle;
 }
 
 bool ResultsLog::Open(const std::string& path, std::string& reason) {
   Close();
   path_ = path;
-  // O_NONBLOCK: opening a FIFO must not wait for a reader; the file is then
-  // refused below. O_RDWR: the last byte is read to end a torn row (a file
-  // the user may not write fails here and is left as it is).
-  int fd;
-  do {
-    fd = open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
-    reason = errno == ENXIO ? "not a regular file" : Reason("cannot open", errno);
-    return false;
-  }
-  struct stat st {};
-  if (fstat(fd, &st) != 0) {
-    reason = Reason("cannot examine", errno);
-    close(fd);
-    return false;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    reason = "not a regular file";
-    close(fd);
-    return false;
-  }
-  const int flags = fcntl(fd, F_GETFL);
-  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    reason = Reason("cannot set up", errno);
-    close(fd);
-    return false;
-  }
-  handle_ = fd;
-  return true;
+  // Read and write: the last byte is read to end a torn row (a file the user
+  // may not write fails here and is left as it is).
+  return OpenOutsideFile(path, OutsideAccess::Append, handle_, reason) == OutsideOpen::Ok;
 }
 
 bool ResultsLog::Append(std::string_view rows, std::string& reason) {
@@ -126,7 +100,7 @@ bool ResultsLog::Append(std::string_view rows, std::string& reason) {
     data += written;
     left -= static_cast<size_t>(written);
   }
-  if (fdatasync(fd) != 0) {
+  if (flush_ ? !flush_(handle_) : fdatasync(fd) != 0) {
     reason = Reason("cannot flush the log", errno);
     return false;
   }

@@ -4,6 +4,7 @@
 // and flushes (FlushFileBuffers).
 #include <windows.h>
 
+#include "core/FileStore.h"
 #include "device/SystemErrorWin32.h"
 #include "plan/ResultsLog.h"
 
@@ -57,30 +58,16 @@ ResultsLog::~ResultsLog() { Close(); }
 bool ResultsLog::IsOpen() const { return AsHandle(handle_) != INVALID_HANDLE_VALUE; }
 
 void ResultsLog::Close() {
-  if (IsOpen()) CloseHandle(AsHandle(handle_));
-  handle_ = reinterpret_cast<intptr_t>(INVALID_HANDLE_VALUE);
+  CloseOutsideFile(handle_);
+  handle_ = kNoFileHandle;
 }
 
 bool ResultsLog::Open(const std::string& path, std::string& reason) {
   Close();
   path_ = path;
-  // Shared with every other writer and reader (a spreadsheet may hold it
-  // open); OPEN_ALWAYS creates a missing file. A read-only file or a
-  // directory fails here and is left as it is.
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    reason = Reason("cannot open");
-    return false;
-  }
-  if (GetFileType(file) != FILE_TYPE_DISK) {
-    reason = "not a regular file";
-    CloseHandle(file);
-    return false;
-  }
-  handle_ = reinterpret_cast<intptr_t>(file);
-  return true;
+  // Read and write: the last byte is read to end a torn row (a read-only
+  // file fails here and is left as it is).
+  return OpenOutsideFile(path, OutsideAccess::Append, handle_, reason) == OutsideOpen::Ok;
 }
 
 bool ResultsLog::Append(std::string_view rows, std::string& reason) {
@@ -122,7 +109,7 @@ bool ResultsLog::Append(std::string_view rows, std::string& reason) {
     offset += written;
     left -= written;
   }
-  if (!FlushFileBuffers(file)) {
+  if (flush_ ? !flush_(handle_) : !FlushFileBuffers(file)) {
     reason = Reason("cannot flush the log");
     return false;
   }

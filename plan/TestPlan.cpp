@@ -2,137 +2,17 @@
 
 #include <cmath>
 #include <cstdint>
-#include <filesystem>
-#include <system_error>
 
+#include "core/CsvText.h"
 #include "core/DeviceConnection.h"
 #include "core/FileStore.h"
+#include "core/ShownText.h"
 #include "core/TextRules.h"
 #include "plan/PlanChecks.h"
+#include "plan/PlanText.h"
 #include "stimulus/ChannelControls.h"
-#include "views/CsvExport.h"
 
 namespace {
-
-bool Blank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && Blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && Blank(s.back())) s.remove_suffix(1);
-  return s;
-}
-
-// Splits at blanks into at most kMaxWords words; false when there are more.
-constexpr size_t kMaxWords = 12;
-struct Words {
-  std::string_view word[kMaxWords];
-  size_t count = 0;
-};
-bool SplitWords(std::string_view s, Words& words) {
-  words.count = 0;
-  size_t i = 0;
-  while (i < s.size()) {
-    while (i < s.size() && Blank(s[i])) ++i;
-    if (i == s.size()) break;
-    size_t end = i;
-    while (end < s.size() && !Blank(s[end])) ++end;
-    if (words.count == kMaxWords) return false;
-    words.word[words.count++] = s.substr(i, end - i);
-    i = end;
-  }
-  return true;
-}
-
-// The words from `first` on, joined by single blanks.
-std::string JoinWords(const Words& words, size_t first) {
-  std::string out;
-  for (size_t i = first; i < words.count; ++i) {
-    if (!out.empty()) out += ' ';
-    out.append(words.word[i]);
-  }
-  return out;
-}
-
-// Length of the UTF-8 sequence starting at s[i], 0 when it is not a valid
-// one (overlong forms, surrogates and values above U+10FFFF included).
-size_t Utf8Length(std::string_view s, size_t i) {
-  const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char b = byte(i);
-  if (b < 0x80) return 1;
-  size_t n;
-  uint32_t value;
-  if (b >= 0xC2 && b <= 0xDF) {
-    n = 2;
-    value = b & 0x1Fu;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    n = 3;
-    value = b & 0x0Fu;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    n = 4;
-    value = b & 0x07u;
-  } else {
-    return 0;
-  }
-  if (i + n > s.size()) return 0;
-  for (size_t k = 1; k < n; ++k) {
-    if ((byte(i + k) & 0xC0u) != 0x80u) return 0;
-    value = (value << 6) | (byte(i + k) & 0x3Fu);
-  }
-  if ((n == 3 && value < 0x800) || (n == 4 && value < 0x10000) || value > 0x10FFFF ||
-      (value >= 0xD800 && value <= 0xDFFF)) {
-    return 0;
-  }
-  return n;
-}
-
-// Code points that show as nothing (or as a blank that is not one): format
-// characters, zero-width and odd-width spaces, the byte order mark.
-bool Invisible(uint32_t c) {
-  return c == 0x00A0 || c == 0x00AD || c == 0x034F || c == 0x061C || c == 0x115F || c == 0x1160 ||
-         c == 0x17B4 || c == 0x17B5 || c == 0x180E || (c >= 0x2000 && c <= 0x200F) ||
-         (c >= 0x2028 && c <= 0x202F) || (c >= 0x205F && c <= 0x206F) || c == 0x3000 ||
-         c == 0x3164 || c == 0xFEFF || c == 0xFFA0 || (c >= 0xFFF0 && c <= 0xFFFB) ||
-         (c >= 0xE0000 && c <= 0xE0FFF);
-}
-
-std::string HexDigits(uint32_t value, int digits) {
-  std::string out(static_cast<size_t>(digits), '0');
-  for (int i = digits - 1; i >= 0; --i, value >>= 4) {
-    out[static_cast<size_t>(i)] = "0123456789ABCDEF"[value & 15];
-  }
-  return out;
-}
-
-// Text of the plan inside quotes, for a message: a tab shows as "\t", an
-// invisible character as "\u{FEFF}", so the message says what is really
-// there. The text is valid UTF-8 (checked before any statement is read).
-std::string Quoted(std::string_view text) {
-  std::string out = "\"";
-  for (size_t i = 0; i < text.size();) {
-    const size_t n = Utf8Length(text, i);
-    if (n == 0) {  // not reached for checked lines; shown as a byte
-      out += "\\x" + HexDigits(static_cast<unsigned char>(text[i]), 2);
-      ++i;
-      continue;
-    }
-    uint32_t c = static_cast<unsigned char>(text[i]);
-    if (n > 1) {
-      c &= 0xFFu >> (n + 1);
-      for (size_t k = 1; k < n; ++k) {
-        c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3Fu);
-      }
-    }
-    if (c == '\t') {
-      out += "\\t";
-    } else if (Invisible(c)) {
-      out += "\\u{" + HexDigits(c, c > 0xFFFF ? 5 : 4) + "}";
-    } else {
-      out.append(text.substr(i, n));
-    }
-    i += n;
-  }
-  return out + "\"";
-}
 
 class Parser {
  public:
@@ -159,7 +39,7 @@ class Parser {
       if (content.size() > kMaxPlanLineBytes) {
         return Fail("line longer than " + std::to_string(kMaxPlanLineBytes) + " bytes");
       }
-      if (!CheckCharacters(content) || !Statement(Trim(content))) return false;
+      if (!CheckCharacters(content) || !Statement(TrimPlanText(content))) return false;
     }
     lastLine_ = line;
     return Finish();
@@ -179,9 +59,9 @@ class Parser {
       if ((c < 0x20 && c != '\t') || c == 0x7F) {
         return Fail("control character " + std::to_string(c) + " in the line");
       }
-      const size_t n = Utf8Length(s, i);
-      if (n == 0) return Fail("not UTF-8 text");
-      i += n;
+      const Utf8Char character = NextUtf8Char(s, i);
+      if (!character.valid) return Fail("not UTF-8 text");
+      i += character.length;
     }
     return true;
   }
@@ -189,9 +69,9 @@ class Parser {
   bool Statement(std::string_view s) {
     if (s.empty() || s.front() == '#') return true;
     const size_t colon = s.find(':');
-    if (colon == std::string_view::npos) return Fail("unknown statement " + Quoted(s) + " (no \":\")");
-    const std::string_view head = Trim(s.substr(0, colon));
-    const std::string_view rest = Trim(s.substr(colon + 1));
+    if (colon == std::string_view::npos) return Fail("unknown statement " + QuotedPlanText(s) + " (no \":\")");
+    const std::string_view head = TrimPlanText(s.substr(0, colon));
+    const std::string_view rest = TrimPlanText(s.substr(colon + 1));
     if (head == "plan") return PlanName(rest);
     if (head == "report") return Report(rest);
     if (head == "on fail") return OnFail(rest);
@@ -200,9 +80,9 @@ class Parser {
     if (head == "record") return Record(rest);
     if (head == "sweep") return Sweep(rest);
     if (head.substr(0, 7) == "expect " || head.substr(0, 7) == "expect\t") {
-      return Expect(Trim(head.substr(7)), rest);
+      return Expect(TrimPlanText(head.substr(7)), rest);
     }
-    return Fail("unknown statement " + Quoted(head));
+    return Fail("unknown statement " + QuotedPlanText(head));
   }
 
   bool PlanName(std::string_view name) {
@@ -232,7 +112,7 @@ class Parser {
 
   bool OnFail(std::string_view what) {
     if (!BeforeSteps("on fail:", hasOnFail_)) return false;
-    if (what != "stop") return Fail("expected \"on fail: stop\", not " + Quoted(what));
+    if (what != "stop") return Fail("expected \"on fail: stop\", not " + QuotedPlanText(what));
     plan_.stopOnFail = true;
     return true;
   }
@@ -253,7 +133,7 @@ class Parser {
   bool EndStep() {
     if (plan_.steps.empty() || hasAction_) return true;
     error_.line = plan_.steps.back().line;
-    error_.message = "step " + Quoted(plan_.steps.back().name) + " has no \"record:\" or \"sweep:\"";
+    error_.message = "step " + QuotedPlanText(plan_.steps.back().name) + " has no \"record:\" or \"sweep:\"";
     return false;
   }
 
@@ -286,7 +166,7 @@ class Parser {
     while (start <= rest.size()) {
       size_t comma = rest.find(',', start);
       if (comma == std::string_view::npos) comma = rest.size();
-      if (!ChannelPart(Trim(rest.substr(start, comma - start)), setting)) return false;
+      if (!ChannelPart(TrimPlanText(rest.substr(start, comma - start)), setting)) return false;
       start = comma + 1;
     }
     const int ch = channel - 1;
@@ -308,11 +188,11 @@ class Parser {
       setting.latched = part == "on";
       return true;
     }
-    Words words;
-    if (!SplitWords(part, words) || words.count != 2) {
-      if (words.count == 1) return Fail("missing unit after " + Quoted(part) + ": \"Hz\" or \"dB\"");
+    PlanWords words;
+    if (!SplitPlanWords(part, words) || words.count != 2) {
+      if (words.count == 1) return Fail("missing unit after " + QuotedPlanText(part) + ": \"Hz\" or \"dB\"");
       return Fail("expected \"<frequency> Hz\", \"<intensity> dB\", \"on\" or \"off\", not " +
-                  Quoted(part));
+                  QuotedPlanText(part));
     }
     const std::string_view number = words.word[0], unit = words.word[1];
     if (unit == "Hz") {
@@ -336,18 +216,18 @@ class Parser {
       for (char c : number) {
         if (c < '0' || c > '9' || level > kIntensityCapDb) {
           return Fail("intensity must be a whole number from 0 to " +
-                      std::to_string(kIntensityCapDb) + " dB, not " + Quoted(number));
+                      std::to_string(kIntensityCapDb) + " dB, not " + QuotedPlanText(number));
         }
         level = level * 10 + (c - '0');
       }
       if (level > kIntensityCapDb) {
         return Fail("intensity must be a whole number from 0 to " + std::to_string(kIntensityCapDb) +
-                    " dB, not " + Quoted(number));
+                    " dB, not " + QuotedPlanText(number));
       }
       setting.levelText = number;
       return true;
     }
-    return Fail("unit must be \"Hz\" or \"dB\", not " + Quoted(unit));
+    return Fail("unit must be \"Hz\" or \"dB\", not " + QuotedPlanText(unit));
   }
 
   // "mic1" or "mic2".
@@ -356,7 +236,7 @@ class Parser {
       microphone = text == "mic1" ? 1 : 2;
       return true;
     }
-    return Fail("expected \"mic1\" or \"mic2\", not " + Quoted(text));
+    return Fail("expected \"mic1\" or \"mic2\", not " + QuotedPlanText(text));
   }
 
   bool StartAction(const char* statement) {
@@ -379,36 +259,22 @@ class Parser {
     step.action = PlanStep::Action::Sweep;
     const size_t comma = rest.find(',');
     if (comma == std::string_view::npos) return Fail("expected \"sweep: chn1, mic1\" (channel, microphone)");
-    const std::string_view channel = Trim(rest.substr(0, comma));
+    const std::string_view channel = TrimPlanText(rest.substr(0, comma));
     if (channel != "chn1" && channel != "chn2") {
-      return Fail("expected \"chn1\" or \"chn2\", not " + Quoted(channel));
+      return Fail("expected \"chn1\" or \"chn2\", not " + QuotedPlanText(channel));
     }
     step.sweepChannel = channel == "chn1" ? 1 : 2;
     // The runner switches the other channel's output off before the sweep
     // and, for channel 2, latches it; the sweep puts back what it changed.
     tones_.latch[step.sweepChannel == 1 ? 1 : 0] = PlanTones::Latch::Off;
     if (step.sweepChannel == 2) tones_.latch[1] = PlanTones::Latch::On;
-    return Microphone(Trim(rest.substr(comma + 1)), step.microphone);
+    return Microphone(TrimPlanText(rest.substr(comma + 1)), step.microphone);
   }
 
   // A number by the real text rule, finite.
   bool Number(std::string_view text, double& value) {
-    if (text.size() > kMaxPlanNumberBytes) {
-      return Fail("the number " + Quoted(text.substr(0, 12)) + "... is too long (more than " +
-                  std::to_string(kMaxPlanNumberBytes) + " characters)");
-    }
-    const RealTextResult read = ReadRealText(text);
-    if (!read.ok || !std::isfinite(read.value)) return Fail(Quoted(text) + " is not a number");
-    value = read.value;
-    return true;
-  }
-
-  // "<number> <unit>" at words[first...], the unit all the remaining words.
-  bool UnitMatches(const Words& words, size_t first, const std::string& unit) {
-    if (first >= words.count) return Fail("missing unit: expected " + Quoted(unit));
-    const std::string written = JoinWords(words, first);
-    if (written != unit) return Fail("unit must be " + Quoted(unit) + ", not " + Quoted(written));
-    return true;
+    std::string message;
+    return ReadPlanNumber(text, value, message) || Fail(std::move(message));
   }
 
   bool Expect(std::string_view what, std::string_view rest) {
@@ -417,107 +283,58 @@ class Parser {
     if (!hasAction_) return Fail("expectations come after the step's \"record:\" or \"sweep:\"");
     PlanExpectation e;
     e.line = line_;
-    Words head;
-    SplitWords(what, head);
-    const std::string name = JoinWords(head, 0);
+    PlanWords head;
+    SplitPlanWords(what, head);
+    const std::string name = JoinPlanWords(head, 0);
     const PlanCheckKind* kind = nullptr;
     for (const PlanCheckKind& k : PlanCheckKinds()) {
-      Words words;
-      SplitWords(k.words, words);
+      PlanWords words;
+      SplitPlanWords(k.words, words);
       const size_t needed = words.count + (k.takesFrequency ? 2 : 0);
       bool same = head.count >= words.count;
       for (size_t i = 0; same && i < words.count; ++i) same = head.word[i] == words.word[i];
       if (!same) continue;
       if (k.takesFrequency && head.count == words.count + 1) {
-        return Fail("missing unit: expected \"" + JoinWords(head, 0) + " Hz\"");
+        return Fail("missing unit: expected \"" + JoinPlanWords(head, 0) + " Hz\"");
       }
       if (head.count != needed) continue;
       if (k.takesFrequency) {
         const std::string_view number = head.word[words.count], unit = head.word[words.count + 1];
-        if (unit != "Hz") return Fail("unit must be \"Hz\", not " + Quoted(unit));
+        if (unit != "Hz") return Fail("unit must be \"Hz\", not " + QuotedPlanText(unit));
         if (!Number(number, e.frequency)) return false;
         if (e.frequency < 0) return Fail("frequency " + std::string(number) + " Hz is below 0 Hz");
       }
       kind = &k;
       break;
     }
-    if (!kind) return Fail("unknown expectation " + Quoted(name));
-    e.quantity = kind->quantity;
+    if (!kind) return Fail("unknown expectation " + QuotedPlanText(name));
+    e.kind = kind;
     e.unit = kind->unit;
     e.check = name;
 
     const bool sweeps = step->action == PlanStep::Action::Sweep;
     if ((kind->follows == PlanStep::Action::Sweep) != sweeps) {
-      return Fail(sweeps ? "a sweep step can only expect \"response\""
-                         : "\"response\" needs a \"sweep:\" step");
+      if (!sweeps) return Fail("\"" + std::string(kind->words) + "\" needs a \"sweep:\" step");
+      std::string sweepKinds;  // the kinds a sweep step can expect, from their rows
+      for (const PlanCheckKind& k : PlanCheckKinds()) {
+        if (k.follows != PlanStep::Action::Sweep) continue;
+        sweepKinds += (sweepKinds.empty() ? "\"" : " or \"") + std::string(k.words) + "\"";
+      }
+      return Fail("a sweep step can only expect " + sweepKinds);
     }
     for (const PlanExpectation& other : step->expectations) {
-      const int mode = CheckKindOf(other.quantity).distortionMode;
+      const int mode = other.kind->distortionMode;
       if (mode >= 0 && kind->distortionMode >= 0 && mode != kind->distortionMode) {
         return Fail("a step measures either thd or tdc, not both");
       }
     }
-    if (!Limits(rest, e)) return false;
+    std::string message;
+    if (!kind->readLimits(rest, e, message)) return Fail(std::move(message));
     if (kind->followsTones && !TonesStated(*kind)) return false;
     const std::string unmeasurable = kind->unmeasurable(e, tones_);
     if (!unmeasurable.empty()) return Fail(unmeasurable);
     step->expectations.push_back(std::move(e));
     return true;
-  }
-
-  bool Limits(std::string_view rest, PlanExpectation& e) {
-    Words words;
-    if (!SplitWords(rest, words)) return Fail("too many words in the limits");
-    if (e.quantity == PlanQuantity::Response) {
-      // within <dB> dB of <frequency> Hz
-      if (words.count != 6 || words.word[0] != "within" || words.word[3] != "of" ||
-          words.word[5] != "Hz") {
-        if (words.count >= 3 && words.word[0] == "within" && words.word[2] != "dB") {
-          return Fail("unit must be \"dB\", not " + Quoted(words.word[2]));
-        }
-        return Fail("expected \"within <dB> dB of <frequency> Hz\"");
-      }
-      if (words.word[2] != "dB") return Fail("unit must be \"dB\", not " + Quoted(words.word[2]));
-      double within;
-      if (!Number(words.word[1], within)) return false;
-      if (within < 0) return Fail("the tolerance " + Quoted(words.word[1]) + " is below 0 dB");
-      if (!Number(words.word[4], e.frequency)) return false;
-      if (!IsSweepFrequency(e.frequency)) {
-        return Fail(std::string(words.word[4]) + " Hz is not a sweep frequency");
-      }
-      e.hasLow = e.hasHigh = true;
-      e.low = -within;
-      e.high = within;
-      e.limits = "within " + CsvNumberText(within) + " dB of " + CsvNumberText(e.frequency) + " Hz";
-      return true;
-    }
-    if (words.count >= 2 && words.word[0] == "at" && (words.word[1] == "most" || words.word[1] == "least")) {
-      const bool most = words.word[1] == "most";
-      if (words.count < 3) return Fail("expected a number after " + Quoted(JoinWords(words, 0)));
-      double value;
-      if (!Number(words.word[2], value) || !UnitMatches(words, 3, e.unit)) return false;
-      (most ? e.hasHigh : e.hasLow) = true;
-      (most ? e.high : e.low) = value;
-      e.limits = std::string(most ? "at most " : "at least ") + CsvNumberText(value) + " " + e.unit;
-      return true;
-    }
-    if (words.count >= 3 && words.word[1] == "to") {
-      double low, high;
-      if (!Number(words.word[0], low) || !Number(words.word[2], high) ||
-          !UnitMatches(words, 3, e.unit)) {
-        return false;
-      }
-      if (low > high) {
-        return Fail("limits reversed: " + CsvNumberText(low) + " is above " + CsvNumberText(high));
-      }
-      e.hasLow = e.hasHigh = true;
-      e.low = low;
-      e.high = high;
-      e.limits = CsvNumberText(low) + " to " + CsvNumberText(high) + " " + e.unit;
-      return true;
-    }
-    return Fail("expected \"<low> to <high> " + e.unit + "\", \"at most <high> " + e.unit +
-                "\" or \"at least <low> " + e.unit + "\"");
   }
 
   // A figure that depends on the tones heard needs both latches stated and
@@ -538,14 +355,6 @@ class Parser {
       }
     }
     return true;
-  }
-
-  static bool IsSweepFrequency(double frequency) {
-    for (int i = 1; i <= kPresetCount; ++i) {
-      int16_t index = static_cast<int16_t>(i);
-      if (ReadRealText(PresetFrequencyText(index)).value == frequency) return true;
-    }
-    return false;
   }
 
   TestPlan& plan_;
@@ -570,12 +379,6 @@ bool ParseTestPlan(std::string_view text, TestPlan& plan, PlanError& error) {
 
 bool LoadTestPlan(const std::string& path, TestPlan& plan, PlanError& error) {
   error = PlanError{};
-  std::error_code code;
-  const std::filesystem::file_status status = std::filesystem::status(path, code);
-  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-    error.message = "not a regular file";
-    return false;
-  }
   std::string text, reason;
   switch (ReadWholeFile(path, kMaxPlanBytes, text, reason)) {
     case FileRead::Ok:

@@ -15,24 +15,15 @@ constexpr size_t kMaxPlanBytes = 1024 * 1024;
 constexpr size_t kMaxPlanLineBytes = 1024;
 constexpr size_t kMaxPlanNumberBytes = 32;
 
-// What an expectation measures.
-enum class PlanQuantity {
-  PeakFrequency,  // the peak readout's frequency, Hz
-  PeakLevel,      // the peak readout's level, dB SPL
-  LevelAt,        // the level of the bin nearest a frequency, dB SPL
-  ToneLevel,      // the level of the tone near a frequency, wherever it falls, dB SPL
-  Thd,            // the latched tone's harmonic distortion, wherever it falls, %
-  Tdc,            // the distortion figure in TDC mode, %
-  TimePeak,       // the time signal's peak level, dB SPL
-  Response,       // every sweep level against the level at a sweep frequency, dB
-};
+struct PlanCheckKind;
 
-// One "expect" statement: the quantity and its limits. A missing limit is
-// open. For Response the limits are -within and +within.
+// One "expect" statement: the kind of check (its row of plan/PlanChecks.h)
+// and its limits. A missing limit is open. For "response" the limits are
+// -within and +within.
 struct PlanExpectation {
   int line = 0;
-  PlanQuantity quantity = PlanQuantity::PeakLevel;
-  double frequency = 0;  // LevelAt, ToneLevel: the frequency; Response: the reference
+  const PlanCheckKind* kind = nullptr;
+  double frequency = 0;  // "level at", "tone level at": the frequency; "response": the reference
   bool hasLow = false, hasHigh = false;
   double low = 0, high = 0;
   std::string check;   // "peak level", "level at 3000 Hz", ...
@@ -82,8 +73,8 @@ struct PlanError {
 bool ParseTestPlan(std::string_view text, TestPlan& plan, PlanError& error);
 
 // Reads the file at `path` (at most kMaxPlanBytes) and parses it. Anything
-// but a regular file (a directory, a FIFO, a device) is refused without
-// being opened, so a FIFO never blocks.
+// but a regular file (a directory, a FIFO, a device) is refused, and a FIFO
+// never blocks (ReadOutsideFile).
 bool LoadTestPlan(const std::string& path, TestPlan& plan, PlanError& error);
 
 // "FILE:LINE: message", or "FILE: message" for an error of the whole file.

@@ -283,3 +283,58 @@ TEST(WriteFileAtomically, KeepsWhatTheUserSetAndLosesNothingOnFailure) {
 }
 
 }  // namespace
+
+namespace {
+
+// Outside files are opened by one rule: regular files only, links followed,
+// nothing else ever opened for reading or writing, and a FIFO never blocks.
+TEST(OpenOutsideFile, RegularFilesOnlyAndAFifoNeverBlocks) {
+  ScratchDirectory scratch("outside");
+  const fs::path file = scratch.path / "file.txt", link = scratch.path / "link.txt",
+                 fifo = scratch.path / "fifo", missing = scratch.path / "missing.txt";
+  WriteFile(file, "abc");
+  fs::create_symlink(file, link);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    fs::path path;
+    OutsideAccess access;
+    OutsideOpen expected;
+  } cases[] = {
+      {file, OutsideAccess::Read, OutsideOpen::Ok},
+      {link, OutsideAccess::Read, OutsideOpen::Ok},
+      {link, OutsideAccess::Append, OutsideOpen::Ok},
+      {missing, OutsideAccess::Read, OutsideOpen::Missing},
+      {scratch.path, OutsideAccess::Read, OutsideOpen::Directory},
+      {scratch.path, OutsideAccess::Append, OutsideOpen::Failed},  // EISDIR
+      {fifo, OutsideAccess::Read, OutsideOpen::Fifo},
+      {fifo, OutsideAccess::Append, OutsideOpen::Fifo},  // no reader: ENXIO
+      {"/dev/null", OutsideAccess::Read, OutsideOpen::NotRegular},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path.string() + (c.access == OutsideAccess::Read ? " read" : " append"));
+    intptr_t handle = 12345;
+    std::string reason;
+    EXPECT_EQ(OpenOutsideFile(c.path.string(), c.access, handle, reason), c.expected) << reason;
+    if (c.expected == OutsideOpen::Ok) {
+      EXPECT_NE(handle, kNoFileHandle);
+      char bytes[8];
+      EXPECT_EQ(ReadOutsideFile(handle, bytes, sizeof bytes, reason), 3) << reason;
+      CloseOutsideFile(handle);
+    } else {
+      EXPECT_EQ(handle, kNoFileHandle);
+      if (c.expected != OutsideOpen::Missing && c.expected != OutsideOpen::Failed) {
+        EXPECT_EQ(reason, "not a regular file");
+      }
+    }
+  }
+  // Appending creates a missing file; a link stays a link.
+  intptr_t handle = kNoFileHandle;
+  std::string reason;
+  ASSERT_EQ(OpenOutsideFile(missing.string(), OutsideAccess::Append, handle, reason),
+            OutsideOpen::Ok);
+  CloseOutsideFile(handle);
+  EXPECT_TRUE(fs::is_regular_file(missing));
+  EXPECT_TRUE(fs::is_symlink(link));
+}
+
+}  // namespace

@@ -102,3 +102,38 @@ TEST_F(FileStore, FailureKeepsTheOldFileSaysWhyAndLeavesNoTemporary) {
 }
 
 }  // namespace
+
+namespace {
+
+// Outside files are opened by one rule: regular files only, nothing else
+// ever opened for reading or writing.
+TEST_F(FileStore, OutsideFilesAreRegularFilesOnly) {
+  const std::string file = dir.File("file.txt"), missing = dir.File("missing.txt");
+  WriteFile(file, "abc");
+  struct Case {
+    std::string path;
+    OutsideAccess access;
+    OutsideOpen expected;
+  } cases[] = {
+      {file, OutsideAccess::Read, OutsideOpen::Ok},
+      {file, OutsideAccess::Append, OutsideOpen::Ok},
+      {missing, OutsideAccess::Read, OutsideOpen::Missing},
+      {dir.path.string(), OutsideAccess::Read, OutsideOpen::Directory},
+      {"NUL", OutsideAccess::Read, OutsideOpen::NotRegular},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    intptr_t handle = 12345;
+    std::string reason;
+    EXPECT_EQ(OpenOutsideFile(c.path, c.access, handle, reason), c.expected) << reason;
+    if (c.expected == OutsideOpen::Ok) {
+      char bytes[8];
+      EXPECT_EQ(ReadOutsideFile(handle, bytes, sizeof bytes, reason), 3) << reason;
+      CloseOutsideFile(handle);
+    } else {
+      EXPECT_EQ(handle, kNoFileHandle);
+    }
+  }
+}
+
+}  // namespace

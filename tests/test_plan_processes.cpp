@@ -11,7 +11,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <sstream>
 #include <filesystem>
 #include <random>
 #include <regex>
@@ -28,8 +34,10 @@ namespace fs = std::filesystem;
 
 // Starts a program in `folder` with its standard output into a pipe (read
 // end in `out`, or discarded when null) and its standard error into
-// err.txt there.
-pid_t Start(const std::vector<std::string>& args, const fs::path& folder, int* out) {
+// err.txt there; `inChild` runs in the child before the program starts
+// (limits and signal dispositions it sets are kept).
+pid_t Start(const std::vector<std::string>& args, const fs::path& folder, int* out,
+            const std::function<void()>& inChild = {}) {
   int pipeEnds[2] = {-1, -1};
   if (out && pipe(pipeEnds) != 0) return -1;
   const pid_t child = fork();
@@ -44,6 +52,7 @@ pid_t Start(const std::vector<std::string>& args, const fs::path& folder, int* o
       const int null = open("/dev/null", O_WRONLY);
       dup2(null, 1);
     }
+    if (inChild) inChild();
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -102,6 +111,76 @@ TEST(ResultsLogProcess, AWriterKilledWhileAppendingLeavesWholeRows) {
     SCOPED_TRACE("round " + std::to_string(round));
     ExpectWholeRows(ReadFile(log));
   }
+}
+
+// Whether /proc/locks shows `process` waiting for a lock ("->" lines are
+// the blocked requests).
+bool WaitsForALock(pid_t process) {
+  std::ifstream locks("/proc/locks");
+  std::string line;
+  while (std::getline(locks, line)) {
+    std::istringstream fields(line);
+    std::string number, arrow, type, advisory, mode;
+    pid_t pid = 0;
+    if (fields >> number >> arrow >> type >> advisory >> mode >> pid && arrow == "->" &&
+        pid == process) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// A writer started while another process holds the log's lock waits for it
+// and writes nothing until it is released; then its run is appended whole.
+TEST(ResultsLogProcess, AWriterWaitsForTheLockBeforeWriting) {
+  ScratchDirectory folder("log-lock");
+  const fs::path log = folder.path / "log.csv";
+  const int fd = open(log.c_str(), O_RDWR | O_CREAT, 0644);
+  ASSERT_GE(fd, 0);
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  ASSERT_EQ(fcntl(fd, F_SETLK, &lock), 0);
+  const pid_t writer = Start({KESVO_PLAN_LOG_WRITER, log.string(), "1", "w"}, folder.path, nullptr);
+  ASSERT_GT(writer, 0);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  bool waits = false, ended = false;
+  while (!(waits = WaitsForALock(writer)) && std::chrono::steady_clock::now() < deadline) {
+    if ((ended = waitpid(writer, nullptr, WNOHANG) == writer)) break;
+  }
+  EXPECT_TRUE(waits) << "the writer never waited for the lock";
+  EXPECT_EQ(fs::file_size(log), 0u) << "written while the lock was held";
+  lock.l_type = F_UNLCK;
+  ASSERT_EQ(fcntl(fd, F_SETLK, &lock), 0);
+  close(fd);
+  if (!ended) {
+    EXPECT_EQ(ExitStatus(writer), 0);
+  }
+  ExpectWholeRows(ReadFile(log));
+  EXPECT_EQ(Lines(ReadFile(log)).size(), 4u) << "the header and one run of three rows";
+}
+
+// An append cut short by the file size limit (SIGXFSZ ignored, so the write
+// fails with EFBIG) is rolled back: the log keeps its whole runs only.
+TEST(ResultsLogProcess, AFailedAppendIsRolledBack) {
+  ScratchDirectory folder("log-limit");
+  const fs::path log = folder.path / "log.csv";
+  const pid_t first = Start({KESVO_PLAN_LOG_WRITER, log.string(), "1", "a"}, folder.path, nullptr);
+  ASSERT_EQ(ExitStatus(first), 0);
+  const std::string before = ReadFile(log);
+  // Room for about a fifth of the next run's rows (three rows of some 1550
+  // bytes each).
+  const rlim_t limit = before.size() + 1000;
+  const pid_t limited = Start({KESVO_PLAN_LOG_WRITER, log.string(), "1", "b"}, folder.path, nullptr,
+                              [limit] {
+                                signal(SIGXFSZ, SIG_IGN);
+                                struct rlimit size {limit, limit};
+                                setrlimit(RLIMIT_FSIZE, &size);
+                              });
+  EXPECT_EQ(ExitStatus(limited), 1) << "the append must fail";
+  EXPECT_NE(ReadFile(folder.path / "err.txt").find("cannot write the log"), std::string::npos)
+      << ReadFile(folder.path / "err.txt");
+  EXPECT_EQ(ReadFile(log), before);
 }
 
 // The sample plan's folder as a line runs it: the sample calibration file

@@ -243,6 +243,32 @@ TEST_F(Statistics, QuotedFieldsAndCrLfLineEnds) {
   EXPECT_TRUE(shown);
 }
 
+// A CR inside a name is quoted in the CSV (what --summary --csv prints), so
+// a spreadsheet reads it as part of the field, not as the row's end.
+TEST_F(Statistics, ACarriageReturnInANameIsQuotedInTheCsv) {
+  const LogSummary summary = Summarise(kHeader + "T1,SN-1,P,\"cr\rinside\",x,1.00,,,PASS\n"
+                                       "T1,SN-1,P,,verdict,,,,PASS\n");
+  ASSERT_EQ(summary.plans.size(), 1u);
+  ASSERT_EQ(summary.plans[0].checks.size(), 1u);
+  EXPECT_EQ(summary.plans[0].checks[0].step, "cr\rinside");
+  const std::string csv = SummaryCsv(summary);
+  EXPECT_NE(csv.find("\nP,\"cr\rinside\",x,"), std::string::npos) << csv;
+}
+
+// Names from the log show what is in them: a control character as \xNN, an
+// invisible character as \u{...}, a byte that is no UTF-8 as \xNN.
+TEST_F(Statistics, NamesAreShownEscaped) {
+  const LogSummary summary =
+      Summarise(kHeader + "T1,SN-1,P,tab\there,zero\xE2\x80\x8Bwidth,1.00,,,PASS\n"
+                          "T1,SN-1,P,,verdict,,,,PASS\nT2,SN-2,Q\xFF,S,x,1.00,,,PASS\n"
+                          "T2,SN-2,Q\xFF,,verdict,,,,PASS\n");
+  std::string all;
+  for (const std::string& line : SummaryTextLines(summary)) all += line + "\n";
+  EXPECT_NE(all.find("\n  tab\\x09here\n"), std::string::npos) << all;
+  EXPECT_NE(all.find("\n    zero\\u{200B}width: no limits\n"), std::string::npos) << all;
+  EXPECT_NE(all.find("\nPlan: Q\\xFF\n"), std::string::npos) << all;
+}
+
 // Two steps of one name in a plan stay two checks: x of the first step
 // 1 and 3 (mean 2), of the second 10 and 30 (mean 20).
 TEST_F(Statistics, StepsOfOneNameStayApart) {

@@ -4,7 +4,9 @@
 // report rows, and "Run Test Plan..." on the toolkit-free window.
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -12,6 +14,8 @@
 #endif
 
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -22,9 +26,11 @@
 
 #include "app/KesvoTest1.h"
 #include "app/PlanRunner.h"
+#include "plan/PlanChecks.h"
 #include "plan/ResultsLog.h"
 #include "plan/TestPlan.h"
 #include "core/MeasurementState.h"
+#include "core/Numbers.h"
 #include "tests/FakeDevice.h"
 #include "tests/OperatorDriver.h"
 #include "testing/RecordingPlatform.h"
@@ -77,23 +83,23 @@ TEST(TestPlanReader, TheExampleReadsAsWritten) {
   EXPECT_EQ(first.microphone, 1);
 
   struct Expected {
-    PlanQuantity quantity;
+    const char* kind;  // the words of the check's row
     const char* check;
     bool hasLow, hasHigh;
     double low, high;
     const char* limits;
   };
   const Expected expected[] = {
-      {PlanQuantity::PeakFrequency, "peak frequency", true, true, 990, 1010, "990 to 1010 Hz"},
-      {PlanQuantity::PeakLevel, "peak level", true, true, 80, 100, "80 to 100 dB SPL"},
-      {PlanQuantity::LevelAt, "level at 3000 Hz", false, true, 0, 60, "at most 60 dB SPL"},
-      {PlanQuantity::Thd, "thd", false, true, 0, 5, "at most 5 %"},
+      {"peak frequency", "peak frequency", true, true, 990, 1010, "990 to 1010 Hz"},
+      {"peak level", "peak level", true, true, 80, 100, "80 to 100 dB SPL"},
+      {"level at", "level at 3000 Hz", false, true, 0, 60, "at most 60 dB SPL"},
+      {"thd", "thd", false, true, 0, 5, "at most 5 %"},
   };
   ASSERT_EQ(first.expectations.size(), std::size(expected));
   for (size_t i = 0; i < std::size(expected); ++i) {
     const PlanExpectation& e = first.expectations[i];
     SCOPED_TRACE(expected[i].check);
-    EXPECT_EQ(e.quantity, expected[i].quantity);
+    EXPECT_EQ(e.kind, FindCheckKind(expected[i].kind));
     EXPECT_EQ(e.check, expected[i].check);
     EXPECT_EQ(e.hasLow, expected[i].hasLow);
     EXPECT_EQ(e.hasHigh, expected[i].hasHigh);
@@ -114,7 +120,7 @@ TEST(TestPlanReader, TheExampleReadsAsWritten) {
   EXPECT_FALSE(second.settings[0].setsLatch);
   ASSERT_EQ(second.expectations.size(), 1u);
   const PlanExpectation& response = second.expectations[0];
-  EXPECT_EQ(response.quantity, PlanQuantity::Response);
+  EXPECT_EQ(response.kind, FindCheckKind("response"));
   EXPECT_EQ(response.frequency, 1000);
   EXPECT_EQ(response.low, -3);
   EXPECT_EQ(response.high, 3);
@@ -156,6 +162,11 @@ TEST(TestPlanReader, OtherAcceptedForms) {
       "  chn2: off\n"
       "  record: mic1\n"
       "  expect thd: at most 1 %\n"
+      "step: Peak search boundary\n"  // 293 Hz is bin 100, where the peak search starts
+      "  chn1: 293 Hz, on\n"
+      "  chn2: off\n"
+      "  record: mic1\n"
+      "  expect peak frequency: 290 to 296 Hz\n"
       "step: Mic2\n"  // a second step of the same name
       "  record: mic2\n"
       "  expect level at 12000 Hz: at most 1e2 dB SPL";  // no final line break
@@ -165,14 +176,15 @@ TEST(TestPlanReader, OtherAcceptedForms) {
   EXPECT_EQ(plan.name, "Grenzwerte \xC3\xBC\x62\x65rall");
   EXPECT_EQ(plan.report, "../logs/line 3.csv");
   EXPECT_TRUE(plan.stopOnFail);
-  ASSERT_EQ(plan.steps.size(), 4u);
+  ASSERT_EQ(plan.steps.size(), 5u);
+  EXPECT_EQ(plan.steps[3].expectations[0].check, "peak frequency");
   EXPECT_EQ(plan.steps[0].name, "Both, \"quoted\"");
   EXPECT_EQ(plan.steps[0].settings[0].frequencyText, "1.5e3");
   EXPECT_EQ(plan.steps[0].sweepChannel, 2);
   EXPECT_EQ(plan.steps[0].expectations[0].limits, "within 0.5 dB of 250 Hz");
   EXPECT_EQ(plan.steps[1].expectations[0].limits, "at least 0.1 %");
   EXPECT_EQ(plan.steps[1].expectations[2].limits, "at most 100 dB SPL");
-  EXPECT_EQ(plan.steps[1].expectations[3].quantity, PlanQuantity::ToneLevel);
+  EXPECT_EQ(plan.steps[1].expectations[3].kind, FindCheckKind("tone level at"));
   EXPECT_EQ(plan.steps[1].expectations[3].check, "tone level at 12000 Hz");
   EXPECT_EQ(plan.steps[1].expectations[3].frequency, 12000);
 }
@@ -248,6 +260,10 @@ TEST(TestPlanReader, MalformedPlansAreRefusedWithTheLineAndTheReason) {
        "missing unit: expected \"tone level at 1000 Hz\""},
       {"ThdWithoutAMeasurableHarmonic",
        head + "chn1: 5998 Hz, on\nchn2: off\nrecord: mic1\nexpect thd: at most 5 %\n", 6,
+       "thd of a tone at 5998 Hz: harmonics are measured up to 2 bins below the spectrum's top "
+       "(11994.14 Hz), and the second lies at 11996 Hz"},
+      {"ThdFollowsChannel2WhenBothAreLatched",
+       head + "chn1: 1000 Hz, on\nchn2: 5998 Hz, on\nrecord: mic1\nexpect thd: at most 5 %\n", 6,
        "thd of a tone at 5998 Hz: harmonics are measured up to 2 bins below the spectrum's top "
        "(11994.14 Hz), and the second lies at 11996 Hz"},
       {"PeakBelowTheSearch",
@@ -367,8 +383,7 @@ class PlanRun : public OperatorFixture {
     model.ChooseMicrophone(step.microphone);
     if (step.action == PlanStep::Action::Record) {
       for (const PlanExpectation& e : step.expectations) {
-        if (e.quantity == PlanQuantity::Thd) model.DistortionMode(0);
-        if (e.quantity == PlanQuantity::Tdc) model.DistortionMode(1);
+        if (e.kind->distortionMode >= 0) model.DistortionMode(e.kind->distortionMode);
       }
       model.Record(0);
     } else {
@@ -452,6 +467,98 @@ TEST_F(PlanRun, ARecordingWithoutDataFailsItsChecksWithoutAMessage) {
   // Outside a plan the window still shows its message.
   driver->Click(Control::Button3);
   EXPECT_EQ(platform.messages, std::vector<std::string>{"Error Reading Data..."});
+}
+
+// A check is judged on the figure as shown (2 decimals): limits equal to the
+// shown figure pass, though the figure itself has more decimals.
+TEST_F(PlanRun, EqualLimitsAtTheShownFigurePass) {
+  // A 1000 Hz tone: its peak is bin 341, 999.0234375 Hz, shown as 999.02.
+  for (int k = 0; k < 8000; ++k) {
+    device.words.push_back(static_cast<int32_t>(2000000 * std::sin(2 * 3.141592653589793 * 1000 / 24000 * k)));
+  }
+  const std::string head = "plan: P\nstep: S\n  chn1: off\n  chn2: off\n  record: mic1\n";
+  const PlanOutcome first =
+      RunTestPlan(Parse(head + "  expect peak frequency: 0 to 12000 Hz\n"), Window(), "SN 1");
+  ASSERT_EQ(first.checks.size(), 1u);
+  ASSERT_TRUE(first.checks[0].measured);
+  // The peak's frequency is a whole number of bins of 2.9296875 Hz, so its
+  // shown figure is rounded.
+  const double bins = first.checks[0].value / 2.9296875;
+  ASSERT_NE(bins, std::floor(bins)) << first.checks[0].value;
+  const std::string shown = FormatFixedText(first.checks[0].value, 0, 2);
+  EXPECT_EQ(shown, "999.02");
+  const PlanOutcome again = RunTestPlan(
+      Parse(head + "  expect peak frequency: " + shown + " to " + shown + " Hz\n"), Window(), "SN 1");
+  ASSERT_EQ(again.checks.size(), 1u);
+  EXPECT_TRUE(again.checks[0].pass) << again.checks[0].value << " against " << shown;
+  EXPECT_EQ(again.verdict, PlanVerdict::Pass);
+}
+
+// The check rows' measure functions on spectra given as values.
+class CheckMeasure : public ::testing::Test {
+ protected:
+  static constexpr double kBin = 24000.0 / 8192;
+
+  double Measure(const char* kind, double frequency, bool& measured) {
+    PlanExpectation e;
+    e.kind = FindCheckKind(kind);
+    e.frequency = frequency;
+    StepFigures f;
+    f.recorded = true;
+    f.levels = levels;
+    f.sampleCount = 8192;
+    f.binWidth = kBin;
+    double value = 0;
+    std::string reason;
+    measured = e.kind->measure(e, f, value, reason);
+    return value;
+  }
+
+  std::vector<double> levels = std::vector<double>(kLastLevelBin + 1, 0.0);
+};
+
+// "level at F Hz" reads the bin nearest F, also between bins.
+TEST_F(CheckMeasure, LevelAtReadsTheNearestBin) {
+  for (size_t i = 0; i < levels.size(); ++i) levels[i] = static_cast<double>(i);  // level = bin
+  const struct {
+    double hz;
+    double bin;
+  } rows[] = {
+      {1000, 341},   // 341.33
+      {1001, 342},   // 341.67
+      {999.03, 341}, // 341.00
+      {4.39453125, 2},  // 1.5: halves to even
+      {7.32421875, 2},  // 2.5
+      {12000, 4096}, // the top
+  };
+  for (const auto& row : rows) {
+    bool measured = false;
+    EXPECT_EQ(Measure("level at", row.hz, measured), row.bin) << row.hz << " Hz";
+    EXPECT_TRUE(measured);
+  }
+}
+
+// "tone level at F Hz" finds a tone within 2 bins of F's nearest bin, not 3:
+// a Hann-windowed tone on bin 341 at 90 dB (its neighbours at half the
+// amplitude, -6.02 dB), nothing else above 0 dB.
+TEST_F(CheckMeasure, ToneLevelSearchesTwoBinsEitherSide) {
+  levels[340] = levels[342] = 90 + 20 * std::log10(0.5);
+  levels[341] = 90;
+  const struct {
+    int binsAway;
+    bool found;
+  } rows[] = {{0, true}, {2, true}, {-2, true}, {3, false}, {-3, false}};
+  for (const auto& row : rows) {
+    bool measured = false;
+    const double level = Measure("tone level at", (341 + row.binsAway) * kBin, measured);
+    SCOPED_TRACE(row.binsAway);
+    if (row.found) {
+      EXPECT_TRUE(measured);
+      EXPECT_NEAR(level, 90, 1e-6);
+    } else {
+      EXPECT_FALSE(measured && std::fabs(level - 90) < 1) << level;
+    }
+  }
 }
 
 TEST(PlanReport, RowsLinesAndAppending) {
@@ -636,6 +743,25 @@ TEST(ResultsLogTest, AppendsAtTheEndWithTheHeaderOnce) {
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_EQ(ReadFile(file), std::string(kPlanReportHeader) + "\na\nb\ntorn,ro\nc\nd\n");
 #endif
+}
+
+// A failed flush to disk is reported: the rows may not survive a power cut.
+TEST(ResultsLogTest, AFailedFlushIsReported) {
+  ScratchDirectory scratch("plan");
+  ResultsLog log;
+  std::string reason;
+  ASSERT_TRUE(log.Open(scratch.File("log.csv"), reason)) << reason;
+  log.SetFlushForTest([](intptr_t) {
+#ifdef _WIN32
+    SetLastError(ERROR_IO_DEVICE);
+#endif
+    errno = EIO;
+    return false;
+  });
+  EXPECT_FALSE(log.Append("a\n", reason));
+  EXPECT_EQ(reason.rfind("cannot flush the log: ", 0), 0u) << reason;
+  log.SetFlushForTest(nullptr);
+  EXPECT_TRUE(log.Append("b\n", reason)) << reason;
 }
 
 // What cannot hold a log is refused before any run, and left as it is.

@@ -4,22 +4,14 @@
 #include <string>
 #include <string_view>
 
+#include "core/CsvText.h"
 #include "core/MeasurementState.h"
 
 // Header rows of the two tables.
 extern const char* const kFftCsvHeader;    // "frequency_hz,level_db_spl"
 extern const char* const kSweepCsvHeader;  // "frequency_hz,level_db_spl,difference_db"
 
-// Appends a number in its shortest text that reads back as the same double,
-// with "." as the decimal point whatever the locale ("2.9296875", "-94",
-// "0.30000000000000004"); a negative zero is written as "0".
-void AppendCsvNumber(std::string& out, double value);
-// The same number as a text of its own.
-std::string CsvNumberText(double value);
-
-// Appends a text field: as it is, or quoted when it holds a comma, a quote or
-// a line break, its quotes doubled.
-void AppendCsvField(std::string& out, std::string_view text);
+// The numbers and fields are written by core/CsvText.h.
 
 // The FFT table: the header row, then one row per bin 0 to 4095 with the
 // bin's frequency (bin x BinWidth) and its level. Rows end with "\n".
