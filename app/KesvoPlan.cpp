@@ -29,12 +29,15 @@
 #include "app/KesvoTest1.h"
 #include "app/PlanRunner.h"
 #include "app/ProgramStart.h"
+#include "app/UnitReports.h"
+#include "core/FileStore.h"
 #include "core/MeasurementState.h"
 #include "core/Numbers.h"
 #include "core/ShownText.h"
 #include "plan/PlanStatistics.h"
 #include "plan/ResultsLog.h"
 #include "plan/TestPlan.h"
+#include "report/ReportFiles.h"
 #include "views/GlyphAtlas.h"
 
 namespace {
@@ -42,12 +45,14 @@ namespace {
 constexpr int kPassed = 0, kFailed = 1, kUnusable = 2, kStopped = 3;
 
 const char* const kUsage =
-    "usage: KesvoPlan PLAN --unit SERIAL [--report FILE]\n"
+    "usage: KesvoPlan PLAN --unit SERIAL [--report FILE] [--unit-report FILE]\n"
     "  Runs the test plan on the module and appends the run to the results log:\n"
     "  FILE, otherwise the plan's \"report:\" file, otherwise PLAN's name with\n"
     "  \".plan\" replaced by \".results.csv\".\n"
     "  --unit SERIAL  the unit's serial number (1 to 64 characters)\n"
     "  --report FILE  the results log to append to\n"
+    "  --unit-report FILE  also writes the run's unit report (an HTML page) to\n"
+    "                 FILE; the plan's \"unit reports:\" folder gets one anyway\n"
     "  --help         this text\n"
     "  KesvoPlan --summary LOG [--csv] prints the yields and each check's figures\n"
     "  over the results log LOG instead (as CSV with --csv); exit status 0, or 2\n"
@@ -61,25 +66,25 @@ int Usage(const std::string& problem) {
 }
 
 struct Arguments {
-  std::string plan, report, unit;
+  std::string plan, report, unit, unitReport;
   bool help = false;
 };
 
 // Returns 0 when the arguments are usable, otherwise the usage's status.
 int ReadArguments(int argc, char** argv, Arguments& args) {
-  bool hasPlan = false, hasReport = false, hasUnit = false;
+  bool hasPlan = false, hasReport = false, hasUnit = false, hasUnitReport = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--help") {
       args.help = true;
       return 0;
     }
-    if (arg == "--report" || arg == "--unit") {
-      bool& seen = arg == "--report" ? hasReport : hasUnit;
+    if (arg == "--report" || arg == "--unit" || arg == "--unit-report") {
+      bool& seen = arg == "--report" ? hasReport : arg == "--unit" ? hasUnit : hasUnitReport;
       if (seen) return Usage("option \"" + std::string(arg) + "\" is given twice");
       if (i + 1 >= argc) return Usage("option \"" + std::string(arg) + "\" lacks its value");
       seen = true;
-      (arg == "--report" ? args.report : args.unit) = argv[++i];
+      (arg == "--report" ? args.report : arg == "--unit" ? args.unit : args.unitReport) = argv[++i];
     } else if (arg.size() > 1 && arg[0] == '-') {
       return Usage("unknown option \"" + std::string(arg) + "\"");
     } else {
@@ -91,6 +96,7 @@ int ReadArguments(int argc, char** argv, Arguments& args) {
   if (!hasPlan) return Usage("no plan given");
   if (!hasUnit) return Usage("no unit given: every run is logged under the unit's serial number");
   if (hasReport && args.report.empty()) return Usage("the results log's path is empty");
+  if (hasUnitReport && args.unitReport.empty()) return Usage("the unit report's path is empty");
   std::string reason;
   if (!CheckUnitText(args.unit, reason)) return Usage(reason);
   return 0;
@@ -203,6 +209,34 @@ void PrintStep(const PlanOutcome& soFar, size_t first) {
   }
 }
 
+// The run's unit report into --unit-report's file and the plan's "unit
+// reports:" folder (a new file there, named after the unit, the time and the
+// verdict). False when one could not be written, which is said on standard
+// error: the run itself is logged already.
+bool WriteUnitReports(const Arguments& args, const TestPlan& plan, const PlanOutcome& outcome,
+                      const UnitReportCapture& capture, const std::string& time) {
+  const bool toFolder = PlanKeepsUnitReport(plan, outcome.verdict);
+  if (args.unitReport.empty() && !toFolder) return true;
+  const std::string page = UnitReportPage(plan, outcome, capture, time, {});
+  std::string reason, path;
+  bool written = true;
+  if (!args.unitReport.empty() && !WriteFileAtomically(args.unitReport, page, reason)) {
+    std::fprintf(stderr, "KesvoPlan: cannot write the unit report %s: %s\n",
+                 ShownText(args.unitReport).c_str(), reason.c_str());
+    written = false;
+  }
+  if (toFolder) {
+    const std::string folder = PlanUnitReportFolder(args.plan, plan);
+    const std::string name = ReportFileName(outcome.unit, time, VerdictText(outcome.verdict));
+    if (!WriteNewReport(folder, name, page, path, reason)) {
+      std::fprintf(stderr, "KesvoPlan: cannot write the unit report in %s: %s\n",
+                   ShownText(folder).c_str(), reason.c_str());
+      written = false;
+    }
+  }
+  return written;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -241,6 +275,7 @@ int main(int argc, char** argv) {
   CatchStopRequests();
   const std::string time = PlanReportTime();
   PlanOutcome outcome;
+  UnitReportCapture capture(plan.steps.size());
   {
     HeadlessFrontEnd frontEnd;
     static const GlyphAtlas glyphs;  // nothing is shown, so no text is rasterised
@@ -249,7 +284,10 @@ int main(int argc, char** argv) {
     window.Shown();
     window.Exposed();
     PlanRunHooks hooks;
-    hooks.stepFinished = PrintStep;
+    hooks.stepFinished = [&](const PlanOutcome& soFar, size_t first) {
+      PrintStep(soFar, first);
+      capture.StepFinished(soFar);
+    };
     hooks.stopRequested = [] { return stopRequested != 0; };
     outcome = RunTestPlan(plan, window, args.unit, hooks);
     window.Closing();
@@ -264,6 +302,7 @@ int main(int argc, char** argv) {
                  reason.c_str());
     return kUnusable;
   }
+  if (!WriteUnitReports(args, plan, outcome, capture, time)) return kUnusable;
   switch (outcome.verdict) {
     case PlanVerdict::Pass:
       return kPassed;

@@ -291,18 +291,23 @@ bool Response(const PlanExpectation& e, const StepFigures& f, double& value, std
 using Action = PlanStep::Action;
 constexpr PlanCheckKind kKinds[] = {
     // words, takes a frequency, unit, limits, follows, distortion mode, follows the tones,
-    // refused when, measured by
+    // refused when, measured by, drawn as
     {"peak frequency", false, "Hz", RangeLimits, Action::Record, -1, true, PeakSeesTheTones,
-     PeakFrequency},
+     PeakFrequency, PlanPicture::PeakFrequency},
     {"peak level", false, "dB SPL", RangeLimits, Action::Record, -1, true, PeakSeesTheTones,
-     PeakLevel},
-    {"level at", true, "dB SPL", RangeLimits, Action::Record, -1, false, LevelInSpectrum, LevelAt},
+     PeakLevel, PlanPicture::PeakLevel},
+    {"level at", true, "dB SPL", RangeLimits, Action::Record, -1, false, LevelInSpectrum, LevelAt,
+     PlanPicture::LevelAtFrequency},
     {"tone level at", true, "dB SPL", RangeLimits, Action::Record, -1, false, LevelInSpectrum,
-     ToneLevel},
-    {"thd", false, "%", RangeLimits, Action::Record, 0, true, HarmonicsOfATone, HarmonicDistortion},
-    {"tdc", false, "%", RangeLimits, Action::Record, 1, true, DistortionOfATone, Distortion},
-    {"time peak", false, "dB SPL", RangeLimits, Action::Record, -1, false, Measurable, TimePeak},
-    {"response", false, "dB", WithinOfLimits, Action::Sweep, -1, false, Measurable, Response},
+     ToneLevel, PlanPicture::LevelAtFrequency},
+    {"thd", false, "%", RangeLimits, Action::Record, 0, true, HarmonicsOfATone, HarmonicDistortion,
+     PlanPicture::None},
+    {"tdc", false, "%", RangeLimits, Action::Record, 1, true, DistortionOfATone, Distortion,
+     PlanPicture::None},
+    {"time peak", false, "dB SPL", RangeLimits, Action::Record, -1, false, Measurable, TimePeak,
+     PlanPicture::None},
+    {"response", false, "dB", WithinOfLimits, Action::Sweep, -1, false, Measurable, Response,
+     PlanPicture::SweepRelative},
 };
 
 }  // namespace

@@ -29,6 +29,11 @@ bool CheckUnitText(std::string_view unit, std::string& reason);
 // "line3/eol.results.csv".
 std::string PlanLogPath(const std::string& planPath, const TestPlan& plan);
 
+// The folder of the plan's unit reports ("unit reports: FOLDER"), taken
+// relative to the plan file's folder unless absolute; empty when the plan
+// keeps none.
+std::string PlanUnitReportFolder(const std::string& planPath, const TestPlan& plan);
+
 // What an append writes at the end of a log of `logBytes` bytes whose last
 // byte is `lastByte` (not read when the log is empty): the header row first
 // into an empty log, a line break ending a torn last row, then the rows.

@@ -56,6 +56,12 @@ struct TestPlan {
   // "report: FILE": the results log, relative to the plan's folder unless
   // absolute (PlanLogPath); empty when not stated.
   std::string report;
+  // "unit reports: FOLDER" or "unit reports: FOLDER, failed only": a unit
+  // report of every run (or of the runs that did not pass) is written into
+  // FOLDER, relative to the plan's folder unless absolute (PlanUnitReportFolder);
+  // empty when not stated.
+  std::string unitReports;
+  bool unitReportsFailedOnly = false;
   // "on fail: stop": the run stops after the first step with a failed check.
   bool stopOnFail = false;
   std::vector<PlanStep> steps;
