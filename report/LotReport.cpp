@@ -72,6 +72,7 @@ std::string Histogram(const LotCheck& c) {
   svg.Text(kChartRight, kChartBottom + 16, NumberText(hi, 3), "", SvgWriter::Anchor::End);
   svg.Text((kChartLeft + kChartRight) / 2, kChartBottom + 16, "most " + DecimalText(most) + " in a bin", "",
            SvgWriter::Anchor::Middle);
+  svg.Rect(kChartLeft, kChartTop, kChartRight - kChartLeft, kChartBottom - kChartTop, "border");
   return svg.Finish();
 }
 
@@ -119,6 +120,7 @@ std::string RunChart(const LotCheck& c) {
            SvgWriter::Anchor::End);
   svg.Text(kChartLeft - 4, y(hi) + 10, NumberText(hi, 3), "", SvgWriter::Anchor::End);
   svg.Text(kChartLeft - 4, y(lo), NumberText(lo, 3), "", SvgWriter::Anchor::End);
+  svg.Rect(kChartLeft, kChartTop, kChartRight - kChartLeft, kChartBottom - kChartTop, "border");
   return svg.Finish();
 }
 

@@ -29,8 +29,9 @@ tr.notrun td { color: #777; }
 .step { page-break-inside: avoid; }
 svg { display: block; max-width: 100%; height: auto; margin: 4px 0; }
 svg text { font-family: "DejaVu Sans", Arial, sans-serif; font-size: 11px; fill: #333; }
-.frame { fill: #fff; stroke: #444; stroke-width: 1; }
-.grid { stroke: #ddd; stroke-width: 1; }
+.frame { fill: #fff; }
+.border { fill: none; stroke: #444; stroke-width: 1; shape-rendering: crispEdges; }
+.grid { stroke: #ddd; stroke-width: 1; shape-rendering: crispEdges; }
 .trace { fill: #1f5fbf; stroke: #1f5fbf; stroke-width: 1; }
 .curve { fill: none; stroke: #1f5fbf; stroke-width: 1.5; }
 .band { fill: #2e9d4a; fill-opacity: 0.22; stroke: #2e9d4a; stroke-width: 1; }

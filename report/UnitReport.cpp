@@ -120,6 +120,7 @@ std::string SpectrumPicture(const ReportStep& step, bool logarithmic) {
     svg.Rect(cx - 5, y0, 10, y1 - y0, "band");
     if (c.measured) svg.Circle(cx, y.Map(level(c.value)), 5, c.pass ? "point-in" : "point-out");
   }
+  svg.Rect(kLeft, kTop, kRight - kLeft, kBottom - kTop, "border");
   return svg.Finish();
 }
 
@@ -188,6 +189,7 @@ std::string SweepPicture(const ReportStep& step) {
                  NumberText(worst->frequency, 2) + " Hz",
              "note", right ? SvgWriter::Anchor::Start : SvgWriter::Anchor::End);
   }
+  svg.Rect(kLeft, kTop, kRight - kLeft, kBottom - kTop, "border");
   return svg.Finish();
 }
 
