@@ -6,7 +6,8 @@
 // runs every benchmark 10 times and prints the medians (the usual flags such
 // as --benchmark_repetitions=N or --benchmark_filter=... still apply), then a
 // line with the ratio of the BM_ComputeSpectrum and BM_ComputeSpectrumFftw
-// medians of the same run.
+// medians of the same run, and the transform's ratio to FFTW's split form
+// and to its interleaved in-place form (the fastest complex form).
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
@@ -116,6 +117,27 @@ void BM_TransformOnly(benchmark::State& state) {
   });
 }
 
+// FFTW's fastest complex form for the same transform: interleaved complex
+// numbers, in place, planned once. The block is moved into the interleaved
+// array inside the timed part (that copy is part of what using this form
+// would cost the pipeline).
+void BM_TransformOnlyFftwInterleaved(benchmark::State& state) {
+  ResetMeasurementState();
+  fftw_complex* data = fftw_alloc_complex(kFftPoints);
+  fftw_plan plan = fftw_plan_dft_1d(kFftPoints, data, data, FFTW_FORWARD, FFTW_MEASURE);
+  TimePipeline(state, [&] {
+    ClearAndWindow(static_cast<int16_t>(State.SampleCount));
+    for (int i = 0; i < kFftPoints; ++i) {
+      data[i][0] = State.SignalRe[i];
+      data[i][1] = State.SpectrumIm[i];
+    }
+    fftw_execute(plan);
+  });
+  benchmark::DoNotOptimize(data[341][0]);
+  fftw_destroy_plan(plan);
+  fftw_free(data);
+}
+
 void BM_TransformOnlyFftw(benchmark::State& state) {
   ResetMeasurementState();
   FftwPlan fftw;
@@ -150,6 +172,10 @@ BENCHMARK(BM_ComputeSpectrumFftw)
     ->ReportAggregatesOnly();
 BENCHMARK(BM_TransformOnly)->UseManualTime()->Repetitions(kRepetitions)->ReportAggregatesOnly();
 BENCHMARK(BM_TransformOnlyFftw)->UseManualTime()->Repetitions(kRepetitions)->ReportAggregatesOnly();
+BENCHMARK(BM_TransformOnlyFftwInterleaved)
+    ->UseManualTime()
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly();
 BENCHMARK_CAPTURE(BM_Analyze, THD, 0)->Repetitions(kRepetitions)->ReportAggregatesOnly();
 BENCHMARK_CAPTURE(BM_Analyze, TDC, 1)->Repetitions(kRepetitions)->ReportAggregatesOnly();
 
@@ -160,6 +186,16 @@ int main(int argc, char** argv) {
     if (ours != medians.end() && fftw != medians.end() && fftw->second > 0) {
       std::printf("BM_ComputeSpectrum / BM_ComputeSpectrumFftw (median real time): %.3f\n",
                   ours->second / fftw->second);
+    }
+    // The transform against both of FFTW's forms: the split arrays the
+    // pipeline holds, and the interleaved in-place form.
+    auto transform = medians.find("BM_TransformOnly");
+    for (const char* name : {"BM_TransformOnlyFftw", "BM_TransformOnlyFftwInterleaved"}) {
+      auto yardstick = medians.find(name);
+      if (transform != medians.end() && yardstick != medians.end() && yardstick->second > 0) {
+        std::printf("BM_TransformOnly / %s (median real time): %.3f\n", name,
+                    transform->second / yardstick->second);
+      }
     }
   });
   return RunBenchmarks(argc, argv, reporter);

@@ -1,4 +1,5 @@
-// Speed of the tone measurements per call, beside the window's readout
+// Speed of the tone measurements per call (tone level, THD, THD+N, and an
+// power average, and THD+N on the averaged levels), beside the window's readout
 // analysis (AnalyzeSpectrum, THD mode) of the same block: a block of the
 // simulated module's signal model at 90 dB SPL with distortion 20 and the
 // default noise floor, at 1000 Hz (10 harmonics below the top) and 250 Hz
@@ -75,6 +76,40 @@ void BM_HarmonicDistortion(benchmark::State& state, uint32_t hz) {
   Time(state, hz, [](Real f) { benchmark::DoNotOptimize(MeasureHarmonicDistortion(f)); });
 }
 
+void BM_ThdPlusNoise(benchmark::State& state, uint32_t hz) {
+  Time(state, hz, [](Real f) {
+    benchmark::DoNotOptimize(ThdPlusNoiseInSpectrum(State.SpectrumIm, State.SampleCount, State.BinWidth, f));
+  });
+}
+
+// What averaging adds per block, as an `average N` step does it: the block's
+// powers added to the running sum and the sum turned into the averaged
+// levels (the measurements on those levels cost what they cost on one
+// block, above).
+void BM_PowerAverage(benchmark::State& state, uint32_t hz) {
+  static Real powerSum[kLastLevelBin + 1];
+  static Real averaged[kLastLevelBin + 1];
+  int blocks = 0;
+  Time(state, hz, [&](Real) {
+    AddLevelPowers(State.SpectrumIm, powerSum);
+    PowerSumToLevels(powerSum, ++blocks, averaged);
+    benchmark::DoNotOptimize(averaged[341]);
+  });
+}
+
+// An averaged THD+N measurement, per block: the averaging step and THD+N on
+// the averaged levels.
+void BM_AveragedThdPlusNoise(benchmark::State& state, uint32_t hz) {
+  static Real powerSum[kLastLevelBin + 1];
+  static Real averaged[kLastLevelBin + 1];
+  int blocks = 0;
+  Time(state, hz, [&](Real f) {
+    AddLevelPowers(State.SpectrumIm, powerSum);
+    PowerSumToLevels(powerSum, ++blocks, averaged);
+    benchmark::DoNotOptimize(ThdPlusNoiseInSpectrum(averaged, State.SampleCount, State.BinWidth, f));
+  });
+}
+
 }  // namespace
 
 BENCHMARK_CAPTURE(BM_ReadoutAnalysis, 1000, 1000)->Repetitions(kRepetitions)->ReportAggregatesOnly();
@@ -83,13 +118,19 @@ BENCHMARK_CAPTURE(BM_HarmonicDistortion, 1000, 1000)->Repetitions(kRepetitions)-
 BENCHMARK_CAPTURE(BM_ReadoutAnalysis, 250, 250)->Repetitions(kRepetitions)->ReportAggregatesOnly();
 BENCHMARK_CAPTURE(BM_ToneLevel, 250, 250)->Repetitions(kRepetitions)->ReportAggregatesOnly();
 BENCHMARK_CAPTURE(BM_HarmonicDistortion, 250, 250)->Repetitions(kRepetitions)->ReportAggregatesOnly();
+BENCHMARK_CAPTURE(BM_ThdPlusNoise, 1000, 1000)->Repetitions(kRepetitions)->ReportAggregatesOnly();
+BENCHMARK_CAPTURE(BM_ThdPlusNoise, 250, 250)->Repetitions(kRepetitions)->ReportAggregatesOnly();
+BENCHMARK_CAPTURE(BM_PowerAverage, 1000, 1000)->Repetitions(kRepetitions)->ReportAggregatesOnly();
+BENCHMARK_CAPTURE(BM_AveragedThdPlusNoise, 1000, 1000)->Repetitions(kRepetitions)->ReportAggregatesOnly();
+BENCHMARK_CAPTURE(BM_AveragedThdPlusNoise, 250, 250)->Repetitions(kRepetitions)->ReportAggregatesOnly();
 
 int main(int argc, char** argv) {
   MedianReporter reporter([](const Medians& medians) {
     for (const char* hz : {"1000", "250"}) {
       const auto readout = medians.find(std::string("BM_ReadoutAnalysis/") + hz);
       if (readout == medians.end() || readout->second <= 0) continue;
-      for (const char* name : {"BM_ToneLevel/", "BM_HarmonicDistortion/"}) {
+      for (const char* name : {"BM_ToneLevel/", "BM_HarmonicDistortion/", "BM_ThdPlusNoise/",
+                               "BM_PowerAverage/", "BM_AveragedThdPlusNoise/"}) {
         const auto it = medians.find(name + std::string(hz));
         if (it != medians.end()) {
           std::printf("%s%s / BM_ReadoutAnalysis/%s (median): %.2f\n", name, hz, hz, it->second / readout->second);

@@ -7,6 +7,7 @@
 
 #include "core/Numbers.h"
 #include "core/TextRules.h"
+#include "dsp/PortableMath.h"
 #include "dsp/Spectrum.h"
 
 namespace {
@@ -262,7 +263,7 @@ void TotalDistortion(SpectrumAnalysis& result, int s) {
 
 Real VoltsToDbSpl(Real v) { return LevelDbSpl(v, State.Sensitivity); }
 
-Real PowerPos(Real x, Real y) { return std::exp(y * std::log(x)); }
+Real PowerPos(Real x, Real y) { return PortableExp(y * PortableLog(x)); }
 
 std::string_view ChooseStimulusText(bool checkBox1, std::string_view edit1Text, bool checkBox2,
                                     std::string_view edit3Text) {

@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "core/Numbers.h"
+#include "dsp/PortableMath.h"
 #include "dsp/SpectrumPasses.h"
 
 namespace {
@@ -34,8 +35,8 @@ const TwiddleSteps& Steps() {
     for (int stage = 1; stage <= kStages; ++stage) {
       int le = static_cast<int>(RoundHalfEven(RealPower(2, stage)));
       int le1 = le / 2;
-      s.re[stage] = std::cos(std::numbers::pi / le1);
-      s.im[stage] = -std::sin(std::numbers::pi / le1);
+      s.re[stage] = PortableCos(std::numbers::pi / le1);
+      s.im[stage] = -PortableSin(std::numbers::pi / le1);
     }
     return s;
   }();
@@ -75,7 +76,7 @@ void ApplyHannWindow(int16_t count, Real* samples) {
   const int weighted = std::min(n, kFftPoints);
   if (n != gWeightsCount) {
     for (int i = 0; i < weighted; ++i) {
-      gWeights[i] = (1 - std::cos((i - 1) * 6.283185307179586477 / n)) / 2;
+      gWeights[i] = (1 - PortableCos((i - 1) * 6.283185307179586477 / n)) / 2;
     }
     gWeightsCount = n;
   }
@@ -118,13 +119,13 @@ void Fft(int16_t last, Real* re, Real* im) {
 
 Real RealPower(Real x, Real y) {
   if (x == 0) return 0;
-  return std::exp(y * std::log(x));
+  return PortableExp(y * PortableLog(x));
 }
 
 Real LevelDbSpl(Real value, Real sensitivity) {
   Real r = value / sensitivity / kReferencePressurePa;
   if (r < kLowestLevelRatio) return kFloorLevelDb;
-  return 20 * std::log(r) / std::log(10.0);
+  return 20 * PortableLog(r) / std::numbers::ln10;
 }
 
 Real SpectrumToDbSpl(Real x) {
@@ -148,9 +149,9 @@ void ScaleToMagnitudes() {
 }
 
 void MagnitudesToLevels() {
-  for (int k = 0; k <= kLastLevelBin; ++k) {
-    State.SpectrumIm[k] = SpectrumToDbSpl(State.SpectrumIm[k] * 1.414 * 1.5 / 4295000) + 6;
-  }
+  // Per bin SpectrumToDbSpl(magnitude · 1.414 · 1.5 / 4295000) + 6, on vectors.
+  State.Sensitivity = kSpectrumSensitivity;
+  ActiveSpectrumKernels().levels(State.SpectrumIm, kLastLevelBin + 1);
 }
 
 void ComputeSpectrum() {

@@ -23,10 +23,11 @@ void BitReverse(int16_t last, Real* re, Real* im);
 // the twiddles of each stage from the recurrence U = U·W. Built for the one
 // length the program uses, last = 8191; any other length is left alone.
 void Fft(int16_t last, Real* re, Real* im);
-// x to the power y: e^(y·ln x), 0 for x = 0.
+// x to the power y: e^(y·ln x), 0 for x = 0. This and every function below
+// computes with dsp/PortableMath.h: the same bits on every build.
 Real RealPower(Real x, Real y);
 // The level conversion of the spectrum and the time signal:
-// 20·log10(v / sensitivity / kReferencePressurePa), and kFloorLevelDb where
+// 20·ln(v / sensitivity / kReferencePressurePa) / ln 10, and kFloorLevelDb where
 // that ratio is below kLowestLevelRatio.
 constexpr Real kReferencePressurePa = 0.00002;
 constexpr Real kLowestLevelRatio = 0.001;

@@ -2,7 +2,8 @@
 // vector extensions). Each dsp/SpectrumKernel*.cpp includes this file and is
 // compiled for one instruction set; everything here has internal linkage so
 // the copies never mix. No standard-library inline code is used, for the same
-// reason.
+// reason, nor the inline functions of dsp/PortableMath.h: the level pass uses
+// their vector forms (dsp/PortableMathVectors.h), which have internal linkage.
 //
 // The transform is the radix-2 decimation-in-time recurrence pipeline: every
 // butterfly computes, per element and in this order,
@@ -24,10 +25,13 @@
 //     inside 2048-element blocks that stay in the level-1 cache, and stages 12
 //     and 13 in one last pass.
 #include <cstdint>
+#include <numbers>
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
 
+#include "dsp/PortableMathVectors.h"
+#include "dsp/Spectrum.h"
 #include "dsp/SpectrumKernels.h"
 
 namespace {
@@ -341,6 +345,82 @@ void ScaleToMagnitudes(double* re, double* im) {
     Store(re + k, r);
     Store(im + k, Sqrt(r * r + i * i));
   }
+}
+
+// Levels of `count` magnitudes in place: per element exactly
+// SpectrumToDbSpl(x · 1.414 · 1.5 / 4295000) + 6 (dsp/Spectrum.h): the ratio
+// x / 2000 / 0.00002, the floor level below 0.001, 20 · ln(ratio) / ln 10
+// otherwise.
+KESVO_INLINE V8 LevelsOf(V8 magnitude) {
+  const V8 x = magnitude * 1.414 * 1.5 / 4295000;
+  const V8 ratio = x / kSpectrumSensitivity / kReferencePressurePa;
+  const I8 aboveFloor = (I8)(ratio >= kLowestLevelRatio);
+  const I8 finite = (I8)(ratio < __builtin_inf());
+  const V8 log = LogOfNormal(Select(aboveFloor & finite, ratio, Splat(1.0)));
+  V8 level = 20 * log / std::numbers::ln10 + 6;
+  level = Select(finite, level, ratio + 6);  // inf and NaN as the scalar code gives them
+  return Select(aboveFloor | ~finite, level, Splat(kFloorLevelDb + 6));
+}
+
+// A magnitude below this reads the floor level, with a margin of 0.1 % far
+// beyond the rounding of the ratio's computation.
+constexpr double kSilentMagnitude = 0.999 * kLowestLevelRatio * kReferencePressurePa * kSpectrumSensitivity *
+                                    4295000 / 1.5 / 1.414;
+
+void LevelsInPlace(double* values, int count) {
+  int k = 0;
+  for (; k + 8 <= count; k += 8) {
+    // Eight bins of a silent stretch need no logarithm.
+    bool audible = false;
+    KESVO_UNROLL
+    for (int l = 0; l < 8; ++l) audible |= !(values[k + l] < kSilentMagnitude);
+    Store(values + k, audible ? LevelsOf(Load(values + k)) : Splat(kFloorLevelDb + 6));
+  }
+  if (k < count) {
+    double lanes[8] = {};
+    for (int l = 0; k + l < count; ++l) lanes[l] = values[k + l];
+    const V8 levels = LevelsOf(Load(lanes));
+    for (int l = 0; k + l < count; ++l) values[k + l] = levels[l];
+  }
+}
+
+// The tone measurements' passes (SpectrumKernels::levelPowers and
+// powerLevels). A group of eight goes on vectors when every value lies in the
+// vector path's range: levels within ±3000 dB, powers positive, finite and
+// normal.
+void LevelPowers(const double* levels, double* powers, int count, bool add, double (*one)(double)) {
+  int k = 0;
+  for (; k + 8 <= count; k += 8) {
+    bool moderate = true;
+    KESVO_UNROLL
+    for (int l = 0; l < 8; ++l) moderate &= levels[k + l] >= -3000 && levels[k + l] <= 3000;
+    V8 p;
+    if (moderate) {
+      p = ExpOfModerate(Load(levels + k) * (std::numbers::ln10 / 10));
+    } else {
+      for (int l = 0; l < 8; ++l) p[l] = one(levels[k + l]);
+    }
+    Store(powers + k, add ? Load(powers + k) + p : p);
+  }
+  for (; k < count; ++k) powers[k] = add ? powers[k] + one(levels[k]) : one(levels[k]);
+}
+
+void PowerLevels(const double* powers, double divisor, double* levels, int count, double (*one)(double)) {
+  int k = 0;
+  for (; k + 8 <= count; k += 8) {
+    const V8 p = Load(powers + k) / divisor;
+    double lanes[8];
+    Store(lanes, p);
+    bool normal = true;
+    KESVO_UNROLL
+    for (int l = 0; l < 8; ++l) normal &= lanes[l] >= 0x1p-1022 && lanes[l] < __builtin_inf();
+    if (normal) {
+      Store(levels + k, 10 * LogOfNormal(p) / std::numbers::ln10);
+    } else {
+      for (int l = 0; l < 8; ++l) levels[k + l] = one(lanes[l]);
+    }
+  }
+  for (; k < count; ++k) levels[k] = one(powers[k] / divisor);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "dsp/SpectrumKernel.inl"
 
 const SpectrumKernels& SpectrumKernelsAvx2() {
-  static constexpr SpectrumKernels kKernels{"avx2", Window, Transform, ScaleToMagnitudes};
+  static constexpr SpectrumKernels kKernels{"avx2", Window, Transform, ScaleToMagnitudes, LevelsInPlace,
+                                                    LevelPowers, PowerLevels};
   return kKernels;
 }

@@ -2,6 +2,7 @@
 #include "dsp/SpectrumKernel.inl"
 
 const SpectrumKernels& SpectrumKernelsAvx512() {
-  static constexpr SpectrumKernels kKernels{"avx512", Window, Transform, ScaleToMagnitudes};
+  static constexpr SpectrumKernels kKernels{"avx512", Window, Transform, ScaleToMagnitudes, LevelsInPlace,
+                                                    LevelPowers, PowerLevels};
   return kKernels;
 }

@@ -3,6 +3,7 @@
 #include "dsp/SpectrumKernel.inl"
 
 const SpectrumKernels& SpectrumKernelsBase() {
-  static constexpr SpectrumKernels kKernels{"base", Window, Transform, ScaleToMagnitudes};
+  static constexpr SpectrumKernels kKernels{"base", Window, Transform, ScaleToMagnitudes, LevelsInPlace,
+                                                    LevelPowers, PowerLevels};
   return kKernels;
 }

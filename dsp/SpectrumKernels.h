@@ -19,6 +19,18 @@ struct SpectrumKernels {
   // re and im divided by 8192, then im replaced by sqrt(re² + im²), for
   // elements 0 to 8191.
   void (*scaleToMagnitudes)(double* re, double* im);
+  // values[k] = SpectrumToDbSpl(values[k] · 1.414 · 1.5 / 4295000) + 6 for k =
+  // 0 to count - 1, with the same operations as that function and
+  // PortableLog, element by element.
+  void (*levels)(double* values, int count);
+  // The tone measurements' passes over level spectra (dsp/ToneMeasurement.cpp),
+  // lane by lane PortableExp and PortableLog (dsp/PortableMathVectors.h); a
+  // group of eight values outside those paths' range goes through `one`
+  // (the scalar function) instead. levelPowers: powers[k] = (add ? powers[k]
+  // : 0) + 10^(levels[k]/10); powerLevels: levels[k] = 10·log10(powers[k] /
+  // divisor).
+  void (*levelPowers)(const double* levels, double* powers, int count, bool add, double (*one)(double));
+  void (*powerLevels)(const double* powers, double divisor, double* levels, int count, double (*one)(double));
 };
 
 const SpectrumKernels& SpectrumKernelsBase();

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <numbers>
 
+#include "dsp/PortableMath.h"
+#include "dsp/SpectrumPasses.h"
+
 namespace {
 
 constexpr Real kPi = std::numbers::pi;
@@ -11,9 +14,9 @@ constexpr Real kPi = std::numbers::pi;
 // Sum of e^(-2πi·mu·t/N) over t = 0 to m - 1 without its phase factor:
 // sin(π·mu·m/N) / sin(π·mu/N), m at mu = 0.
 Real Dirichlet(Real mu, int m) {
-  const Real denominator = std::sin(kPi * mu / kFftPoints);
+  const Real denominator = PortableSin(kPi * mu / kFftPoints);
   if (std::fabs(denominator) < 1e-12) return m;
-  return std::sin(kPi * mu * m / kFftPoints) / denominator;
+  return PortableSin(kPi * mu * m / kFftPoints) / denominator;
 }
 
 // |W(nu)| of the weights (1 - cos(2π(t - 1)/n))/2, t = 0 to n - 2, at nu bins.
@@ -27,19 +30,64 @@ Real WindowMagnitude(int n, Real nu) {
   const Real below = Dirichlet(nu - shift, m);
   const Real above = Dirichlet(nu + shift, m);
   const Real phi = 4 * kPi / n;
-  const Real re = centre / 2 + std::cos(phi) * (below + above) / 4;
-  const Real im = std::sin(phi) * (above - below) / 4;
-  return std::hypot(re, im);
+  const Real re = centre / 2 + PortableCos(phi) * (below + above) / 4;
+  const Real im = PortableSin(phi) * (above - below) / 4;
+  return std::sqrt(re * re + im * im);
 }
 
-// Power on the spectrum's scale of a level (10^(L/10)), with the bins beyond
-// either end of the spectrum read as their mirror images (the transform of a
-// real block is symmetric about bins 0 and 4096).
-Real BinPower(const Real* levels, int bin) {
+// Power on the spectrum's scale of a level: 10^(L/10).
+Real LevelPower(Real level) { return PortableExp(level * (std::numbers::ln10 / 10)); }
+
+// Level of a power on the spectrum's scale: 10·log10(P).
+Real PowerLevel(Real power) { return 10 * PortableLog(power) / std::numbers::ln10; }
+
+// The bins beyond either end of the spectrum read as their mirror images
+// (the transform of a real block is symmetric about bins 0 and 4096).
+int MirroredBin(int bin) {
   if (bin < 0) bin = -bin;
   if (bin > kLastLevelBin) bin = 2 * kLastLevelBin - bin;
-  bin = std::clamp(bin, 0, kLastLevelBin);
-  return std::exp(levels[bin] * (std::numbers::ln10 / 10));
+  return std::clamp(bin, 0, kLastLevelBin);
+}
+
+Real BinPower(const Real* levels, int bin) { return LevelPower(levels[MirroredBin(bin)]); }
+
+// Sum of LevelPower(levels[k]) for k = from to to - 1, with the powers from
+// the vector kernels: eight partial sums over whole groups of eight, then
+// the rest.
+Real SumOfLevelPowers(const Real* levels, int from, int to) {
+  Real powers[kLastLevelBin + 1];
+  const int count = std::max(0, to - from);
+  ActiveSpectrumKernels().levelPowers(levels + from, powers, count, false, LevelPower);
+  Real sums[8] = {};
+  int k = 0;
+  for (; k + 8 <= count; k += 8) {
+    for (int l = 0; l < 8; ++l) sums[l] += powers[k + l];
+  }
+  Real sum = 0;
+  for (Real s : sums) sum += s;
+  for (; k < count; ++k) sum += powers[k];
+  return sum;
+}
+
+// Mean noise power per bin from the bins `nearDistance` to `farDistance`
+// either side of `centre`: their median power divided by ln 2 (a noise
+// bin's power is exponentially distributed, whose median is ln 2 times its
+// mean). The median ignores a stray tone among them. Levels rise with power,
+// so the median is taken on the levels and only its two middle bins are
+// turned into powers.
+Real NoiseMeanNear(const Real* levels, int centre, int nearDistance, int farDistance) {
+  constexpr int kMaxBins = 2 * 64;
+  Real bins[kMaxBins];
+  int count = 0;
+  for (int d = nearDistance; d <= farDistance && count + 2 <= kMaxBins; ++d) {
+    bins[count++] = levels[MirroredBin(centre - d)];
+    bins[count++] = levels[MirroredBin(centre + d)];
+  }
+  Real* upper = bins + count / 2;
+  std::nth_element(bins, upper, bins + count);
+  const Real lower = *std::max_element(bins, upper);
+  const Real median = (LevelPower(lower) + LevelPower(*upper)) / 2;
+  return median / std::numbers::ln2;
 }
 
 // The shape the three bins around a tone take, as a function of the tone's
@@ -104,23 +152,11 @@ Real HarmonicPower(const Real* levels, int n, Real position, bool& aboveNoise) {
   const Real centre = WindowMagnitude(n, 0);
   weight /= centre * centre;
 
-  // Noise: the median power of 32 bins 4 to 19 bins from the nearest bin,
-  // clear of the main lobe; a noise bin's power is exponentially distributed,
-  // whose median is ln 2 times its mean. The median ignores a stray tone.
-  constexpr int kNoiseNear = 4, kNoiseFar = 19;
-  constexpr int kNoiseBins = 2 * (kNoiseFar - kNoiseNear + 1);
-  Real noise[kNoiseBins];
+  // Noise: from the bins kHarmonicNoiseNearBins to kHarmonicNoiseFarBins
+  // from the nearest bin, clear of the main lobe.
   const int nearest = static_cast<int>(std::nearbyint(position));
-  int count = 0;
-  for (int d = kNoiseNear; d <= kNoiseFar; ++d) {
-    noise[count++] = BinPower(levels, nearest - d);
-    noise[count++] = BinPower(levels, nearest + d);
-  }
-  Real* upper = noise + kNoiseBins / 2;
-  std::nth_element(noise, upper, noise + kNoiseBins);
-  const Real median = (*std::max_element(noise, upper) + *upper) / 2;
-  const Real noiseMean = median / std::numbers::ln2;
-  const Real expectedNoise = kLobeBins * noiseMean;
+  const Real expectedNoise =
+      kLobeBins * NoiseMeanNear(levels, nearest, kHarmonicNoiseNearBins, kHarmonicNoiseFarBins);
 
   aboveNoise = power >= kHarmonicDetectionRatio * expectedNoise;
   if (!aboveNoise) return 0;
@@ -158,7 +194,7 @@ ToneMeasurement ToneLevelInSpectrum(const Real* levels, int32_t sampleCount, Rea
   result.measured = true;
   result.frequency = (peak + offset) * binWidth;
   result.level = offset == 0 ? levels[peak]
-                             : levels[peak] - 20 * std::log10(WindowResponse(n, offset));
+                             : levels[peak] - 2 * PowerLevel(WindowResponse(n, offset));
   return result;
 }
 
@@ -178,10 +214,66 @@ DistortionMeasurement HarmonicDistortionInSpectrum(const Real* levels, int32_t s
     ++result.harmonicCount;
     result.harmonicsAboveNoise += aboveNoise;
   }
-  const Real tonePower = std::pow(10.0, result.tone.level / 10);
+  const Real tonePower = LevelPower(result.tone.level);
   result.measured = true;
   result.thdPercent = 100 * std::sqrt(sum / tonePower);
   return result;
+}
+
+ThdPlusNoiseMeasurement ThdPlusNoiseInSpectrum(const Real* levels, int32_t sampleCount,
+                                               Real binWidth, Real toneFrequency) {
+  ThdPlusNoiseMeasurement result;
+  result.tone = ToneLevelInSpectrum(levels, sampleCount, binWidth, toneFrequency);
+  if (!result.tone.measured) return result;
+  const int first = static_cast<int>(std::ceil(kThdNoiseLowestHz / binWidth));
+  const int toneBin = static_cast<int>(std::nearbyint(result.tone.frequency / binWidth));
+  const int notchLow = toneBin - kThdNoiseNotchBins, notchHigh = toneBin + kThdNoiseNotchBins;
+  if (notchLow <= first || notchLow > kLastLevelBin) return result;
+  const int n = std::min<int32_t>(sampleCount, kFftPoints);
+
+  // Everything outside the notch; bin 4096 (half the sampling rate) is its
+  // own mirror image and counts half.
+  Real sum = SumOfLevelPowers(levels, first, notchLow);
+  sum += SumOfLevelPowers(levels, notchHigh + 1, kLastLevelBin);
+  if (notchHigh < kLastLevelBin) sum += LevelPower(levels[kLastLevelBin]) / 2;
+  // The notch's own noise, from the bins beside it (mirrored at the top).
+  const int notchBins = std::min(notchHigh, kLastLevelBin) - notchLow + 1;
+  sum += notchBins * NoiseMeanNear(levels, toneBin, kThdNoiseNotchBins + 1, 2 * kThdNoiseNotchBins);
+
+  // Noise bandwidth of the window in bins: N·Σw²/(Σw)², in closed form for
+  // the weights (1 - cos(2π(t - 1)/n))/2, t = 0 to n - 2 (the sums over a
+  // whole period, less the missing weight at t = n - 1, sin²(2π/n)).
+  const Real last = PortableSin(2 * kPi / n);
+  const Real lastWeight = last * last;
+  const Real sumW = n / 2.0 - lastWeight;
+  const Real sumW2 = 3.0 * n / 8 - lastWeight * lastWeight;
+  const Real bandwidth = kFftPoints * sumW2 / (sumW * sumW);
+
+  result.measured = true;
+  result.percent = 100 * std::sqrt(sum / (bandwidth * LevelPower(result.tone.level)));
+  return result;
+}
+
+void AddLevelPowers(const Real* levels, Real* powerSum) {
+  ActiveSpectrumKernels().levelPowers(levels, powerSum, kLastLevelBin + 1, true, LevelPower);
+}
+
+void PowerSumToLevels(const Real* powerSum, int count, Real* levels) {
+  if (count <= 0) return;
+  ActiveSpectrumKernels().powerLevels(powerSum, count, levels, kLastLevelBin + 1, PowerLevel);
+}
+
+void AverageLevelSpectra(const Real* const* spectra, int count, Real* averaged) {
+  if (count <= 0) return;
+  // Eight bins at a time over all spectra before any is written, so that
+  // `averaged` may be one of the spectra.
+  const SpectrumKernels& kernels = ActiveSpectrumKernels();
+  for (int k = 0; k <= kLastLevelBin; k += 8) {
+    const int bins = std::min(8, kLastLevelBin + 1 - k);
+    Real sums[8] = {};
+    for (int i = 0; i < count; ++i) kernels.levelPowers(spectra[i] + k, sums, bins, true, LevelPower);
+    kernels.powerLevels(sums, count, averaged + k, bins, PowerLevel);
+  }
 }
 
 ToneMeasurement MeasureToneLevel(Real nearFrequency) {

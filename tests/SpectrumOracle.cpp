@@ -4,13 +4,15 @@
 #include <numbers>
 #include <utility>
 
+#include "dsp/PortableMath.h"
+
 namespace oracle {
 
 void ApplyHannWindow(int16_t count, double* samples) {
   int n = count;
   for (int i = 0; i < n; ++i) {
     double angle = (i - 1) * 6.283185307179586477 / n;
-    samples[i] = samples[i] * ((1 - std::cos(angle)) / 2);
+    samples[i] = samples[i] * ((1 - PortableCos(angle)) / 2);
   }
 }
 
@@ -33,7 +35,7 @@ void BitReverse(int16_t last, double* re, double* im) {
 
 double RealPower(double x, double y) {
   if (x == 0) return 0;
-  return std::exp(y * std::log(x));
+  return PortableExp(y * PortableLog(x));
 }
 
 void Fft(int16_t last, double* re, double* im) {
@@ -44,8 +46,8 @@ void Fft(int16_t last, double* re, double* im) {
     int le1 = le / 2;
     double ur = 1;
     double ui = 0;
-    double wr = std::cos(std::numbers::pi / le1);
-    double wi = -std::sin(std::numbers::pi / le1);
+    double wr = PortableCos(std::numbers::pi / le1);
+    double wi = -PortableSin(std::numbers::pi / le1);
     for (int j = 0; j < le1; ++j) {
       for (int a = j; a < n; a += le) {
         int b = a + le1;
@@ -71,7 +73,7 @@ double SpectrumToDbSpl(double x, double& sensitivity) {
   sensitivity = 2000.0;
   double r = x / sensitivity / 0.00002;
   if (r < 0.001) return -100;
-  return 20 * std::log(r) / std::log(10.0);
+  return 20 * PortableLog(r) / std::numbers::ln10;
 }
 
 void ComputeSpectrum(int32_t sampleCount, double* re, double* im, double& sensitivity) {

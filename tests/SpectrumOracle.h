@@ -1,6 +1,9 @@
 // A plain, line-by-line transcription of the spectrum pipeline, kept as the
 // reference that the fast ComputeSpectrum must match bit for bit. It shares no
-// code with dsp/: every step is written out again in its simplest form.
+// code with dsp/: every step is written out again in its simplest form. Only
+// the elementary functions (log, exp, sin, cos) are the product's own
+// (dsp/PortableMath.h), so that the results are the same bits on every
+// build; tests/test_spectrum.cpp checks those against long double.
 #pragma once
 
 #include <cstdint>

@@ -8,6 +8,7 @@
 
 #include "core/MeasurementState.h"
 #include "dsp/Analysis.h"
+#include "dsp/PortableMath.h"
 
 namespace {
 
@@ -228,7 +229,7 @@ PlainTdc PlainTotalDistortion(int s) {
   }
   for (int r = 1; r <= 30; ++r) {
     double term = p[r] - State.SpectrumIm[s];
-    term = std::exp(term / 20 * std::log(10.0));
+    term = PortableExp(term / 20 * PortableLog(10.0));
     term = term * 100;
     t.sum = t.sum + term * term;
   }

@@ -4,6 +4,7 @@
 #include <complex>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <numbers>
 #include <random>
@@ -11,8 +12,11 @@
 #include <vector>
 
 #include "core/MeasurementState.h"
+#include "dsp/Analysis.h"
+#include "dsp/PortableMath.h"
 #include "dsp/Spectrum.h"
 #include "dsp/SpectrumPasses.h"
+#include "dsp/ToneMeasurement.h"
 #include "tests/SpectrumOracle.h"
 
 namespace {
@@ -376,6 +380,188 @@ TEST_F(FastAgainstOracle, BitReverseAndFftOnComplexInput) {
     oracle::Fft(kN - 1, plainRe.data(), plainIm.data());
     ASSERT_EQ(std::memcmp(fastRe.data(), plainRe.data(), kN * sizeof(double)), 0);
     ASSERT_EQ(std::memcmp(fastIm.data(), plainIm.data(), kN * sizeof(double)), 0);
+  }
+}
+
+// sin or cos (cosine = true) of z in long double, reduced here first to
+// |y| <= π/4 with π/2 in two parts (the first 48 bits, times a quotient of at
+// most 14 bits, exact in long double), since the x87 unit's own reduction
+// (the Windows runtime's long double sin) loses accuracy far from 0.
+long double ReferenceSinCos(double z, bool cosine) {
+  constexpr long double kPio2Hi = 0x1.921fb54442dp+0L;
+  constexpr long double kPio2Lo = 5.39030285815811905289473530345e-15L;
+  const long double n = std::nearbyint(z / (kPi / 2));
+  const long double y = (z - n * kPio2Hi) - n * kPio2Lo;
+  const int quadrant = (static_cast<int>(std::fmod(n, 4.0L)) + 4 + (cosine ? 1 : 0)) % 4;
+  switch (quadrant) {
+    case 0: return std::sin(y);
+    case 1: return std::cos(y);
+    case 2: return -std::sin(y);
+    default: return -std::cos(y);
+  }
+}
+
+// The portable functions against long double arithmetic: within one unit in
+// the last place over their ranges of use, and exact where the value is.
+TEST(PortableMathTest, WithinOneUnitInTheLastPlace) {
+  auto ulps = [](double got, long double reference) {
+    const double r = static_cast<double>(reference);
+    const double unit = std::nextafter(std::fabs(r), HUGE_VAL) - std::fabs(r);
+    return static_cast<double>(std::fabs(got - reference) / unit);
+  };
+  std::mt19937_64 random(9);
+  std::uniform_real_distribution<double> exponent(-700, 700), angle(-20000, 20000), small(-7, 7);
+  double worst[4] = {};
+  for (int i = 0; i < 200000; ++i) {
+    const double x = std::exp(exponent(random));
+    worst[0] = std::max(worst[0], ulps(PortableLog(x), std::log(static_cast<long double>(x))));
+    const double y = exponent(random);
+    worst[1] = std::max(worst[1], ulps(PortableExp(y), std::exp(static_cast<long double>(y))));
+    const double z = i % 2 ? angle(random) : small(random);
+    worst[2] = std::max(worst[2], ulps(PortableSin(z), ReferenceSinCos(z, false)));
+    worst[3] = std::max(worst[3], ulps(PortableCos(z), ReferenceSinCos(z, true)));
+  }
+  std::printf("portable math, worst error in units of the last place: log %.3f exp %.3f sin %.3f cos %.3f\n",
+              worst[0], worst[1], worst[2], worst[3]);
+  for (double w : worst) EXPECT_LT(w, 1.0);
+  EXPECT_EQ(PortableLog(1.0), 0.0);
+  EXPECT_EQ(PortableExp(0.0), 1.0);
+  EXPECT_EQ(PortableCos(0.0), 1.0);
+  EXPECT_EQ(PortableSin(0.0), 0.0);
+  EXPECT_EQ(PortableLog(0.0), -HUGE_VAL);
+  EXPECT_TRUE(std::isnan(PortableLog(-1.0)));
+  EXPECT_EQ(PortableExp(800.0), HUGE_VAL);
+  EXPECT_EQ(PortableExp(-800.0), 0.0);
+}
+
+// ---------------------------------------------------------------------------
+// The same bits on every build: the levels of a fixed set of blocks, and the
+// figures a plan judges on them, hashed bit for bit against digests made on
+// the Linux build. Every preset (Linux, sanitizers, Windows x64 and x86 under
+// Wine) runs this same test against the same digests. The blocks are made
+// with integer arithmetic and the portable sine only, so they are the same
+// words on every build too.
+
+// splitmix64: the same sequence everywhere.
+uint64_t NextWord(uint64_t& state) {
+  uint64_t z = (state += 0x9e3779b97f4a7c15ULL);
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+  return z ^ (z >> 31);
+}
+
+// FNV-1a over the bytes of each double's bit pattern.
+struct Digest {
+  uint64_t value = 0xcbf29ce484222325ULL;
+  void Add(double x) {
+    uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    for (int i = 0; i < 8; ++i) {
+      value ^= (bits >> (8 * i)) & 0xff;
+      value *= 0x100000001b3ULL;
+    }
+  }
+};
+
+struct DigestBlock {
+  const char* name;
+  int32_t count;
+  double toneHz;      // the tone measured (and the analysis's stimulus)
+  std::function<int64_t(int t, uint64_t& random)> word;
+};
+
+std::vector<DigestBlock> DigestBlocks() {
+  auto tone = [](double hz, double amplitude, double phase) {
+    return [=](int t, uint64_t&) {
+      return static_cast<int64_t>(std::nearbyint(amplitude * PortableSin(2 * std::numbers::pi * hz * t / 24000 + phase)));
+    };
+  };
+  // Noise of about 151000 words rms (near the simulated module's 15 dB SPL
+  // per bin; 26.3 million words read 90 dB): four 16-bit uniform numbers
+  // summed, centred, times 4.
+  auto noise = [](uint64_t& random) {
+    const uint64_t r = NextWord(random);
+    const int64_t sum = static_cast<int64_t>((r & 0xffff) + ((r >> 16) & 0xffff) + ((r >> 32) & 0xffff) + (r >> 48));
+    return 4 * (sum - 131070);
+  };
+  auto toneInNoise = [=](double hz, double amplitude) {
+    return [=](int t, uint64_t& random) { return tone(hz, amplitude, 0.3)(t, random) + noise(random); };
+  };
+  return {
+      {"1 kHz with harmonics in noise", 8000, 1000,
+       [=](int t, uint64_t& random) {
+         return tone(1000, 2.6e7, 0)(t, random) + tone(2000, 2.6e5, 1)(t, random) + tone(3000, 8e4, 2)(t, random) +
+                noise(random);
+       }},
+      {"10037.109375 Hz in noise", 8000, 10037.109375, toneInNoise(10037.109375, 2e7)},
+      {"250 Hz at 60 dB in noise", 8000, 250, toneInNoise(250, 2.6e7 * 0.0316)},
+      {"440.3 Hz in noise", 8000, 440.3, toneInNoise(440.3, 1e7)},
+      {"5000 Hz in noise", 8192, 5000, toneInNoise(5000, 1.5e7)},
+      {"11990 Hz near the top", 8000, 11990, toneInNoise(11990, 5e6)},
+      {"full-scale tone", 8000, 1500, tone(1500, 2147483647.0, 0.1)},
+      {"noise alone", 8000, 1000, [=](int, uint64_t& random) { return noise(random); }},
+      {"full-range white words", 8000, 1000,
+       [](int, uint64_t& random) { return static_cast<int64_t>(static_cast<int32_t>(NextWord(random))); }},
+      {"one-word alternation near the floor", 8000, 1000, [](int t, uint64_t&) { return t % 2 ? int64_t{1} : int64_t{-1}; }},
+      {"impulse", 8000, 1000, [](int t, uint64_t&) { return t == 100 ? int64_t{2147483647} : int64_t{0}; }},
+      {"full-scale square", 8000, 1000, [](int t, uint64_t&) { return (t / 12) % 2 ? int64_t{-2147483647} : int64_t{2147483647}; }},
+      {"zeros", 8000, 1000, [](int, uint64_t&) { return int64_t{0}; }},
+      {"short block", 3, 1000, [](int t, uint64_t&) { return int64_t{10000000} * (t + 1); }},
+      {"5000 words", 5000, 3000, toneInNoise(3000, 2e7)},
+  };
+}
+
+TEST_F(SpectrumTest, LevelsAndFiguresAreTheSameBitsOnEveryBuild) {
+  // Digests made on the Linux build (default preset).
+  const std::map<std::string, uint64_t> expected = {
+      {"1 kHz with harmonics in noise", 0x8ce323762407833eULL},
+      {"10037.109375 Hz in noise", 0x75b725811b1523a1ULL},
+      {"250 Hz at 60 dB in noise", 0x989b7b9803aff9e4ULL},
+      {"440.3 Hz in noise", 0xe36c1894ddfd4334ULL},
+      {"5000 Hz in noise", 0x19b114b14b74a8adULL},
+      {"11990 Hz near the top", 0x9a7a8aba1b5798f2ULL},
+      {"full-scale tone", 0xafa1b3ae6bebce8fULL},
+      {"noise alone", 0x648b24f2bed5d61cULL},
+      {"full-range white words", 0xeac3aa44677dc372ULL},
+      {"one-word alternation near the floor", 0x2c37e65a730808f1ULL},
+      {"impulse", 0xbba92d2dfa728689ULL},
+      {"full-scale square", 0xf8ebc9926a2cbe16ULL},
+      {"zeros", 0x2f3186a21ebb9d97ULL},
+      {"short block", 0x5d30b10ecd78c2c7ULL},
+      {"5000 words", 0xbf1dda691ee68972ULL},
+  };
+  for (const DigestBlock& block : DigestBlocks()) {
+    SCOPED_TRACE(block.name);
+    uint64_t random = 20;
+    std::vector<double> x(kN, 0.0);
+    for (int t = 0; t < block.count - 1 && t < kN; ++t) {
+      x[t] = 200.0 * static_cast<double>(std::clamp<int64_t>(block.word(t, random), INT32_MIN, INT32_MAX));
+    }
+    Record(x, block.count);
+    State.BinWidth = 24000.0 / 8192;
+    ComputeSpectrum();
+    Digest d;
+    for (int k = 0; k <= kN / 2; ++k) d.Add(State.SpectrumIm[k]);
+    const ToneMeasurement tone = ToneLevelInSpectrum(State.SpectrumIm, block.count, State.BinWidth, block.toneHz);
+    const DistortionMeasurement thd = HarmonicDistortionInSpectrum(State.SpectrumIm, block.count, State.BinWidth, block.toneHz);
+    const ThdPlusNoiseMeasurement thdN = ThdPlusNoiseInSpectrum(State.SpectrumIm, block.count, State.BinWidth, block.toneHz);
+    for (double figure : {tone.level, tone.frequency, thd.thdPercent, thdN.percent}) d.Add(figure);
+    State.FullScaleVolts = 10.0;
+    State.FullScaleCounts = 32768.0;
+    State.TimePeak = 200.0 * 30000;
+    SpectrumAnalysis analysis;
+    for (int16_t mode : {0, 1}) {
+      State.DistortionMode = mode;
+      const std::string stimulus = std::to_string(block.toneHz);
+      AnalyzeSpectrum(stimulus, analysis);
+      d.Add(analysis.distortion);
+      d.Add(analysis.timeLevel);
+    }
+    char hex[24];
+    std::snprintf(hex, sizeof hex, "0x%016llx", static_cast<unsigned long long>(d.value));
+    std::printf("      {\"%s\", %sULL},\n", block.name, hex);
+    const auto it = expected.find(block.name);
+    EXPECT_TRUE(it != expected.end() && it->second == d.value) << "digest " << hex;
   }
 }
 

@@ -10,11 +10,14 @@
 #include <complex>
 #include <cstdio>
 #include <numbers>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "core/MeasurementState.h"
+#include "dsp/PortableMath.h"
 #include "dsp/Spectrum.h"
+#include "dsp/SpectrumPasses.h"
 #include "dsp/ToneMeasurement.h"
 #include "module/SignalModel.h"
 
@@ -66,13 +69,9 @@ std::vector<int32_t> ModelNoise(uint64_t seed = km::ModuleSettings{}.seed) {
   return words;
 }
 
-// A block of the model's channel playing `hz` (any real frequency) at full
-// amplitude with distortion scale `distortion`, heard by `microphone`, on the
-// model's noise floor. Returns the model's fundamental word amplitude.
-double RecordModelTone(double hz, double distortion, const km::MicrophoneSettings& microphone = {},
-                       uint64_t seed = km::ModuleSettings{}.seed) {
-  km::ToneComponent components[km::kHarmonics];
-  const int count = km::ToneComponents(hz, 1.0, distortion, microphone, components);
+// A block of sinusoids (word amplitudes, any real frequencies) on the
+// model's noise floor of seed `seed`.
+void RecordComponents(const km::ToneComponent* components, int count, uint64_t seed) {
   std::vector<double> samples(kBlockWords, 0.0);
   for (int c = 0; c < count; ++c) {
     // Each component as a phasor turned by its step, restarted from an exact
@@ -92,6 +91,17 @@ double RecordModelTone(double hz, double distortion, const km::MicrophoneSetting
   std::vector<int32_t> words = ModelNoise(seed);
   for (int t = 0; t < kBlockWords; ++t) words[t] = static_cast<int32_t>(std::lrint(words[t] + samples[t]));
   RecordWords(words);
+}
+
+// A block of the model's channel playing `hz` (any real frequency) at linear
+// amplitude `amplitude` (1: 90 dB SPL) with distortion scale `distortion`,
+// heard by `microphone`, on the model's noise floor. Returns the model's
+// fundamental word amplitude.
+double RecordModelTone(double hz, double distortion, const km::MicrophoneSettings& microphone = {},
+                       uint64_t seed = km::ModuleSettings{}.seed, double amplitude = 1.0) {
+  km::ToneComponent components[km::kHarmonics];
+  const int count = km::ToneComponents(hz, amplitude, distortion, microphone, components);
+  RecordComponents(components, count, seed);
   return std::abs(components[0].amplitude);
 }
 
@@ -237,15 +247,18 @@ TEST(HarmonicDistortionTest, WithinTwoPercentOfTheModelsThd) {
 // moves any reading of one 8000-sample block by about 3 % of that harmonic
 // (one standard deviation, Hann-weighted), the THD by about 2.5 %. So one
 // block is held to the spread the noise allows (10 % at 0.5 %, 5 % at 1 %),
-// and the mean over 16 blocks of independent noise to 2 %: the measurement
-// adds no bias of its own.
+// and the mean over 16 blocks of independent noise to 2 % at 1 %: the
+// measurement adds no bias of its own. At 0.5 % the mean is held to 3 %: the
+// fourth and fifth harmonics there lie only 11.6 and 5.6 dB above the floor
+// per bin, below what the detection rule counts nearly always (about 16 dB;
+// dsp/ToneMeasurement.h), and they hold 2.3 % of the THD's power.
 TEST(HarmonicDistortionTest, LowThdWithinTheNoiseSpreadAndUnbiased) {
   struct Row {
-    double thd, oneBlock;
+    double thd, oneBlock, mean;
   };
   constexpr int kBlocks = 16;
   const std::vector<double> frequencies = ThdFrequencies();
-  for (const Row& row : {Row{0.5, 0.10}, Row{1.0, 0.05}}) {
+  for (const Row& row : {Row{0.5, 0.10, 0.03}, Row{1.0, 0.05, 0.02}}) {
     double worstOne = 0, worstMean = 0, worstAt = 0;
     for (double hz : frequencies) {
       const double distortion = row.thd / TrueThdPercent(hz, 1.0);
@@ -261,7 +274,7 @@ TEST(HarmonicDistortionTest, LowThdWithinTheNoiseSpreadAndUnbiased) {
         sum += d.thdPercent;
       }
       const double mean = sum / kBlocks / truth - 1;
-      EXPECT_NEAR(mean, 0, 0.02) << "mean of " << kBlocks << " blocks";
+      EXPECT_NEAR(mean, 0, row.mean) << "mean of " << kBlocks << " blocks";
       if (std::fabs(mean) > std::fabs(worstMean)) worstMean = mean, worstAt = hz;
     }
     std::printf("THD %.1f %%: one block worst %.2f %%, mean of %d worst %+.2f %% at %s\n", row.thd,
@@ -283,6 +296,199 @@ TEST(HarmonicDistortionTest, HarmonicsBuriedInNoiseAddNothing) {
     EXPECT_LE(d.harmonicsAboveNoise, 1);
     EXPECT_LT(d.thdPercent, 0.05);
   }
+}
+
+// A distortion-free unit reads 0.00 % THD: over many blocks of independent
+// noise, at tones from 250 to 5000 Hz (46 to 2 harmonics scanned) whose level
+// lies 30 to 60 dB above the noise level per bin, the share of blocks in
+// which noise passes as a harmonic (the false rate of the whole measurement)
+// stays within the 0.3 % the detection rule states (dsp/ToneMeasurement.h),
+// and below 1 % on every row. Each row's blocks are independent; the rate is
+// the count over the blocks, so the bound holds with room for chance.
+TEST(HarmonicDistortionTest, NoiseOnlyBlocksReadNoDistortion) {
+  constexpr int kNoiseBlocks = 1000;
+  const double floorDb = km::ModuleSettings{}.noiseDbSpl;
+  int total = 0, falseTotal = 0;
+  std::printf("noise-only THD, %d blocks a row: false detections (blocks reading above 0.00 %%)\n",
+              kNoiseBlocks);
+  for (double hz : {250.0, 440.0, 1000.0, 2222.2, 5000.0}) {
+    for (double snr : {30.0, 45.0, 60.0}) {
+      SCOPED_TRACE(Hz(hz) + " SNR " + std::to_string(snr));
+      const double amplitude = std::pow(10.0, (floorDb + snr - 90) / 20);
+      int falseBlocks = 0, harmonics = 0;
+      double worst = 0;
+      for (int b = 0; b < kNoiseBlocks; ++b) {
+        RecordModelTone(hz, 0.0, {}, 1000 + b, amplitude);
+        const DistortionMeasurement d = MeasureHarmonicDistortion(hz);
+        ASSERT_TRUE(d.measured);
+        harmonics = d.harmonicCount;
+        if (d.thdPercent >= 0.005) ++falseBlocks;
+        worst = std::max(worst, d.thdPercent);
+      }
+      std::printf("  %9.1f Hz, %2d harmonics, SNR %2.0f dB: %2d of %d (%.1f %%), worst %.2f %%\n", hz,
+                  harmonics, snr, falseBlocks, kNoiseBlocks, 100.0 * falseBlocks / kNoiseBlocks, worst);
+      EXPECT_LE(falseBlocks, kNoiseBlocks / 100);
+      total += kNoiseBlocks;
+      falseTotal += falseBlocks;
+    }
+  }
+  std::printf("  all rows: %d of %d (%.2f %%)\n", falseTotal, total, 100.0 * falseTotal / total);
+  EXPECT_LE(falseTotal, total * 3 / 1000);
+}
+
+// What the rule costs: a single harmonic (the second of 1000 Hz, off its bin
+// centre by a third of a bin, and the sixth of 250 Hz) 16 dB above the noise
+// level per bin is counted in at least 99 of 100 blocks; one 12 dB above it
+// in about half of them (the rule's threshold on average).
+TEST(HarmonicDistortionTest, HarmonicSixteenDecibelsAboveTheFloorCounts) {
+  constexpr int kBlocks = 400;
+  const double floorDb = km::ModuleSettings{}.noiseDbSpl;
+  const double fullScale = km::FullScaleWordAmplitude();
+  struct Row {
+    double hz;
+    int harmonic;
+    double aboveFloorDb, lowest, highest;
+  };
+  for (const Row& row : {Row{1000, 2, 16, 0.99, 1}, Row{250, 6, 16, 0.99, 1}, Row{1000, 2, 12, 0.3, 0.7},
+                         Row{250, 6, 12, 0.3, 0.7}}) {
+    SCOPED_TRACE(Hz(row.hz) + " harmonic " + std::to_string(row.harmonic) + " at " +
+                 std::to_string(row.aboveFloorDb) + " dB");
+    const km::ToneComponent components[] = {
+        {1, row.hz, fullScale},
+        {row.harmonic, row.harmonic * row.hz,
+         fullScale * std::pow(10.0, (floorDb + row.aboveFloorDb - 90) / 20)}};
+    int counted = 0;
+    for (int b = 0; b < kBlocks; ++b) {
+      RecordComponents(components, 2, 5000 + b);
+      counted += MeasureHarmonicDistortion(row.hz).harmonicsAboveNoise > 0;
+    }
+    const double share = static_cast<double>(counted) / kBlocks;
+    std::printf("harmonic %d of %.0f Hz %2.0f dB above the floor: counted in %.1f %% of blocks\n",
+                row.harmonic, row.hz, row.aboveFloorDb, 100 * share);
+    EXPECT_GE(share, row.lowest);
+    EXPECT_LE(share, row.highest);
+  }
+}
+
+// THD+N against the same ratio computed in the time domain: the residual
+// (the block less its exact fundamental) over the fundamental, each weighted
+// by the window's weights squared (what the spectrum sees of the block), in
+// long double. The blocks are built here: a cosine, harmonics and Gaussian
+// noise, rounded to words.
+TEST(ThdPlusNoiseTest, AgreesWithTheTimeDomainResidual) {
+  struct Row {
+    const char* name;
+    double hz;
+    double harmonics[4];  // amplitude ratios of harmonics 2 to 5
+    double noiseRatio;    // noise rms over the fundamental's rms
+  };
+  const Row rows[] = {
+      {"noise 0.1 %", 1000, {0, 0, 0, 0}, 0.001},
+      {"noise 0.1 %, 250 Hz", 250, {0, 0, 0, 0}, 0.001},
+      {"harmonics 0.3 %, noise 0.1 %", 440, {0.0025, 0.0015, 0, 0}, 0.001},
+      {"harmonics 1 %, noise 1 %", 2222.2, {0.008, 0.005, 0.002, 0.001}, 0.01},
+      {"noise 5 %", 3000.5 * kBinWidth / kBinWidth, {0, 0, 0, 0}, 0.05},
+      {"harmonics 5 % at 1000 Hz", 1000, {0.04, 0.025, 0.01, 0.005}, 0.0005},
+      {"harmonics 20 %, half a bin off", 512.5 * kBinWidth, {0.15, 0.12, 0.05, 0.02}, 0.001},
+      {"harmonic 10 %, 5000 Hz", 5000, {0.1, 0, 0, 0}, 0.002},
+  };
+  constexpr double kAmplitude = 1e6;
+  std::mt19937_64 random(42);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.name) + " at " + Hz(row.hz));
+    std::normal_distribution<double> noise(0, row.noiseRatio * kAmplitude / std::sqrt(2.0));
+    std::vector<int32_t> words(kBlockWords);
+    long double residual = 0, fundamental = 0;
+    for (int t = 0; t < kBlockWords; ++t) {
+      const long double phase = kTwoPi * row.hz * t / kRate + 0.4L;
+      long double x = kAmplitude * std::cos(phase);
+      const long double tone = x;
+      for (int h = 2; h <= 5; ++h) {
+        if (h * row.hz < kRate / 2) x += kAmplitude * row.harmonics[h - 2] * std::cos(h * phase + h);
+      }
+      words[t] = static_cast<int32_t>(std::lrint(static_cast<double>(x) + noise(random)));
+      if (t < kBlockWords - 1) {
+        const long double w = (1 - std::cos(kTwoPi * (t - 1) / kBlockWords)) / 2;
+        residual += w * w * (words[t] - tone) * (words[t] - tone);
+        fundamental += w * w * tone * tone;
+      }
+    }
+    const double expected = static_cast<double>(100 * std::sqrt(residual / fundamental));
+    RecordWords(words);
+    const ThdPlusNoiseMeasurement m =
+        ThdPlusNoiseInSpectrum(State.SpectrumIm, State.SampleCount, State.BinWidth, row.hz);
+    ASSERT_TRUE(m.measured);
+    std::printf("THD+N %-32s %.4f %% against %.4f %% (%+.2f %%)\n", row.name, m.percent, expected,
+                100 * (m.percent / expected - 1));
+    EXPECT_NEAR(m.percent / expected, 1, 0.02) << m.percent << " % against " << expected << " %";
+  }
+}
+
+// Below 20 Hz plus the notch there is nothing to measure.
+TEST(ThdPlusNoiseTest, NothingToMeasureForLowTones) {
+  RecordModelTone(100, 1.0);
+  EXPECT_FALSE(ThdPlusNoiseInSpectrum(State.SpectrumIm, State.SampleCount, kBinWidth, 100).measured);
+  EXPECT_TRUE(ThdPlusNoiseInSpectrum(State.SpectrumIm, State.SampleCount, kBinWidth, 250).measured);
+  ResetMeasurementState();
+  EXPECT_FALSE(ThdPlusNoiseInSpectrum(State.SpectrumIm, 0, kBinWidth, 1000).measured);
+}
+
+// The power average: the mean of the bins' powers, as levels, against the
+// same mean worked out with the standard library; the running sum and the
+// one-call form agree, and the result may overwrite an input.
+TEST(AverageSpectraTest, MeanOfPowersAsLevels) {
+  std::vector<std::vector<double>> spectra(3, std::vector<double>(kLastLevelBin + 1));
+  for (int k = 0; k <= kLastLevelBin; ++k) {
+    spectra[0][k] = 20 + k % 17;
+    spectra[1][k] = 30 - k % 5;
+    spectra[2][k] = k == 100 ? -94.0 : 60.0 + 0.001 * k;
+  }
+  const double* inputs[] = {spectra[0].data(), spectra[1].data(), spectra[2].data()};
+  std::vector<double> averaged(kLastLevelBin + 1), sum(kLastLevelBin + 1, 0.0), fromSum(kLastLevelBin + 1);
+  AverageLevelSpectra(inputs, 3, averaged.data());
+  for (const auto& spectrum : spectra) AddLevelPowers(spectrum.data(), sum.data());
+  PowerSumToLevels(sum.data(), 3, fromSum.data());
+  for (int k = 0; k <= kLastLevelBin; ++k) {
+    double power = 0;
+    for (const auto& spectrum : spectra) power += std::pow(10.0, spectrum[k] / 10);
+    ASSERT_NEAR(averaged[k], 10 * std::log10(power / 3), 1e-12) << k;
+    ASSERT_EQ(fromSum[k], averaged[k]) << k;
+  }
+  AverageLevelSpectra(inputs, 3, spectra[0].data());
+  EXPECT_EQ(spectra[0], averaged);
+  AverageLevelSpectra(inputs, 0, averaged.data());  // nothing to average: left alone
+  EXPECT_EQ(spectra[0], averaged);
+}
+
+// The vector passes give the scalar functions' bits on every kernel variant
+// this processor runs: the powers of levels from -300 to 300 dB (a sum from
+// zero; a few beyond ±3000 dB and one not a number take the scalar path) and
+// the levels of those powers.
+TEST(AverageSpectraTest, VectorPassesMatchTheScalarFunctions) {
+  std::mt19937_64 random(3);
+  std::uniform_real_distribution<double> level(-300, 300);
+  std::vector<double> levels(kLastLevelBin + 1), powers(kLastLevelBin + 1, 0.0), back(kLastLevelBin + 1);
+  const SpectrumKernels& chosen = ActiveSpectrumKernels();
+  for (int round = 0; round < 60; ++round) {
+    const SpectrumKernels* kernels = RunnableSpectrumKernels()[static_cast<size_t>(round % 3)];
+    if (!kernels) continue;
+    UseSpectrumKernels(*kernels);
+    SCOPED_TRACE(kernels->name);
+    for (double& l : levels) l = level(random);
+    levels[17] = 4000;
+    levels[100] = -5000;
+    levels[2001] = std::nan("");
+    std::fill(powers.begin(), powers.end(), 0.0);
+    AddLevelPowers(levels.data(), powers.data());
+    PowerSumToLevels(powers.data(), 1, back.data());
+    for (int k = 0; k <= kLastLevelBin; ++k) {
+      if (k == 2001) continue;  // not a number
+      ASSERT_EQ(powers[k], PortableExp(levels[k] * (std::numbers::ln10 / 10))) << k;
+      ASSERT_EQ(back[k], 10 * PortableLog(powers[k]) / std::numbers::ln10) << k;
+    }
+    EXPECT_TRUE(std::isnan(powers[2001]) && std::isnan(back[2001]));
+  }
+  UseSpectrumKernels(chosen);
 }
 
 // The sweep's frequencies as the module plays them: levels against the level
