@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/Numbers.h"
+#include "dsp/PortableMath.h"
 #include "report/Html.h"
 #include "report/ReportPage.h"
 #include "report/Svg.h"
@@ -11,14 +12,17 @@
 namespace {
 
 // One axis of a plot: values from `lo` to `hi` onto pixels `from` to `to`,
-// linear or logarithmic.
+// linear or logarithmic. Logarithms and powers are our own, so a page is the
+// same bytes on every build.
+double Log10(double x) { return PortableLog(x) / PortableLog(10.0); }
+
 struct Axis {
   double lo, hi, from, to;
   bool logarithmic = false;
   double Map(double value) const {
     double t;
     if (logarithmic) {
-      t = (std::log10(std::max(value, 1e-9)) - std::log10(lo)) / (std::log10(hi) - std::log10(lo));
+      t = (Log10(std::max(value, 1e-9)) - Log10(lo)) / (Log10(hi) - Log10(lo));
     } else {
       t = (value - lo) / (hi - lo);
     }
@@ -27,7 +31,7 @@ struct Axis {
   // The value at a pixel, the inverse of Map within the axis.
   double ValueAt(double pixel) const {
     const double t = (pixel - from) / (to - from);
-    if (logarithmic) return std::pow(10.0, std::log10(lo) + t * (std::log10(hi) - std::log10(lo)));
+    if (logarithmic) return PortableExp(PortableLog(10.0) * (Log10(lo) + t * (Log10(hi) - Log10(lo))));
     return lo + t * (hi - lo);
   }
 };
