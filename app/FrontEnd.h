@@ -8,6 +8,7 @@
 // already holds, which runs nothing.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,9 +28,15 @@ class FrontEnd {
   // The control holding the keyboard focus, Control::Form when none of the
   // window's controls holds it.
   virtual Control FocusedControl() const = 0;
-  // Gives a control the keyboard focus, as the Tab key does.
+  // Gives a control the keyboard focus, as the Tab key does: an edit gets it
+  // with its whole text selected (also one that holds the focus already).
   virtual void ShowFocus(Control control) = 0;
   virtual void ShowPlace(Control control, int left, int top) = 0;
+  // A control's new size (the list under the verdict banner).
+  virtual void ShowSize(Control /*control*/, int /*width*/, int /*height*/) {}
+  // A label's text colour and the colour it fills its place with, 0xRRGGBB
+  // (the verdict banner).
+  virtual void ShowColours(Control /*control*/, uint32_t /*text*/, uint32_t /*background*/) {}
   // Replaces the lines of a list box.
   virtual void ShowList(Control control, const std::vector<std::string>& lines) = 0;
   // Copies the whole canvas to the screen before returning.

@@ -4,11 +4,12 @@
 // the module), binds the device library, opens and checks the results log
 // (FILE, otherwise the plan's own log, PlanLogPath) and runs the plan on the
 // toolkit-free window with no screen, exactly as the window's own "Run Test
-// Plan..." does. Each step's lines are printed as the step ends, the verdict
-// last; the run's rows are then appended to the log. Ctrl+C, SIGTERM or
-// closing the console stops the run after the current recording: the outputs
-// are silenced and the device closed as at any end, and the checks so far
-// are logged with the verdict ABORTED.
+// Plan..." does. Each step's lines are printed as the step ends, then a
+// stopped run's checks that were not run, the verdict last; the run's rows
+// are then appended to the log. Ctrl+C, SIGTERM or closing the console
+// stops the run after the current recording: the outputs are silenced and
+// the device closed as at any end, and the checks so far are logged with the
+// verdict ABORTED.
 //   KesvoPlan --summary LOG [--csv]
 // prints the statistics over a results log instead (plan/PlanStatistics.h),
 // with no module.
@@ -49,7 +50,8 @@ const char* const kUsage =
     "  Runs the test plan on the module and appends the run to the results log:\n"
     "  FILE, otherwise the plan's \"report:\" file, otherwise PLAN's name with\n"
     "  \".plan\" replaced by \".results.csv\".\n"
-    "  --unit SERIAL  the unit's serial number (1 to 64 characters)\n"
+    "  --unit SERIAL  the unit's serial number (1 to 64 characters, no blank\n"
+    "                 first or last)\n"
     "  --report FILE  the results log to append to\n"
     "  --unit-report FILE  also writes the run's unit report (an HTML page) to\n"
     "                 FILE; the plan's \"unit reports:\" folder gets one anyway\n"
@@ -293,6 +295,7 @@ int main(int argc, char** argv) {
     window.Closing();
   }
 
+  for (const std::string& line : PlanNotRunLines(outcome)) std::printf("%s\n", line.c_str());
   std::printf("%s\n", VerdictText(outcome.verdict));
   std::fflush(stdout);
   const bool logged = log.Append(PlanReportRows(outcome, time, args.unit), reason);

@@ -154,6 +154,9 @@ TAudioANC::TAudioANC(FrontEnd& frontEnd, const GlyphAtlas& glyphs, Rgb windowCol
     c.visible = layout.visible;
     c.left = layout.left;
     c.top = layout.top;
+    c.width = layout.width;
+    c.height = layout.height;
+    c.textColour = layout.textColour;
   }
   // The reference is stored before anything else, so that the creation and
   // show events already reach the window through it.
@@ -320,12 +323,58 @@ void TAudioANC::FormMouseUp(int x, int y) { SpectrumMouseUp(x, y); }
 
 // A table command: the panel moves to Left 20 (Top kept), the list is
 // refilled, then the panel is shown.
-void TAudioANC::ShowTable(std::vector<std::string> lines, std::string csv) {
+void TAudioANC::ShowTable(std::vector<std::string> lines, std::string csv, const PlanOutcome* verdict) {
   SetPlace(C::Panel3, 20, Of(C::Panel3).top);
+  ShowVerdictBanner(verdict);
   listLines_ = std::move(lines);
   frontEnd_.ShowList(C::ListBox1, listLines_);
   listedTableCsv_ = std::move(csv);
   SetVisible(C::Panel3, true);
+}
+
+namespace {
+
+// The banner's colours for each verdict, 0xRRGGBB: white on green or red,
+// black on amber.
+struct BannerColours {
+  uint32_t text, background;
+};
+BannerColours VerdictColours(PlanVerdict verdict) {
+  switch (verdict) {
+    case PlanVerdict::Pass:
+      return {0xFFFFFF, 0x008000};
+    case PlanVerdict::Fail:
+      return {0xFFFFFF, 0xC00000};
+    case PlanVerdict::Aborted:
+      return {0x000000, 0xFFBF00};
+  }
+  return {0xFFFFFF, 0xC00000};
+}
+
+// Between the banner and the list under it.
+constexpr int kBannerGap = 8;
+
+}  // namespace
+
+// After a plan run the verdict and the unit stand in the banner, on the
+// verdict's colour, and the list starts below it (its bottom kept); any
+// other table hides the banner and gives the list its place back.
+void TAudioANC::ShowVerdictBanner(const PlanOutcome* verdict) {
+  const ComponentLayout& list = LayoutOf(C::ListBox1);
+  if (!verdict) {
+    SetVisible(C::VerdictLabel1, false);
+    SetPlace(C::ListBox1, list.left, list.top);
+    SetSize(C::ListBox1, list.width, list.height);
+    return;
+  }
+  const ComponentLayout& banner = LayoutOf(C::VerdictLabel1);
+  const BannerColours colours = VerdictColours(verdict->verdict);
+  SetText(C::VerdictLabel1, std::string(VerdictText(verdict->verdict)) + "  " + verdict->unit);
+  SetColours(C::VerdictLabel1, colours.text, colours.background);
+  const int top = banner.top + banner.height + kBannerGap;
+  SetPlace(C::ListBox1, list.left, top);
+  SetSize(C::ListBox1, list.width, list.top + list.height - top);
+  SetVisible(C::VerdictLabel1, true);
 }
 
 void TAudioANC::ShowTable1Click() { ShowTable(FftTableLines(State), FftTableCsv(State)); }
@@ -427,7 +476,7 @@ void TAudioANC::RunPlanOnNextUnit() {
   csv += rows;
   const int columns = frontEnd_.ListColumns(C::ListBox1);
   ShowTable(PlanPanelLines(outcome, log.Path(), note, static_cast<size_t>(std::max(columns, 0))),
-            std::move(csv));
+            std::move(csv), &outcome);
   if (closeAfterRun_) {
     closeAfterRun_ = false;
     frontEnd_.CloseWindow();
@@ -483,6 +532,12 @@ void TAudioANC::SetText(Control control, std::string_view text) {
   if (c.text == text) return;
   c.text.assign(text);
   frontEnd_.ShowText(control, c.text);
+  // The edit that holds the focus shows the written text wholly selected,
+  // as when the focus arrives by Tab: the next key replaces it, wherever
+  // the toolkit would have left the caret.
+  if (LayoutOf(control).kind == ComponentKind::Edit && frontEnd_.FocusedControl() == control) {
+    frontEnd_.ShowFocus(control);
+  }
   Raise(control, E::Change);
 }
 
@@ -557,6 +612,22 @@ void TAudioANC::SetPlace(Control control, int left, int top) {
   c.left = left;
   c.top = top;
   frontEnd_.ShowPlace(control, left, top);
+}
+
+void TAudioANC::SetSize(Control control, int width, int height) {
+  Component& c = At(control);
+  if (c.width == width && c.height == height) return;
+  c.width = width;
+  c.height = height;
+  frontEnd_.ShowSize(control, width, height);
+}
+
+void TAudioANC::SetColours(Control control, uint32_t text, uint32_t background) {
+  Component& c = At(control);
+  if (c.textColour == text && c.background == background) return;
+  c.textColour = text;
+  c.background = background;
+  frontEnd_.ShowColours(control, text, background);
 }
 
 void TAudioANC::StopTimer() { frontEnd_.StopTimer(); }

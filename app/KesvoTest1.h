@@ -25,6 +25,7 @@
 #include "views/Canvas.h"
 
 class TAudioANC;
+struct PlanOutcome;
 struct TestPlan;
 
 // Saves a table's CSV text to `path` in one step (WriteFileAtomically: an
@@ -50,7 +51,9 @@ class TAudioANC final : public WindowControls {
     bool checked = false;
     int position = 0;
     bool visible = true;
-    int left = 0, top = 0;
+    int left = 0, top = 0, width = 0, height = 0;
+    // A label's colours, 0xRRGGBB, once the window sets them (the banner).
+    uint32_t textColour = 0, background = 0;
   };
 
   // Stores itself as the state's window. `glyphs` must outlive the window.
@@ -155,8 +158,10 @@ class TAudioANC final : public WindowControls {
 
   // Shows what the handlers drew into the canvas, before returning.
   void FlushCanvas();
-  // Moves a component (the result panel).
+  // Moves a component (the result panel, its list).
   void SetPlace(Control control, int left, int top);
+  void SetSize(Control control, int width, int height);
+  void SetColours(Control control, uint32_t text, uint32_t background);
 
   // ---- WindowControls
   const ChannelControlIds& ChannelControls(int channel) const override;
@@ -182,7 +187,12 @@ class TAudioANC final : public WindowControls {
   // A radio button that became checked unchecks the others of its group, in
   // the window and on the front end.
   void UntickOtherRadios(Control radio);
-  void ShowTable(std::vector<std::string> lines, std::string csv);
+  // Lists a table in the result panel and shows it. `verdict` is a plan
+  // run's outcome, shown in the banner above the list; without one (every
+  // other table) the banner is hidden and the list has its place of the
+  // layout.
+  void ShowTable(std::vector<std::string> lines, std::string csv, const PlanOutcome* verdict = nullptr);
+  void ShowVerdictBanner(const PlanOutcome* verdict);
   // Before a control is hidden: when it, or a control inside it, holds the
   // keyboard focus, the focus moves on to the next reachable stop. A hidden
   // control keeping the focus would take the keys typed next (and the

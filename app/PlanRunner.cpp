@@ -83,8 +83,8 @@ void Sweep(TAudioANC& window, const PlanStep& step, StepFigures& figures) {
   figures.sweep = std::span<const SweepEntry>(State.SweepResults, static_cast<size_t>(std::max(entries, 0)));
 }
 
-PlanCheck Check(const PlanStep& step, int stepIndex, const PlanExpectation& e,
-                const StepFigures& figures) {
+// The check a step's expectation states, not yet measured.
+PlanCheck Expected(const PlanStep& step, int stepIndex, const PlanExpectation& e) {
   PlanCheck c;
   c.step = step.name;
   c.stepIndex = stepIndex;
@@ -95,6 +95,12 @@ PlanCheck Check(const PlanStep& step, int stepIndex, const PlanExpectation& e,
   c.high = e.high;
   c.limits = e.limits;
   c.unit = e.unit;
+  return c;
+}
+
+PlanCheck Check(const PlanStep& step, int stepIndex, const PlanExpectation& e,
+                const StepFigures& figures) {
+  PlanCheck c = Expected(step, stepIndex, e);
   double value = 0;
   c.measured = e.kind->measure(e, figures, value, c.reason);
   if (c.measured && !std::isfinite(value)) {
@@ -167,6 +173,14 @@ PlanOutcome RunTestPlan(const TestPlan& plan, TAudioANC& window, std::string_vie
       outcome.stepsRun = index + 1;
       if (hooks.stepFinished) hooks.stepFinished(outcome, first);
       if (stopNow || (failed && plan.stopOnFail)) break;
+    }
+  }
+  if (stopped) {
+    // The steps from the first one that did not end are not run.
+    for (size_t i = static_cast<size_t>(outcome.stepsRun); i < plan.steps.size(); ++i) {
+      for (const PlanExpectation& e : plan.steps[i].expectations) {
+        outcome.notRun.push_back(Expected(plan.steps[i], static_cast<int>(i), e));
+      }
     }
   }
   outcome.verdict = stopped ? PlanVerdict::Aborted : VerdictOfChecks(outcome.checks);

@@ -32,7 +32,8 @@ struct PlanRunHooks {
 // step's settings stay in force for the following steps unless restated. A
 // failed check stops the run only with "on fail: stop" (verdict Fail, after
 // that step); a stop request ends it after the current recording (verdict
-// Aborted, with the checks of the steps that ended). While it runs,
+// Aborted, with the checks of the steps that ended, and those of the steps
+// that did not in outcome.notRun). While it runs,
 // window.PlanRunning() is true, so a recording without data opens no message
 // box: its checks show "none" with the reason "no data". Whatever the
 // verdict, the run ends with both latches cleared and the outputs silent

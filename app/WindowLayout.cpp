@@ -93,6 +93,7 @@ constexpr std::array<ComponentLayout, kComponentCount> kLayout = Named({{
     {C::UnitDialog1, K::TextDialog, C::Form, 0, 0, 0, 0, "Unit Serial Number", N, kBlackText, false, false, 0, false, S::Created},
     {C::LogDialog1, K::OpenLogDialog, C::Form, 0, 0, 0, 0, "Open Results Log", N, kBlackText, false, false, 0, false, S::Created},
     {C::StepLabel1, K::Label, C::panel1, 16, 134, 305, 16, "", N, kBlackText, false, false, 0, false, S::Created},
+    {C::VerdictLabel1, K::Label, C::Panel3, 16, 8, 441, 48, "", TextStyle::Banner, kBlackText, false, false, 0, false, S::Created},
 }});
 
 constexpr bool InDeclarationOrder() {

@@ -34,7 +34,10 @@ enum class ComponentKind {
   OpenLogDialog,  // the open dialog of a results log (*.csv)
 };
 
-enum class TextStyle { Normal, Bold, Fixed };  // Fixed: "Courier New", 13 pixels
+// Fixed: "Courier New", 13 pixels. Banner: the window's font, bold, at
+// kBannerFontPixels, centred on a background the window sets (SetColours).
+enum class TextStyle { Normal, Bold, Fixed, Banner };
+constexpr int kBannerFontPixels = 36;
 
 // Where a control lies among the siblings it overlaps.
 enum class Stacking {

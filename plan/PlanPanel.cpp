@@ -72,6 +72,12 @@ std::vector<std::string> PlanPanelLines(const PlanOutcome& outcome, std::string_
   }
   const Columns widths = ColumnsOf(outcome.checks);
   AddSection(lines, "Failed checks:", outcome, false, widths, columns);
+  if (!outcome.notRun.empty()) {
+    lines.push_back("Not run:");
+    for (const std::string& line : PlanNotRunLines(outcome)) {
+      AddWrapped(lines, Blanks(kIndent) + line, columns, 3 * kIndent);
+    }
+  }
   AddSection(lines, "Passed checks:", outcome, true, widths, columns);
   return lines;
 }

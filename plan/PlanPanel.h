@@ -21,10 +21,14 @@
 //   Failed checks:
 //     Mic1 at 1 kHz
 //       peak level      71.20  FAIL  80 to 100 dB SPL
+//   Not run:
+//     Mic1 response
+//       response        not run  within 3 dB of 1000 Hz
 //   Passed checks:
 //     ...
-// A stopped run says after how many of the plan's steps; a check without a
-// figure shows "none" and its reason last. `logNote` follows the log's path when
-// the rows could not be written ("not written: ...").
+// A stopped run says after how many of the plan's steps, and lists the
+// checks it never measured under "Not run:" (PlanNotRunLines); a check
+// without a figure shows "none" and its reason last. `logNote` follows the
+// log's path when the rows could not be written ("not written: ...").
 std::vector<std::string> PlanPanelLines(const PlanOutcome& outcome, std::string_view logPath,
                                         std::string_view logNote, size_t columns);

@@ -1,6 +1,7 @@
 #include "plan/PlanResults.h"
 
 #include <chrono>
+#include <utility>
 
 #include "core/Numbers.h"
 #include "core/TextRules.h"
@@ -88,8 +89,22 @@ std::vector<std::string> PlanStepLines(const PlanOutcome& outcome, size_t first)
   return lines;
 }
 
+std::vector<std::string> PlanNotRunLines(const PlanOutcome& outcome) {
+  std::vector<std::string> lines;
+  const PlanCheck* previous = nullptr;
+  for (const PlanCheck& c : outcome.notRun) {
+    if (!previous || previous->stepIndex != c.stepIndex) lines.push_back(c.step);
+    previous = &c;
+    std::string line = "  " + c.check;
+    if (line.size() < kCheckColumn) line.resize(kCheckColumn, ' ');
+    lines.push_back(line + " not run  " + c.limits);
+  }
+  return lines;
+}
+
 std::vector<std::string> PlanResultLines(const PlanOutcome& outcome) {
   std::vector<std::string> lines = PlanStepLines(outcome, 0);
+  for (std::string& line : PlanNotRunLines(outcome)) lines.push_back(std::move(line));
   lines.push_back(VerdictText(outcome.verdict));
   return lines;
 }

@@ -35,6 +35,9 @@ struct PlanOutcome {
   std::vector<PlanCheck> checks;
   PlanVerdict verdict = PlanVerdict::Fail;
   int stepsRun = 0, stepCount = 0;
+  // A stopped run's checks that it never measured (the steps it did not
+  // reach, a sweep it left undone): named with their limits, no figure.
+  std::vector<PlanCheck> notRun;
 };
 
 // The verdict of finished checks: Pass when there is at least one and every
@@ -44,7 +47,8 @@ PlanVerdict VerdictOfChecks(const std::vector<PlanCheck>& checks);
 // The step's name on a line of its own, then one line per check of the
 // step, indented: the check, the measured value (2 decimals, "none" without
 // a figure, followed by the reason in parentheses after the verdict), the
-// limits and "PASS" or "FAIL", in columns; the verdict, "PASS", "FAIL" or
+// limits and "PASS" or "FAIL", in columns; a stopped run's checks that were
+// never measured follow (PlanNotRunLines); the verdict, "PASS", "FAIL" or
 // "ABORTED", is the last line. Each step of the plan has its own heading,
 // also when steps share a name. What the result panel lists and KesvoPlan
 // prints:
@@ -56,6 +60,13 @@ std::vector<std::string> PlanResultLines(const PlanOutcome& outcome);
 // The lines of the checks from `first` on (a step that just ended), with
 // the step's heading first; no verdict line.
 std::vector<std::string> PlanStepLines(const PlanOutcome& outcome, size_t first);
+
+// The checks a stopped run never measured (outcome.notRun), each under its
+// step's heading, in the columns of PlanStepLines:
+//   Mic1 response
+//     response        not run  within 3 dB of 1000 Hz
+// What the result panel lists and KesvoPlan prints before the verdict.
+std::vector<std::string> PlanNotRunLines(const PlanOutcome& outcome);
 
 // The results log's rows: the header row, and the rows of one run (one per
 // check, then the verdict row with check "verdict" and the run's verdict,

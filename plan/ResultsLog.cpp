@@ -18,6 +18,15 @@ bool CheckUnitText(std::string_view unit, std::string& reason) {
       return false;
     }
   }
+  // "SN-1 " and "SN-1" would be two units of one label.
+  if (unit.find_first_not_of(' ') == std::string_view::npos) {
+    reason = "the unit's serial number is blank";
+    return false;
+  }
+  if (unit.front() == ' ' || unit.back() == ' ') {
+    reason = "the unit's serial number begins or ends with a blank";
+    return false;
+  }
   return true;
 }
 

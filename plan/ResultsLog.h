@@ -19,7 +19,8 @@ struct TestPlan;
 constexpr size_t kMaxUnitBytes = 64;
 
 // Checks a unit's serial number text: not empty, no control characters, at
-// most kMaxUnitBytes bytes. False with the reason ("the unit is empty", ...).
+// most kMaxUnitBytes bytes, not blank and neither beginning nor ending with
+// a blank. False with the reason ("the unit's serial number is empty", ...).
 bool CheckUnitText(std::string_view unit, std::string& reason);
 
 // The log a plan's runs are appended to: the plan's `report: FILE`, taken

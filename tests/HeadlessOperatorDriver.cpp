@@ -40,7 +40,7 @@ class HeadlessScreen final : public RecordingFrontEnd {
     bool checked = false;
     int position = 0;
     bool visible = true;
-    int left = 0, top = 0;
+    int left = 0, top = 0, width = 0, height = 0;
     std::vector<std::string> lines;
     // An edit's caret and the other end of its selection (equal: none).
     size_t caret = 0, anchor = 0;
@@ -54,6 +54,8 @@ class HeadlessScreen final : public RecordingFrontEnd {
       s.visible = c.visible;
       s.left = c.left;
       s.top = c.top;
+      s.width = c.width;
+      s.height = c.height;
       s.caret = s.anchor = s.text.size();
     }
   }
@@ -83,6 +85,10 @@ class HeadlessScreen final : public RecordingFrontEnd {
     RecordingFrontEnd::ShowPlace(c, left, top);
     controls[Index(c)].left = left;
     controls[Index(c)].top = top;
+  }
+  void ShowSize(Control c, int width, int height) override {
+    controls[Index(c)].width = width;
+    controls[Index(c)].height = height;
   }
   void ShowList(Control c, const std::vector<std::string>& lines) override {
     RecordingFrontEnd::ShowList(c, lines);
@@ -344,7 +350,7 @@ class HeadlessOperatorDriver final : public OperatorDriver {
   int Position(Control control) override { return Screen(control).position; }
   bool Shown(Control control) override { return Screen(control).visible; }
   Place PlaceOf(Control control) override {
-    return {Screen(control).left, Screen(control).top, LayoutOf(control).width, LayoutOf(control).height};
+    return {Screen(control).left, Screen(control).top, Screen(control).width, Screen(control).height};
   }
   Control Focused() override { return screen_.focused; }
   std::string Caption() override { return kWindowCaption; }
@@ -368,7 +374,7 @@ class HeadlessOperatorDriver final : public OperatorDriver {
     return cut;
   }
   int ListRowsShown(Control list) override {
-    const int rows = (LayoutOf(list).height - 2 * kListFrame) / kListRow;
+    const int rows = (Screen(list).height - 2 * kListFrame) / kListRow;
     return std::min(static_cast<int>(Screen(list).lines.size()), rows);
   }
   int PixelsDifferingFromTheCanvas() override {
@@ -379,6 +385,7 @@ class HeadlessOperatorDriver final : public OperatorDriver {
     return differing;
   }
   std::vector<uint32_t> IconPixels() override { return {}; }
+  std::vector<uint32_t> ControlPixels(Control) override { return {}; }
 
  private:
   HeadlessScreen::Shown& Screen(Control c) { return screen_.controls[Index(c)]; }

@@ -186,6 +186,9 @@ class OperatorDriver {
   virtual int PixelsDifferingFromTheCanvas() = 0;
   // The window's icon at 32 x 32, 0xAARRGGBB, rows from the top.
   virtual std::vector<uint32_t> IconPixels() = 0;
+  // A control as the screen shows it, 0xRRGGBB, PlaceOf's width a row, rows
+  // from the top; empty where there is no screen (the toolkit-free window).
+  virtual std::vector<uint32_t> ControlPixels(Control control) = 0;
 
   // What the file dialogs answer from now on.
   DialogAnswers dialogs;

@@ -305,6 +305,14 @@ class QtOperatorDriver final : public OperatorDriver {
     }
     return differing;
   }
+  std::vector<uint32_t> ControlPixels(Control control) override {
+    QApplication::processEvents();
+    const QImage image = Widget(control)->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) pixels.push_back(image.pixel(x, y) & 0xffffffu);
+    return pixels;
+  }
   std::vector<uint32_t> IconPixels() override {
     const QImage icon = window_->windowIcon().pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
     std::vector<uint32_t> pixels;

@@ -396,6 +396,23 @@ class Win32OperatorDriver final : public OperatorDriver {
     }
     return differing;
   }
+  std::vector<uint32_t> ControlPixels(Control control) override {
+    HWND hwnd = Hwnd(control);
+    Pump();
+    UpdateWindow(hwnd);
+    const Place place = PlaceOf(control);
+    HDC dc = GetWindowDC(hwnd);
+    std::vector<uint32_t> pixels;
+    {
+      DibSection copy(place.width, place.height, dc);
+      BitBlt(copy.dc(), 0, 0, place.width, place.height, dc, 0, 0, SRCCOPY);
+      GdiFlush();
+      pixels.assign(copy.Pixels(), copy.Pixels() + place.width * place.height);
+    }
+    ReleaseDC(hwnd, dc);
+    for (uint32_t& p : pixels) p &= 0xffffffu;
+    return pixels;
+  }
   std::vector<uint32_t> IconPixels() override {
     HICON icon = reinterpret_cast<HICON>(GetClassLongPtrA(window_->Handle(), GCLP_HICON));
     ICONINFO info{};

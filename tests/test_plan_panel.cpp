@@ -141,6 +141,37 @@ TEST(PlanPanelLines, NarrowListsWrapEveryLineThatDoesNotFit) {
   for (const std::string& line : lines) EXPECT_LE(TextColumns(line), 40u) << line;
 }
 
+TEST(PlanPanelLines, AStoppedRunListsTheChecksItNeverReachedAsNotRun) {
+  PlanOutcome o = Outcome(PlanVerdict::Aborted);
+  o.stepsRun = 1;
+  o.checks.resize(3);  // the first step's
+  o.notRun = {Check(1, "Mic1 response", "response", false, 0, "within 3 dB of 1000 Hz", false),
+              Check(2, "Mic1 at 1 kHz", "peak level", false, 0, "80 to 100 dB SPL", false)};
+  EXPECT_EQ(PlanPanelLines(o, "eol.csv", "", 80),
+            (Lines{"ABORTED  End-of-line check",
+                   "Unit: SN-0042",
+                   "Log:  eol.csv",
+                   "Stopped: 1 of 3 steps run",
+                   "Failed checks:",
+                   "  Mic1 at 1 kHz",
+                   "    peak level       71.20  FAIL  80 to 100 dB SPL",
+                   "Not run:",
+                   "  Mic1 response",
+                   "    response        not run  within 3 dB of 1000 Hz",
+                   "  Mic1 at 1 kHz",
+                   "    peak level      not run  80 to 100 dB SPL",
+                   "Passed checks:",
+                   "  Mic1 at 1 kHz",
+                   "    peak frequency  999.02  PASS  990 to 1010 Hz",
+                   "    thd               0.31  PASS  at most 5 %"}));
+  for (const std::string& line : PlanPanelLines(o, "eol.csv", "", 30)) EXPECT_LE(TextColumns(line), 30u) << line;
+  // KesvoPlan prints the same not-run lines, before the verdict.
+  const Lines printed = PlanResultLines(o);
+  EXPECT_EQ(Lines(printed.end() - 5, printed.end()),
+            (Lines{"Mic1 response", "  response        not run  within 3 dB of 1000 Hz", "Mic1 at 1 kHz",
+                   "  peak level      not run  80 to 100 dB SPL", "ABORTED"}));
+}
+
 TEST(PlanPanelLines, APassWithoutChecksListsNoSection) {
   PlanOutcome o;
   o.plan = "Pr\xC3\xBC" "fplan";

@@ -222,6 +222,10 @@ TEST(KesvoPlanProcess, CtrlCStopsTheRunAfterTheCurrentRecording) {
   close(out);
   EXPECT_EQ(ExitStatus(plan), 3) << ReadFile(folder.path / "err.txt");
   EXPECT_EQ(printed.substr(printed.size() - 8), "ABORTED\n");
+  // The sweep's check, left undone, is printed as not run before the verdict.
+  EXPECT_NE(printed.find("Mic1 response\n  response        not run  within 3 dB of 1000 Hz\nABORTED\n"),
+            std::string::npos)
+      << printed;
 
   const std::string log = ReadFile(folder.path / "eol.results.csv");
   ExpectWholeRows(log);
@@ -266,6 +270,16 @@ TEST(KesvoPlanProcess, TheOutputsEndSilentAndAnUnusableLogSendsNothing) {
     EXPECT_NE(ReadFile(folder.path / "err.txt").find("KesvoPlan: "), std::string::npos);
   }
   EXPECT_EQ(ReadFile(folder.path / "eol.plan"), plan);
+
+  // A serial with a blank at either end, or of blanks alone, is refused
+  // before anything reaches the module ("SN-1 " would log a second unit).
+  for (const char* unit : {"SN-1 ", " SN-1", "   "}) {
+    SCOPED_TRACE(std::string("\"") + unit + "\"");
+    EXPECT_EQ(ExitStatus(Start({KESVO_PLAN_PROGRAM, "eol.plan", "--unit", unit}, folder.path, nullptr)), 2);
+    EXPECT_FALSE(fs::exists(folder.path / "calls.log"));
+    EXPECT_EQ(ReadFile(folder.path / "err.txt").rfind("KesvoPlan: the unit's serial number ", 0), 0u)
+        << ReadFile(folder.path / "err.txt");
+  }
 
   // A FIFO as the plan is refused at once, not waited on.
   ASSERT_EQ(mkfifo((folder.path / "fifo.plan").c_str(), 0600), 0);

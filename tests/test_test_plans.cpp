@@ -676,7 +676,15 @@ TEST_F(PlanRun, AStopDuringTheSweepAbortsAfterThatRecording) {
   EXPECT_FALSE(State.Out1On || State.Out2On);
   EXPECT_EQ(LastOutputPush(device.calls), kSilent);
   EXPECT_FALSE(Window().PlanRunning());
-  EXPECT_EQ(PlanResultLines(outcome).back(), "ABORTED");
+  // The sweep's check was not run: listed with its limits before the verdict.
+  ASSERT_EQ(outcome.notRun.size(), 1u);
+  EXPECT_EQ(outcome.notRun[0].stepIndex, 1);
+  EXPECT_FALSE(outcome.notRun[0].measured);
+  const std::vector<std::string> lines = PlanResultLines(outcome);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()),
+            (std::vector<std::string>{"Mic1 response", "  response        not run  within 3 dB of 1000 Hz",
+                                      "ABORTED"}));
 }
 
 // ---------------------------------------------------------------- the log
@@ -685,6 +693,7 @@ TEST(ResultsLogTest, UnitsAndWhereTheLogIs) {
   std::string reason;
   EXPECT_TRUE(CheckUnitText("SN-0001 \xC3\xBC", reason));
   EXPECT_TRUE(CheckUnitText(std::string(64, 'u'), reason));
+  EXPECT_TRUE(CheckUnitText("SN 1", reason)) << "a blank inside is part of the serial";
   const struct {
     std::string unit;
     const char* reason;
@@ -693,6 +702,10 @@ TEST(ResultsLogTest, UnitsAndWhereTheLogIs) {
       {std::string(65, 'u'), "the unit's serial number is longer than 64 bytes"},
       {"SN\t1", "the unit's serial number holds a control character"},
       {"SN\n1", "the unit's serial number holds a control character"},
+      {" ", "the unit's serial number is blank"},
+      {"    ", "the unit's serial number is blank"},
+      {"SN-1 ", "the unit's serial number begins or ends with a blank"},
+      {" SN-1", "the unit's serial number begins or ends with a blank"},
   };
   for (const auto& r : refused) {
     EXPECT_FALSE(CheckUnitText(r.unit, reason)) << r.unit;

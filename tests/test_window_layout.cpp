@@ -79,6 +79,7 @@ const Expected kControls[] = {
     {"RadioButton2", "radio button", "Panel2", 8, 17, 113, 17, "Plot Mic2", true, 0},
     {"Button13", "button", "Panel3", 112, 344, 105, 25, "Save &Table...", true, 0},
     {"StepLabel1", "label", "panel1", 16, 134, 305, 16, "", false, 0},
+    {"VerdictLabel1", "label", "Panel3", 16, 8, 441, 48, "", false, 0},
 };
 
 // The eight spectrum controls the first paint makes visible.
@@ -186,7 +187,8 @@ TEST_F(Layout, TheTableHoldsEveryComponentInDeclarationOrder) {
       "N6", "N7", "SpeedButton3", "SpeedButton4", "StimulusSamplingRate1", "Timer1", "RecordCont",
       "StartBar", "BinBar", "Button8", "Button9", "Label13", "Label14", "Button10", "Button11",
       "Button12", "Panel2", "RadioButton1", "RadioButton2", "RunSweep1", "Button13",
-      "RunPlan1", "RunPlanAgain1", "PlanStatistics1", "UnitDialog1", "LogDialog1", "StepLabel1"};
+      "RunPlan1", "RunPlanAgain1", "PlanStatistics1", "UnitDialog1", "LogDialog1", "StepLabel1",
+      "VerdictLabel1"};
   ASSERT_EQ(WindowLayout().size(), std::size(kDeclared));
   for (size_t i = 0; i < std::size(kDeclared); ++i) {
     EXPECT_STREQ(WindowLayout()[i].name, kDeclared[i]);

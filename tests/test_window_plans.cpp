@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -84,11 +85,17 @@ class PlanRuns : public OperatorFixture {
 };
 
 TEST_F(PlanRuns, TheSerialDialogRefusesAnEmptyOrInvisibleSerialAndCancelSendsNothing) {
-  driver->dialogs.serials = {std::string(), std::string("SN\x01" "7"), std::nullopt};
+  // Empty, a control character, blanks alone, a blank at either end.
+  driver->dialogs.serials = {std::string(), std::string("SN\x01" "7"), std::string("   "),
+                             std::string("SN-1 "), std::string(" SN-1"), std::nullopt};
   TakeCalls();
   driver->ChooseMenu(C::RunPlan1);
-  EXPECT_EQ(driver->dialogs.serialsAsked, 3u) << "asked again after each refusal";
-  EXPECT_EQ(platform.messages.size(), 2u);
+  EXPECT_EQ(driver->dialogs.serialsAsked, 6u) << "asked again after each refusal";
+  EXPECT_EQ(platform.messages.size(), 5u);
+  if (platform.messages.size() == 5u) {
+    EXPECT_EQ(platform.messages[2], "Serial number refused: the unit's serial number is blank");
+    EXPECT_EQ(platform.messages[3], "Serial number refused: the unit's serial number begins or ends with a blank");
+  }
   EXPECT_TRUE(TakeCalls().empty());
   EXPECT_FALSE(std::ifstream(logPath).good()) << "no run, no log";
   EXPECT_FALSE(driver->Shown(C::Panel3));
@@ -165,6 +172,13 @@ TEST_F(PlanRuns, EscDuringTheSweepAbortsAfterTheRecordingAndSilencesTheOutputs) 
   EXPECT_FALSE(State.Out2On);
   EXPECT_FALSE(driver->Checked(C::CheckBox1));
   EXPECT_EQ(driver->ListItems(C::ListBox1).at(0), "ABORTED  Window run");
+  // The sweep's check, left undone, is listed as not run.
+  const std::vector<std::string> shown = driver->ListItems(C::ListBox1);
+  const auto notRun = std::find(shown.begin(), shown.end(), "Not run:");
+  ASSERT_NE(notRun, shown.end());
+  ASSERT_LT(notRun + 2, shown.end());
+  EXPECT_EQ(notRun[1], "  Mic1 response");
+  EXPECT_EQ(notRun[2], "    response        not run  within 3 dB of 1000 Hz");
   EXPECT_EQ(Count(Log(), ",SN-0001,Window run,,verdict,,,,ABORTED\n"), 1) << Log();
   EXPECT_TRUE(platform.messages.empty());
   EXPECT_FALSE(driver->Shown(C::StepLabel1));
@@ -204,6 +218,118 @@ TEST_F(PlanRuns, WhileAPlanRunsOnlyEscIsAnswered) {
               shownDuringRun.end())
         << step;
   }
+}
+
+// A plan of one silent recording whose one check passes on the fake module.
+const char* const kPassingPlan =
+    "plan: Quiet unit\n"
+    "step: Silence\n"
+    "  chn1: off\n"
+    "  chn2: off\n"
+    "  record: mic1\n"
+    "  expect level at 3000 Hz: at most 60 dB SPL\n";
+
+// The colour most of a picture has, and how many rows hold a pixel nearer to
+// `ink` than to `ground` (the height of the text drawn in `ink`).
+uint32_t MostCommon(const std::vector<uint32_t>& pixels) {
+  std::vector<uint32_t> sorted = pixels;
+  std::sort(sorted.begin(), sorted.end());
+  uint32_t best = 0;
+  size_t bestRun = 0;
+  for (size_t i = 0; i < sorted.size();) {
+    size_t j = i;
+    while (j < sorted.size() && sorted[j] == sorted[i]) ++j;
+    if (j - i > bestRun) bestRun = j - i, best = sorted[i];
+    i = j;
+  }
+  return best;
+}
+int Distance(uint32_t a, uint32_t b) {
+  int sum = 0;
+  for (int shift : {0, 8, 16}) sum += std::abs(static_cast<int>((a >> shift) & 0xff) - static_cast<int>((b >> shift) & 0xff));
+  return sum;
+}
+int InkRows(const std::vector<uint32_t>& pixels, int width, uint32_t ink, uint32_t ground) {
+  int rows = 0;
+  for (size_t y = 0; width > 0 && y < pixels.size() / static_cast<size_t>(width); ++y) {
+    bool any = false;
+    for (int x = 0; x < width; ++x) {
+      const uint32_t p = pixels[y * static_cast<size_t>(width) + static_cast<size_t>(x)];
+      any = any || Distance(p, ink) < Distance(p, ground);
+    }
+    rows += any;
+  }
+  return rows;
+}
+
+// After a plan run a banner above the list says the verdict and the unit in
+// letters at least 32 pixels high, on green, red or amber; every other use of
+// the result panel shows no banner and the list in its own place.
+TEST_F(PlanRuns, TheVerdictBannerShowsTheVerdictAndUnitInItsColourOnlyAfterARun) {
+  const std::string passingPath = (scratch.path / "quiet.plan").string();
+  WriteFile(passingPath, kPassingPlan);
+  const struct {
+    const char* name;
+    std::string plan;
+    bool escape;  // Esc as the run starts
+    const char* text;
+    uint32_t ink, ground;
+  } rows[] = {
+      {"pass", passingPath, false, "PASS  SN-0001", 0xFFFFFF, 0x008000},
+      {"fail", planPath, false, "FAIL  SN-0002", 0xFFFFFF, 0xC00000},
+      {"aborted", planPath, true, "ABORTED  SN-0003", 0x000000, 0xFFBF00},
+  };
+  const Place banner{16, 8, 441, 48};
+  const Place list = driver->PlaceOf(C::ListBox1);
+  EXPECT_EQ(list, (Place{16, 8, 441, 329}));
+  int serial = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    driver->dialogs.planPath = row.plan;
+    driver->dialogs.whileRunning = [&](int) {
+      if (row.escape) driver->Press(Key::Escape);
+    };
+    RunOn("SN-000" + std::to_string(++serial));
+    ASSERT_TRUE(driver->Shown(C::Panel3));
+    EXPECT_TRUE(driver->Shown(C::VerdictLabel1));
+    EXPECT_EQ(driver->Text(C::VerdictLabel1), row.text);
+    EXPECT_EQ(driver->Form().Of(C::VerdictLabel1).background, row.ground);
+    EXPECT_EQ(driver->Form().Of(C::VerdictLabel1).textColour, row.ink);
+    EXPECT_EQ(driver->PlaceOf(C::VerdictLabel1), banner);
+    EXPECT_EQ(driver->PlaceOf(C::ListBox1), (Place{16, 64, 441, 273})) << "below the banner, its bottom kept";
+    EXPECT_EQ(driver->ListLinesCut(C::ListBox1), 0);
+    const std::vector<uint32_t> pixels = driver->ControlPixels(C::VerdictLabel1);
+    if (!pixels.empty()) {  // a screen shows it
+      ASSERT_EQ(pixels.size(), static_cast<size_t>(banner.width * banner.height));
+      EXPECT_EQ(MostCommon(pixels), row.ground);
+      EXPECT_GE(InkRows(pixels, banner.width, row.ink, row.ground), 23)
+          << "capitals of a font 32 pixels high are 23 high";
+    }
+  }
+  driver->dialogs.whileRunning = nullptr;
+  // The FFT table, then a summary: no banner, the list in its place.
+  for (Control command : {C::ShowTable1, C::PlanStatistics1}) {
+    driver->dialogs.logPath = logPath;
+    driver->ChooseMenu(command);
+    ASSERT_TRUE(driver->Shown(C::Panel3));
+    EXPECT_FALSE(driver->Shown(C::VerdictLabel1)) << LayoutOf(command).name;
+    EXPECT_EQ(driver->PlaceOf(C::ListBox1), list) << LayoutOf(command).name;
+  }
+}
+
+// The edit holding the focus shows what a run wrote into it wholly selected,
+// so the keys typed next replace it on every front end.
+TEST_F(PlanRuns, KeysTypedAfterARunReplaceWhatTheRunWroteIntoTheFocusedEdit) {
+  Empty(*driver, C::Edit1);
+  TypeInto(*driver, C::Edit1, "2000");
+  RunOn("SN-0001");
+  ASSERT_EQ(driver->Focused(), C::Edit1);
+  ASSERT_EQ(driver->Text(C::Edit1), "1000");
+  TakeCalls();
+  driver->Type("1015");
+  // "1", "10" and "101" are refused (below 250), "1015" is sent.
+  EXPECT_EQ(TakeCalls(), Join({Frequency(111, "F7 03 00 00"), Transfer(kOff, kOff)}));
+  EXPECT_EQ(driver->Text(C::Edit1), "1015");
 }
 
 TEST_F(PlanRuns, PlanStatisticsListsTheSummaryOfTheChosenLog) {

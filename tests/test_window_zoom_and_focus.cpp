@@ -193,6 +193,29 @@ TEST_F(TabOrderWalk, HiddenStopsAreSkippedAndPicturesTakeNoFocus) {
   EXPECT_EQ(driver->Focused(), C::Edit3);
 }
 
+// Every stop shows that it holds the focus: its picture once Tab has moved
+// the focus to it differs from its picture while the stop before held it.
+// The result panel covers the spectrum's scroll bars: its own stops are
+// walked with it shown, the others with it hidden.
+TEST_F(TabOrderWalk, EveryStopShowsAMarkWhileItHoldsTheFocus) {
+  for (const bool inPanel : {false, true}) {
+    if (inPanel) driver->ChooseMenu(C::ShowTable1);
+    driver->Focus(C::Button11);  // the last stop outside the panel
+    for (Control stop : TabOrder()) {
+      if ((LayoutOf(stop).parent == C::Panel3) != inPanel) continue;
+      SCOPED_TRACE(LayoutOf(stop).name);
+      const std::vector<uint32_t> without = driver->ControlPixels(stop);
+      driver->Press(Key::Tab);
+      ASSERT_EQ(driver->Focused(), stop);
+      const std::vector<uint32_t> with = driver->ControlPixels(stop);
+      EXPECT_EQ(with.size(), without.size());
+      if (!with.empty()) {  // a screen shows it
+        EXPECT_NE(with, without);
+      }
+    }
+  }
+}
+
 // ---- Presses that labels and panels keep; the rest reach the client area.
 
 class Presses : public OperatorFixture {

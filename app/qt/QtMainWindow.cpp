@@ -23,8 +23,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <QStyle>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
+#include <QStylePainter>
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
@@ -64,6 +66,28 @@ QFont ListFont() {
 
 QColor Colour(uint32_t rgb) { return QColor((rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff); }
 
+// A scroll bar that shows when it holds the keyboard focus, as every other
+// stop of the tab order does: the styles draw no focus mark on scroll bars,
+// so the style's focus frame is drawn round it, with a line of the
+// highlight colour inside so that it shows on every style.
+class FocusMarkedScrollBar final : public QScrollBar {
+ public:
+  using QScrollBar::QScrollBar;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QScrollBar::paintEvent(event);
+    if (!hasFocus()) return;
+    QStylePainter painter(this);
+    QStyleOptionFocusRect frame;
+    frame.initFrom(this);
+    painter.drawPrimitive(QStyle::PE_FrameFocusRect, frame);
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(rect().adjusted(1, 1, -2, -2));
+  }
+};
+
 // Makes the widget of one layout row, placed and captioned, under its parent.
 QWidget* MakeWidget(const ComponentLayout& c, QWidget* parent) {
   const QString caption = Latin1(c.caption);
@@ -85,6 +109,15 @@ QWidget* MakeWidget(const ComponentLayout& c, QWidget* parent) {
     }
     case ComponentKind::Label: {
       auto* label = new QLabel(caption, parent);
+      if (c.style == TextStyle::Banner) {
+        // Large, centred, on a background of its own (ShowColours).
+        QFont big = label->font();
+        big.setPixelSize(kBannerFontPixels);
+        big.setBold(true);
+        label->setFont(big);
+        label->setAlignment(Qt::AlignCenter);
+        label->setAutoFillBackground(true);
+      }
       if (c.style == TextStyle::Bold) {
         QFont bold = label->font();
         bold.setBold(true);
@@ -123,7 +156,7 @@ QWidget* MakeWidget(const ComponentLayout& c, QWidget* parent) {
     }
     case ComponentKind::VerticalScrollBar:
     case ComponentKind::HorizontalScrollBar: {
-      auto* bar = new QScrollBar(
+      auto* bar = new FocusMarkedScrollBar(
           c.kind == ComponentKind::VerticalScrollBar ? Qt::Vertical : Qt::Horizontal, parent);
       bar->setRange(0, c.maximum);
       bar->setSingleStep(1);
@@ -380,7 +413,13 @@ void QtMainWindow::ShowText(Control control, std::string_view text) {
       // Plain text: a plan's names are shown as written, never as markup.
       if (auto* label = Find<QLabel>(control)) {
         label->setTextFormat(Qt::PlainText);
-        label->setText(Utf8(text));
+        // A centred banner wider than its place would lose its start (the
+        // verdict): it ends in an ellipsis instead, as on Windows.
+        if (LayoutOf(control).style == TextStyle::Banner) {
+          label->setText(label->fontMetrics().elidedText(Utf8(text), Qt::ElideRight, label->contentsRect().width()));
+        } else {
+          label->setText(Utf8(text));
+        }
       }
       break;
     default:
@@ -427,6 +466,19 @@ bool QtMainWindow::focusNextPrevChild(bool next) {
 
 void QtMainWindow::ShowPlace(Control control, int left, int top) {
   if (QWidget* widget = Widget(control)) widget->move(left, top);
+}
+
+void QtMainWindow::ShowSize(Control control, int width, int height) {
+  if (QWidget* widget = Widget(control)) widget->resize(width, height);
+}
+
+void QtMainWindow::ShowColours(Control control, uint32_t text, uint32_t background) {
+  QWidget* widget = Widget(control);
+  if (!widget) return;
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::WindowText, Colour(text));
+  palette.setColor(QPalette::Window, Colour(background));
+  widget->setPalette(palette);
 }
 
 void QtMainWindow::ShowList(Control control, const std::vector<std::string>& lines) {

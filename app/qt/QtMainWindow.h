@@ -57,6 +57,8 @@ class QtMainWindow : public QMainWindow, public FrontEnd {
   Control FocusedControl() const override;
   void ShowFocus(Control control) override;
   void ShowPlace(Control control, int left, int top) override;
+  void ShowSize(Control control, int width, int height) override;
+  void ShowColours(Control control, uint32_t text, uint32_t background) override;
   void ShowList(Control control, const std::vector<std::string>& lines) override;
   void ShowCanvas() override;
   void CloseWindow() override;

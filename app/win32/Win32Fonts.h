@@ -3,10 +3,13 @@
 
 #include <windows.h>
 
+#include "app/WindowLayout.h"
 #include "views/GlyphAtlas.h"
 
 // "System" at 13 pixels, the window's font; `bold` for the coloured labels.
 HFONT CreateWindowFont(bool bold = false);
+// The window's font, bold, at kBannerFontPixels: the verdict banner.
+HFONT CreateBannerFont();
 // "Courier New" at 13 pixels for the list box. Asked for as a fixed-pitch
 // modern font, so that a system without it picks a monospaced one.
 HFONT CreateListFont();

@@ -10,9 +10,9 @@
 
 namespace {
 
-HFONT MakeFont(const char* face, int weight, DWORD pitchAndFamily, DWORD quality) {
+HFONT MakeFont(const char* face, int weight, DWORD pitchAndFamily, DWORD quality, int pixels = 13) {
   // A negative height asks for the character height (the em) in pixels.
-  return CreateFontA(-13, 0, 0, 0, weight, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+  return CreateFontA(-pixels, 0, 0, 0, weight, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
                      CLIP_DEFAULT_PRECIS, quality, pitchAndFamily, face);
 }
 
@@ -20,6 +20,10 @@ HFONT MakeFont(const char* face, int weight, DWORD pitchAndFamily, DWORD quality
 
 HFONT CreateWindowFont(bool bold) {
   return MakeFont("System", bold ? FW_BOLD : FW_NORMAL, DEFAULT_PITCH | FF_SWISS, DEFAULT_QUALITY);
+}
+
+HFONT CreateBannerFont() {
+  return MakeFont("System", FW_BOLD, DEFAULT_PITCH | FF_SWISS, DEFAULT_QUALITY, kBannerFontPixels);
 }
 
 HFONT CreateListFont() {

@@ -127,6 +127,7 @@ Win32MainWindow::Win32MainWindow() : form_(*this, WindowGlyphs(), FaceColour()) 
   font_ = CreateWindowFont();
   boldFont_ = CreateWindowFont(true);
   listFont_ = CreateListFont();
+  bannerFont_ = CreateBannerFont();
   silentPicture_ = LoudspeakerPicture(false);
   soundingPicture_ = LoudspeakerPicture(true);
   faceBrush_ = GetSysColorBrush(COLOR_BTNFACE);
@@ -162,9 +163,12 @@ Win32MainWindow::~Win32MainWindow() {
     DestroyWindow(window_);  // destroys the menu and the controls with it
   }
   for (HGDIOBJ object : {static_cast<HGDIOBJ>(font_), static_cast<HGDIOBJ>(boldFont_),
-                         static_cast<HGDIOBJ>(listFont_), static_cast<HGDIOBJ>(silentPicture_),
-                         static_cast<HGDIOBJ>(soundingPicture_)}) {
+                         static_cast<HGDIOBJ>(listFont_), static_cast<HGDIOBJ>(bannerFont_),
+                         static_cast<HGDIOBJ>(silentPicture_), static_cast<HGDIOBJ>(soundingPicture_)}) {
     if (object) DeleteObject(object);
+  }
+  for (HBRUSH brush : backgrounds_) {
+    if (brush) DeleteObject(brush);
   }
 }
 
@@ -203,8 +207,15 @@ HWND Win32MainWindow::MakeControl(const ComponentLayout& c, HWND parent) {
     case ComponentKind::Label:
       // SS_NOTIFY: the label takes the presses on it instead of letting them
       // through to what lies below.
+      // SS_NOPREFIX: a "&" in a plan's names or a serial is shown as written.
       className = "STATIC";
-      style |= SS_LEFT | SS_NOTIFY;
+      style |= SS_NOTIFY | SS_NOPREFIX;
+      if (c.style == TextStyle::Banner) {
+        style |= SS_CENTER | SS_CENTERIMAGE | SS_ENDELLIPSIS;
+        font = bannerFont_;
+      } else {
+        style |= SS_LEFT;
+      }
       if (c.style == TextStyle::Bold) font = boldFont_;
       break;
     case ComponentKind::Edit:
@@ -303,6 +314,11 @@ HWND Win32MainWindow::MakeControl(const ComponentLayout& c, HWND parent) {
   WNDPROC* system = &buttonProc_;
   if (TAudioANC::HandlesPressAndRelease(c.id)) subclass = PressAndReleaseProc;
   if (c.kind == ComponentKind::PictureButton) subclass = PictureButtonProc;
+  if (c.kind == ComponentKind::CheckBox && c.caption[0] == '\0') subclass = UncaptionedBoxProc;
+  if (c.kind == ComponentKind::VerticalScrollBar || c.kind == ComponentKind::HorizontalScrollBar) {
+    subclass = ScrollBarProc;
+    system = &scrollBarProc_;
+  }
   if (c.kind == ComponentKind::Edit) {
     subclass = EditProc;
     system = &editProc_;
@@ -502,6 +518,67 @@ LRESULT CALLBACK Win32MainWindow::PictureButtonProc(HWND hwnd, UINT message, WPA
   return CallWindowProcA(self->buttonProc_, hwnd, message, wParam, lParam);
 }
 
+namespace {
+
+// A dotted rectangle round the whole control while it holds the focus,
+// drawn over what the control painted (a dotted line, not the inverting
+// focus rectangle, so that drawing it twice leaves it drawn).
+void DrawFocusMark(HWND hwnd) {
+  if (GetFocus() != hwnd) return;
+  RECT all;
+  GetClientRect(hwnd, &all);
+  HDC dc = GetDC(hwnd);
+  HPEN pen = CreatePen(PS_DOT, 1, RGB(0, 0, 0));
+  HGDIOBJ oldPen = SelectObject(dc, pen);
+  HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+  const int oldBackground = SetBkMode(dc, TRANSPARENT);
+  Rectangle(dc, all.left, all.top, all.right, all.bottom);
+  SetBkMode(dc, oldBackground);
+  SelectObject(dc, oldBrush);
+  SelectObject(dc, oldPen);
+  DeleteObject(pen);
+  ReleaseDC(hwnd, dc);
+}
+
+// Runs the control's own procedure, then keeps its focus mark: painted
+// anew without it when the focus leaves, and drawn again after every message
+// it handles while it holds the focus (the controls paint parts of
+// themselves outside WM_PAINT, on keys, clicks, state changes and timers).
+LRESULT WithFocusMark(WNDPROC system, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  const LRESULT result = CallWindowProcA(system, hwnd, message, wParam, lParam);
+  switch (message) {
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      InvalidateRect(hwnd, nullptr, TRUE);
+      break;
+    case WM_DESTROY:
+    case WM_NCDESTROY:
+      break;
+    default:
+      DrawFocusMark(hwnd);
+      break;
+  }
+  return result;
+}
+
+}  // namespace
+
+// A check box without a caption has no text to draw its focus rectangle
+// round, and a scroll bar shows the focus only by a blinking thumb: both
+// get a steady mark round the whole control, so that they show when they
+// hold the focus as every other stop does.
+LRESULT CALLBACK Win32MainWindow::UncaptionedBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  Win32MainWindow* self = WindowOf(hwnd);
+  if (!self) return DefWindowProcA(hwnd, message, wParam, lParam);
+  return WithFocusMark(self->buttonProc_, hwnd, message, wParam, lParam);
+}
+
+LRESULT CALLBACK Win32MainWindow::ScrollBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  Win32MainWindow* self = WindowOf(hwnd);
+  if (!self) return DefWindowProcA(hwnd, message, wParam, lParam);
+  return WithFocusMark(self->scrollBarProc_, hwnd, message, wParam, lParam);
+}
+
 // Ctrl+A selects the whole text, as in the edits of current Windows programs
 // (the system's edit control of older versions only beeps).
 LRESULT CALLBACK Win32MainWindow::EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -593,6 +670,12 @@ void Win32MainWindow::Scrolled(HWND bar, int request, int thumb) {
 
 HBRUSH Win32MainWindow::ControlColour(HDC dc, HWND control) {
   if (const Control id = ControlOf(control); id != Control::Form) {
+    // A label whose colours the window set (the verdict banner).
+    if (HBRUSH background = backgrounds_[Index(id)]) {
+      SetTextColor(dc, textColours_[Index(id)]);
+      SetBkColor(dc, backgroundColours_[Index(id)]);
+      return background;
+    }
     const ComponentLayout& c = LayoutOf(id);
     if (c.kind == ComponentKind::Label && c.style == TextStyle::Bold) SetTextColor(dc, TextColour(c.textColour));
   }
@@ -679,6 +762,21 @@ void Win32MainWindow::ShowPlace(Control control, int left, int top) {
   if (HWND hwnd = Hwnd(control)) {
     SetWindowPos(hwnd, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
+}
+
+void Win32MainWindow::ShowSize(Control control, int width, int height) {
+  if (HWND hwnd = Hwnd(control)) {
+    SetWindowPos(hwnd, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+}
+
+void Win32MainWindow::ShowColours(Control control, uint32_t text, uint32_t background) {
+  HBRUSH& brush = backgrounds_[Index(control)];
+  if (brush) DeleteObject(brush);
+  brush = CreateSolidBrush(TextColour(background));
+  textColours_[Index(control)] = TextColour(text);
+  backgroundColours_[Index(control)] = TextColour(background);
+  if (HWND hwnd = Hwnd(control)) InvalidateRect(hwnd, nullptr, TRUE);
 }
 
 void Win32MainWindow::ShowList(Control control, const std::vector<std::string>& lines) {

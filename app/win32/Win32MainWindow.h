@@ -57,6 +57,8 @@ class Win32MainWindow : public FrontEnd {
   Control FocusedControl() const override;
   void ShowFocus(Control control) override;
   void ShowPlace(Control control, int left, int top) override;
+  void ShowSize(Control control, int width, int height) override;
+  void ShowColours(Control control, uint32_t text, uint32_t background) override;
   void ShowList(Control control, const std::vector<std::string>& lines) override;
   void ShowCanvas() override;
   void CloseWindow() override;
@@ -76,6 +78,8 @@ class Win32MainWindow : public FrontEnd {
   static LRESULT CALLBACK PressAndReleaseProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK PictureButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK UncaptionedBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK ScrollBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   static void RegisterClasses();
 
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
@@ -98,13 +102,20 @@ class Win32MainWindow : public FrontEnd {
   // Menus and menu items: the menu that holds each, and its position there.
   std::array<HMENU, kComponentCount> menuOwner_{};
   std::array<UINT, kComponentCount> menuPosition_{};
-  HFONT font_ = nullptr, boldFont_ = nullptr, listFont_ = nullptr;
+  HFONT font_ = nullptr, boldFont_ = nullptr, listFont_ = nullptr, bannerFont_ = nullptr;
+  // The colours the window set for a label (ShowColours): its text, and the
+  // brush and colour of its background; no brush for the others.
+  std::array<HBRUSH, kComponentCount> backgrounds_{};
+  std::array<COLORREF, kComponentCount> textColours_{};
+  std::array<COLORREF, kComponentCount> backgroundColours_{};
   HBITMAP silentPicture_ = nullptr, soundingPicture_ = nullptr;
   HBRUSH faceBrush_ = nullptr;
   // The system's procedures of the subclassed controls: the buttons (those
-  // that handle their press and release, the pictures) and the edits.
+  // that handle their press and release, the pictures, the check boxes
+  // without a caption), the edits and the scroll bars.
   WNDPROC buttonProc_ = nullptr;
   WNDPROC editProc_ = nullptr;
+  WNDPROC scrollBarProc_ = nullptr;
   // The control that held the keyboard focus when the window was last
   // deactivated.
   HWND focusToRestore_ = nullptr;

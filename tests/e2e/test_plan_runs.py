@@ -25,9 +25,30 @@ step: Mic1 response
   expect response: within 3 dB of 1000 Hz
 """
 
+PASSING_PLAN = """plan: Passing run
+step: Mic1 at 1 kHz
+  chn1: 1000 Hz, 90 dB, on
+  chn2: off
+  record: mic1
+  expect peak frequency: 990 to 1010 Hz
+"""
+
 RECORDING = "KV_DSPFuncTx function=201 length=0"
 # The result panel's list (client coordinates, inside its frame).
 RESULT_LIST = (slice(20, 330), slice(40, 450))
+# The verdict banner above it (client coordinates: the panel at 20,8, the
+# banner at 16,8 in it, 441 x 48).
+BANNER = (slice(16, 64), slice(36, 477))
+# Channel 1's intensity scroll bar and latch box, 17 pixels wide.
+SCROLL_BAR_1 = (slice(376, 401), slice(216, 233))
+LATCH_BOX_1 = (slice(380, 397), slice(336, 353))
+INTENSITY_EDIT_2 = (180, 420)
+
+
+def most_common(picture):
+    """The colour most pixels of the picture have, as (r, g, b)."""
+    colours, counts = np.unique(picture.reshape(-1, 3), axis=0, return_counts=True)
+    return tuple(int(c) for c in colours[counts.argmax()])
 
 
 class PlanRuns(driver.ProgramTestCase):
@@ -59,6 +80,7 @@ class PlanRuns(driver.ProgramTestCase):
             lambda p: not np.array_equal(p[RESULT_LIST], before[RESULT_LIST]) and p[RESULT_LIST].mean() > 200,
             "the result panel shown")
         program.save(shown, "aborted-panel")
+        self.assertEqual(most_common(shown[BANNER]), (0xFF, 0xBF, 0x00), "the banner amber")
         program.wait_tail(output_push())
         recordings = program.calls().count(RECORDING)
         self.assertLess(recordings, 1 + 11, "the sweep ran to its end")
@@ -72,6 +94,37 @@ class PlanRuns(driver.ProgramTestCase):
         mark = program.mark()
         time.sleep(1.0)
         self.assertEqual(program.calls(mark), [])
+
+    def test_APassingRunShowsAGreenBannerAndTabMarksTheScrollBarAndTheLatch(self):
+        program = self.start()
+        plan = os.path.join(program.dir, "passing.plan")
+        with open(plan, "w") as f:
+            f.write(PASSING_PLAN)
+        before = program.settled()
+        program.menu("r", "p")  # Results > Run Test Plan...
+        self.answer_dialog(program, plan, "open-dialog")
+        self.answer_dialog(program, "SN-E2E-2", "serial-dialog")
+        shown = program.wait_picture(lambda p: not np.array_equal(p[BANNER], before[BANNER])
+                                     and most_common(p[BANNER]) == (0x00, 0x80, 0x00), "the green banner")
+        program.save(shown, "pass-panel")
+        # White letters at least 23 rows high (the capitals of a 32-pixel font).
+        letters = (shown[BANNER] > 200).all(axis=2).any(axis=1).sum()
+        self.assertGreaterEqual(letters, 23)
+        # The panel closed (it covers the top of the channel panel), then Tab
+        # from channel 2's intensity edit to the scroll bar, then on to
+        # the latch box (past channel 2's bar and both "Output" buttons): each
+        # shows that it holds the focus.
+        program.click(*driver.RESULT_PANEL_OK)
+        program.click(*INTENSITY_EDIT_2)
+        unfocused = program.settled()
+        self.server.keys("Tab")
+        bar = program.settled()
+        self.assertFalse(np.array_equal(bar[SCROLL_BAR_1], unfocused[SCROLL_BAR_1]), "no mark on the scroll bar")
+        program.save(bar, "scroll-bar-focused")
+        self.server.keys("Tab", "Tab", "Tab", "Tab")
+        box = program.settled()
+        self.assertFalse(np.array_equal(box[LATCH_BOX_1], unfocused[LATCH_BOX_1]), "no mark on the latch box")
+        program.save(box, "latch-box-focused")
 
 
 if __name__ == "__main__":
