@@ -286,9 +286,9 @@ int main(int argc, char** argv) {
     window.Shown();
     window.Exposed();
     PlanRunHooks hooks;
-    hooks.stepFinished = [&](const PlanOutcome& soFar, size_t first) {
-      PrintStep(soFar, first);
-      capture.StepFinished(soFar);
+    hooks.stepFinished = PrintStep;
+    hooks.stepMeasured = [&](int stepIndex, const StepFigures& figures) {
+      capture.StepMeasured(stepIndex, figures);
     };
     hooks.stopRequested = [] { return stopRequested != 0; };
     outcome = RunTestPlan(plan, window, args.unit, hooks);

@@ -6,13 +6,16 @@
 #include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/KesvoTest1.h"
 #include "app/WindowPlots.h"
 #include "core/MeasurementState.h"
+#include "core/CsvText.h"
 #include "core/Numbers.h"
 #include "core/TextRules.h"
 #include "dsp/Analysis.h"
+#include "dsp/ToneMeasurement.h"
 #include "plan/PlanChecks.h"
 #include "stimulus/Sweep.h"
 
@@ -53,20 +56,83 @@ void ChooseMicrophone(TAudioANC& window, int microphone) {
   window.SetChecked(microphone == 1 ? Control::RadioButton1 : Control::RadioButton2, true);
 }
 
-// "Record" with the distortion mode the step's checks need chosen first.
-void Record(TAudioANC& window, const PlanStep& step, StepFigures& figures) {
+// What a step's recordings leave for its checks beyond the window's state:
+// the power average of an averaged step's spectra, and the levels a sweep at
+// the plan's points measured.
+struct StepBuffers {
+  std::vector<Real> powerSum = std::vector<Real>(kLastLevelBin + 1);
+  std::vector<Real> averaged = std::vector<Real>(kLastLevelBin + 1);
+  std::vector<SweepEntry> sweep;
+};
+
+// The peak readout's search (dsp/Analysis.cpp) on other levels: the largest
+// level of bins 100 to 4096 above 0, the first bin on ties.
+void FindPeakIn(const std::vector<Real>& levels, SpectrumAnalysis& analysis) {
+  analysis.peakLevel = 0;
+  analysis.peakBin = 0;
+  for (int b = 100; b <= kLastLevelBin; ++b) {
+    if (levels[static_cast<size_t>(b)] > analysis.peakLevel) {
+      analysis.peakLevel = levels[static_cast<size_t>(b)];
+      analysis.peakBin = b;
+    }
+  }
+}
+
+// "Record" with the distortion mode the step's checks need chosen first,
+// clicked once per recording the step averages (the window shows each);
+// the checks read the power average of their spectra, the peak found on it,
+// and the other readouts (TDC, time peak) of the last recording.
+void Record(TAudioANC& window, const PlanStep& step, StepFigures& figures, StepBuffers& buffers,
+            const std::function<bool()>& stopRequested) {
   const int mode = DistortionModeNeeded(step);
   if (mode >= 0 && State.DistortionMode != mode) {
     window.OperatorClicked(mode == 0 ? Control::Harmonic1 : Control::All1);
   }
   ChooseMicrophone(window, step.microphone);
-  window.OperatorClicked(Control::Button3);
-  figures.recorded = State.SampleCount > 0;
+  std::fill(buffers.powerSum.begin(), buffers.powerSum.end(), 0.0);
+  bool allRecorded = true;
+  int recorded = 0;
+  for (int i = 0; i < step.average && (i == 0 || !stopRequested()); ++i) {
+    window.OperatorClicked(Control::Button3);
+    allRecorded = allRecorded && State.SampleCount > 0;
+    if (step.average > 1 && State.SampleCount > 0) AddLevelPowers(State.SpectrumIm, buffers.powerSum.data());
+    ++recorded;
+  }
+  figures.recorded = allRecorded && recorded == step.average;
   if (figures.recorded) AnalyzeShownSpectrum(figures.analysis);
   figures.toneFrequency = ToneFrequency(window);
   figures.levels = std::span<const Real>(State.SpectrumIm, kLastLevelBin + 1);
+  if (step.average > 1 && figures.recorded) {
+    PowerSumToLevels(buffers.powerSum.data(), step.average, buffers.averaged.data());
+    figures.levels = buffers.averaged;
+    FindPeakIn(buffers.averaged, figures.analysis);
+  }
   figures.sampleCount = State.SampleCount;
   figures.binWidth = State.BinWidth;
+}
+
+// A sweep at the plan's points, as an operator does it by hand: the other
+// channel's output off, the swept channel latched, then for each point its
+// text typed into the channel's frequency edit and "Record" clicked; each
+// point's tone level is measured as the window's sweep measures it.
+void SweepAtPoints(TAudioANC& window, const PlanStep& step, StepFigures& figures, StepBuffers& buffers,
+                   const std::function<bool()>& stopRequested) {
+  const ChannelControlIds& swept = window.ChannelControls(step.sweepChannel);
+  window.SetChecked(window.ChannelControls(step.sweepChannel == 1 ? 2 : 1).latch, false);
+  window.SetChecked(swept.latch, true);
+  ChooseMicrophone(window, step.microphone);
+  buffers.sweep.clear();
+  for (size_t i = 0; i < step.sweepTexts.size() && (i == 0 || !stopRequested()); ++i) {
+    window.SetText(swept.frequencyEdit, step.sweepTexts[i]);
+    window.OperatorClicked(Control::Button3);
+    if (State.SampleCount <= 0) break;
+    const ToneMeasurement tone = MeasureToneLevel(step.sweepFrequencies[i]);
+    if (!tone.measured) break;
+    buffers.sweep.push_back(SweepEntry{step.sweepFrequencies[i], tone.level});
+  }
+  figures.swept = static_cast<int>(buffers.sweep.size());
+  figures.sweepPlanned = static_cast<int>(step.sweepTexts.size());
+  figures.sweep = buffers.sweep;
 }
 
 // The sweep measures on channel 1 unless channel 2 alone is latched: the
@@ -81,6 +147,40 @@ void Sweep(TAudioANC& window, const PlanStep& step, StepFigures& figures) {
   figures.swept = State.SweepResultCount + 1;
   const int entries = std::min(State.SweepResultCount, kSweepEntries - 1) + 1;
   figures.sweep = std::span<const SweepEntry>(State.SweepResults, static_cast<size_t>(std::max(entries, 0)));
+}
+
+// The limits of a mask's curve at one frequency, as a plan writes them.
+std::string LimitsText(const MaskCurvePoint& p, const std::string& unit) {
+  if (p.hasLow && p.hasHigh) {
+    return FormatFixedText(p.low, 0, 2) + " to " + FormatFixedText(p.high, 0, 2) + " " + unit;
+  }
+  if (p.hasHigh) return "at most " + FormatFixedText(p.high, 0, 2) + " " + unit;
+  return "at least " + FormatFixedText(p.low, 0, 2) + " " + unit;
+}
+
+// A mask's whole curve as rows of their own ("level at F Hz (sweep)", with
+// the mask's limits at F), so that statistics see every frequency.
+void AppendMaskCurve(const PlanStep& step, int stepIndex, const PlanExpectation& e,
+                     const StepFigures& figures, std::vector<PlanCheck>& checks) {
+  std::vector<MaskCurvePoint> curve;
+  std::string reason;
+  if (!MaskCurve(e, figures, curve, reason)) return;
+  for (const MaskCurvePoint& p : curve) {
+    PlanCheck c;
+    c.step = step.name;
+    c.stepIndex = stepIndex;
+    c.check = "level at " + CsvNumberText(p.frequency) + " Hz (sweep)";
+    c.hasLow = p.hasLow;
+    c.hasHigh = p.hasHigh;
+    c.low = p.low;
+    c.high = p.high;
+    c.unit = e.pointUnit;
+    c.limits = LimitsText(p, e.pointUnit);
+    c.measured = true;
+    c.value = Shown(p.value);
+    c.pass = (!p.hasLow || c.value >= Shown(p.low)) && (!p.hasHigh || c.value <= Shown(p.high));
+    checks.push_back(c);
+  }
 }
 
 // The check a step's expectation states, not yet measured.
@@ -148,6 +248,7 @@ PlanOutcome RunTestPlan(const TestPlan& plan, TAudioANC& window, std::string_vie
     return stopped;
   };
   bool failed = false;
+  StepBuffers buffers;
   {
     PlanRunScope scope(window, stopRequested);
     for (size_t i = 0; i < plan.steps.size() && !stopRequested(); ++i) {
@@ -157,7 +258,9 @@ PlanOutcome RunTestPlan(const TestPlan& plan, TAudioANC& window, std::string_vie
       for (const PlanChannelSetting& setting : step.settings) ApplySetting(window, setting);
       StepFigures figures;
       if (step.action == PlanStep::Action::Record) {
-        Record(window, step, figures);
+        Record(window, step, figures, buffers, stopRequested);
+      } else if (!step.sweepTexts.empty()) {
+        SweepAtPoints(window, step, figures, buffers, stopRequested);
       } else {
         Sweep(window, step, figures);
       }
@@ -165,10 +268,12 @@ PlanOutcome RunTestPlan(const TestPlan& plan, TAudioANC& window, std::string_vie
       // ended is still checked.
       const bool stopNow = stopRequested();
       if (stopNow && step.action == PlanStep::Action::Sweep) break;
+      if (hooks.stepMeasured) hooks.stepMeasured(index, figures);
       const size_t first = outcome.checks.size();
       for (const PlanExpectation& e : step.expectations) {
         outcome.checks.push_back(Check(step, index, e, figures));
         failed = failed || !outcome.checks.back().pass;
+        if (e.masked) AppendMaskCurve(step, index, e, figures, outcome.checks);
       }
       outcome.stepsRun = index + 1;
       if (hooks.stepFinished) hooks.stepFinished(outcome, first);

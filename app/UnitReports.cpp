@@ -1,27 +1,19 @@
 #include "app/UnitReports.h"
 
-#include "app/WindowPlots.h"
-#include "core/MeasurementState.h"
-#include "dsp/Analysis.h"
 #include "report/UnitReport.h"
 
-void UnitReportCapture::StepFinished(const PlanOutcome& soFar) {
-  const int index = soFar.stepsRun - 1;
-  if (index < 0 || static_cast<size_t>(index) >= steps_.size()) return;
-  StepCapture& step = steps_[static_cast<size_t>(index)];
+void UnitReportCapture::StepMeasured(int stepIndex, const StepFigures& figures) {
+  if (stepIndex < 0 || static_cast<size_t>(stepIndex) >= steps_.size()) return;
+  StepCapture& step = steps_[static_cast<size_t>(stepIndex)];
   step = StepCapture{};
   step.reached = true;
-  if (State.SampleCount > 0) {
-    step.levels.assign(State.SpectrumIm, State.SpectrumIm + kLastLevelBin + 1);
-    step.binWidth = State.BinWidth;
-    SpectrumAnalysis analysis;
-    AnalyzeShownSpectrum(analysis);
-    step.peakFrequency = analysis.peakBin * State.BinWidth;
-    step.peakLevel = analysis.peakLevel;
+  if (figures.recorded) {
+    step.levels.assign(figures.levels.begin(), figures.levels.end());
+    step.binWidth = figures.binWidth;
+    step.peakFrequency = figures.analysis.peakBin * figures.binWidth;
+    step.peakLevel = figures.analysis.peakLevel;
   }
-  const int entries = std::min(State.SweepResultCount, kSweepEntries - 1) + 1;
-  for (int i = 0; i < entries; ++i) {
-    const SweepEntry& entry = State.SweepResults[i];
+  for (const SweepEntry& entry : figures.sweep) {
     if (entry.Frequency < 0) break;
     if (entry.Frequency > 0) step.sweep.push_back({entry.Frequency, entry.Level});
   }

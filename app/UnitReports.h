@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "plan/PlanChecks.h"
 #include "plan/PlanResults.h"
 #include "plan/TestPlan.h"
 #include "report/PlanUnitReport.h"
@@ -14,9 +15,9 @@
 class UnitReportCapture {
  public:
   explicit UnitReportCapture(size_t stepCount) : steps_(stepCount) {}
-  // For PlanRunHooks::stepFinished: copies the step's spectrum and peak, or
-  // its sweep entries, from the window's state.
-  void StepFinished(const PlanOutcome& soFar);
+  // For PlanRunHooks::stepMeasured: copies the step's spectrum and peak, or
+  // its sweep entries.
+  void StepMeasured(int stepIndex, const StepFigures& figures);
   const std::vector<StepCapture>& Steps() const { return steps_; }
 
  private:

@@ -12,6 +12,12 @@ bool Invisible(uint32_t c) {
          (c >= 0xE0000 && c <= 0xE0FFF);
 }
 
+}  // namespace
+
+bool ShowsAsNothing(uint32_t code) { return Invisible(code); }
+
+namespace {
+
 size_t CharColumns(uint32_t code) {
   if ((code >= 0x0300 && code <= 0x036F) || code == 0x200B) return 0;  // combining marks, zero width space
   const bool wide = (code >= 0x1100 && code <= 0x115F) || (code >= 0x2E80 && code <= 0xA4CF) ||

@@ -21,6 +21,11 @@ struct Utf8Char {
 };
 Utf8Char NextUtf8Char(std::string_view text, size_t at);
 
+// Whether a code point shows as nothing, or as a blank that is not one:
+// format characters (the bidirectional controls among them), zero-width and
+// odd-width spaces, the byte order mark.
+bool ShowsAsNothing(uint32_t code);
+
 // The columns a UTF-8 text takes in a fixed-pitch font: one per character,
 // two for the wide characters of East Asian scripts, none for combining
 // marks; a byte that starts no valid character takes one (it shows as a

@@ -6,6 +6,7 @@
 #include "core/CsvText.h"
 #include "core/Numbers.h"
 #include "core/TextRules.h"
+#include "dsp/PortableMath.h"
 #include "dsp/ToneMeasurement.h"
 #include "plan/PlanText.h"
 #include "stimulus/ChannelControls.h"
@@ -82,14 +83,6 @@ bool RangeLimits(std::string_view text, PlanExpectation& e, std::string& error) 
   return false;
 }
 
-bool IsSweepFrequency(double frequency) {
-  for (int i = 1; i <= kPresetCount; ++i) {
-    int16_t index = static_cast<int16_t>(i);
-    if (ReadRealText(PresetFrequencyText(index)).value == frequency) return true;
-  }
-  return false;
-}
-
 // "within <dB> dB of <frequency> Hz": the limits are -within and +within
 // around the level at the reference frequency, a sweep frequency.
 bool WithinOfLimits(std::string_view text, PlanExpectation& e, std::string& error) {
@@ -118,10 +111,7 @@ bool WithinOfLimits(std::string_view text, PlanExpectation& e, std::string& erro
     return false;
   }
   if (!ReadPlanNumber(words.word[4], e.frequency, error)) return false;
-  if (!IsSweepFrequency(e.frequency)) {
-    error = std::string(words.word[4]) + " Hz is not a sweep frequency";
-    return false;
-  }
+  e.hasReference = true;
   e.hasLow = e.hasHigh = true;
   e.low = -within;
   e.high = within;
@@ -129,13 +119,53 @@ bool WithinOfLimits(std::string_view text, PlanExpectation& e, std::string& erro
   return true;
 }
 
+// A mask's own line holds nothing after the colon: its points follow, each
+// on a line of its own (read by the plan reader with RangeLimits). Its
+// figure is the worst margin, which must not be negative.
+bool MaskLimits(std::string_view text, PlanExpectation& e, std::string& error) {
+  if (!text.empty()) {
+    error = "the mask's points follow on lines of their own, indented under \"expect " + e.check +
+            ":\"; nothing after the colon";
+    return false;
+  }
+  e.masked = true;
+  e.hasReference = e.kind->takesFrequency;
+  e.pointUnit = e.hasReference ? "dB" : "dB SPL";
+  e.hasLow = true;
+  e.low = 0;
+  e.limits = "margin at least 0 dB";
+  return true;
+}
+
 // ---------------------------------------------------------------- refusals
 
 std::string Measurable(const PlanExpectation&, const PlanTones&) { return {}; }
 
+// Highest frequency a tone is measured at: 2 bins below the spectrum's top,
+// where a tone's main lobe and its mirror image about bin 4096 overlap (the
+// converters pass nothing from 12000 Hz up, so a tone there is not heard).
+constexpr double kHighestToneHz = kHighestHarmonicBin * kBinWidthHz;
+
+std::string ShownHz(double frequency) { return Hz(std::round(frequency * 100) / 100); }
+
+// A check that follows the latched tones cannot follow one that lies at or
+// above kHighestToneHz: its figures would be another tone's, a harmonic's or
+// the noise's.
+std::string LatchedTonesBelowTheTop(const PlanExpectation& e, const PlanTones& tones) {
+  for (int ch = 0; ch < 2; ++ch) {
+    if (tones.latch[ch] == PlanTones::Latch::On && tones.frequency[ch] >= kHighestToneHz) {
+      return e.check + " cannot follow " + ChannelName(ch) + "'s tone at " + Hz(tones.frequency[ch]) +
+             ": tones are measured below " + ShownHz(kHighestToneHz) +
+             " (2 bins below the spectrum's top)";
+    }
+  }
+  return {};
+}
+
 // The peak search starts at bin 100 (293 Hz): a latched tone below it is
 // never the peak, whose figures would then be another tone's or a harmonic's.
 std::string PeakSeesTheTones(const PlanExpectation& e, const PlanTones& tones) {
+  if (std::string refusal = LatchedTonesBelowTheTop(e, tones); !refusal.empty()) return refusal;
   for (int ch = 0; ch < 2; ++ch) {
     if (tones.latch[ch] == PlanTones::Latch::On && BinOf(tones.frequency[ch]) < kPeakFirstBin) {
       return e.check + " cannot see " + ChannelName(ch) + "'s tone at " + Hz(tones.frequency[ch]) +
@@ -152,15 +182,24 @@ std::string LevelInSpectrum(const PlanExpectation& e, const PlanTones&) {
   return {};
 }
 
+// A tone level at a latched tone (within the bins the tone search covers)
+// follows that tone, so the tone must lie below kHighestToneHz.
+std::string ToneLevelOfAToneBelowTheTop(const PlanExpectation& e, const PlanTones& tones) {
+  if (std::string refusal = LevelInSpectrum(e, tones); !refusal.empty()) return refusal;
+  for (int ch = 0; ch < 2; ++ch) {
+    if (tones.latch[ch] == PlanTones::Latch::On &&
+        std::abs(BinOf(tones.frequency[ch]) - BinOf(e.frequency)) <= kToneSearchBins) {
+      return LatchedTonesBelowTheTop(e, tones);
+    }
+  }
+  return {};
+}
+
 // A distortion figure needs a latched tone within the spectrum.
 std::string DistortionOfATone(const PlanExpectation& e, const PlanTones& tones) {
   double frequency = 0;
   if (!DistortionTone(tones, frequency)) return e.check + " needs a latched channel";
-  if (BinOf(frequency) > kLastLevelBin) {
-    return e.check + " of a tone at " + Hz(frequency) + " above the spectrum's top (" +
-           Hz(kSpectrumTopHz) + ")";
-  }
-  return {};
+  return LatchedTonesBelowTheTop(e, tones);
 }
 
 // THD also needs a second harmonic where harmonics are measured (below
@@ -183,6 +222,48 @@ std::string HarmonicsOfATone(const PlanExpectation& e, const PlanTones& tones) {
 bool Recorded(const StepFigures& figures, std::string& reason) {
   if (!figures.recorded) reason = "no data";
   return figures.recorded;
+}
+
+// How far the tone's level must stand above the noise around it for a
+// distortion figure to be one: below that the figure would be the noise's,
+// or nothing at all (a dead microphone reads 0 % THD).
+constexpr double kToneAboveNoiseDb = 20;
+// The mean of a noise bin's power is its median's 1/ln 2: 1.59 dB above it.
+constexpr double kNoiseMeanAboveMedianDb = 1.5917600346881504;
+// The floor is taken as at least 0 dB SPL: a recording with no noise at all
+// (a dead input whose words are only the rounding of a leak, which the
+// simulated module gives with its gain and noise at their lowest) has no
+// floor to compare with, and a tone below 20 dB SPL is no tone to judge a
+// distortion limit on.
+constexpr double kLowestNoiseFloorDb = 0;
+
+// Whether the recording holds the tone the distortion readout follows: its
+// level at least kToneAboveNoiseDb above the mean noise per bin (at least
+// kLowestNoiseFloorDb), estimated
+// as the median level of the bins beside the THD+N notch (kThdNoiseNotchBins
+// + 1 to 2 kThdNoiseNotchBins bins either side, within the spectrum).
+bool ToneFound(const StepFigures& f, std::string& reason) {
+  if (!Recorded(f, reason)) return false;
+  reason = "no tone";
+  if (f.levels.size() <= kLastLevelBin || f.binWidth <= 0) return false;
+  const ToneMeasurement tone =
+      ToneLevelInSpectrum(f.levels.data(), f.sampleCount, f.binWidth, f.toneFrequency);
+  if (!tone.measured) return false;
+  const int centre = RoundToInt32(tone.frequency / f.binWidth);
+  Real beside[2 * kThdNoiseNotchBins];
+  size_t count = 0;
+  for (int d = kThdNoiseNotchBins + 1; d <= 2 * kThdNoiseNotchBins; ++d) {
+    for (int bin : {centre - d, centre + d}) {
+      if (bin >= 0 && bin <= kLastLevelBin) beside[count++] = f.levels[static_cast<size_t>(bin)];
+    }
+  }
+  if (count == 0) return false;
+  Real* middle = beside + count / 2;
+  std::nth_element(beside, middle, beside + count);
+  const double floor = std::max(*middle + kNoiseMeanAboveMedianDb, kLowestNoiseFloorDb);
+  if (!(tone.level - floor >= kToneAboveNoiseDb)) return false;
+  reason.clear();
+  return true;
 }
 
 bool PeakFrequency(const PlanExpectation&, const StepFigures& f, double& value,
@@ -232,7 +313,7 @@ bool ToneLevel(const PlanExpectation& e, const StepFigures& f, double& value, st
 // of the tone's rounded bin as the readout reads them.
 bool HarmonicDistortion(const PlanExpectation&, const StepFigures& f, double& value,
                         std::string& reason) {
-  if (!Recorded(f, reason)) return false;
+  if (!ToneFound(f, reason)) return false;
   const DistortionMeasurement d =
       f.levels.size() > kLastLevelBin
           ? HarmonicDistortionInSpectrum(f.levels.data(), f.sampleCount, f.binWidth,
@@ -246,9 +327,24 @@ bool HarmonicDistortion(const PlanExpectation&, const StepFigures& f, double& va
   return true;
 }
 
+// THD+N of the tone the distortion readout follows: everything but the tone
+// from 20 Hz to the spectrum's top, relative to the tone.
+bool ThdPlusNoise(const PlanExpectation&, const StepFigures& f, double& value,
+                  std::string& reason) {
+  if (!ToneFound(f, reason)) return false;
+  const ThdPlusNoiseMeasurement d =
+      ThdPlusNoiseInSpectrum(f.levels.data(), f.sampleCount, f.binWidth, f.toneFrequency);
+  if (!d.measured) {
+    reason = "no distortion figure";
+    return false;
+  }
+  value = d.percent;
+  return true;
+}
+
 // The window's distortion readout in the mode the row names (TDC).
 bool Distortion(const PlanExpectation&, const StepFigures& f, double& value, std::string& reason) {
-  if (!Recorded(f, reason)) return false;
+  if (!ToneFound(f, reason)) return false;
   if (!f.analysis.hasDistortionLine || f.analysis.distortionCount == 0) {
     reason = "no distortion figure";
     return false;
@@ -266,7 +362,7 @@ bool TimePeak(const PlanExpectation&, const StepFigures& f, double& value, std::
 // The sweep's tone level furthest from the reference frequency's, signed
 // (the first one on ties); only when every sweep frequency was measured.
 bool Response(const PlanExpectation& e, const StepFigures& f, double& value, std::string& reason) {
-  if (f.swept < kSweepSteps) {
+  if (f.swept < f.sweepPlanned) {
     reason = "no data";
     return false;
   }
@@ -288,6 +384,47 @@ bool Response(const PlanExpectation& e, const StepFigures& f, double& value, std
   return true;
 }
 
+// The limit at `frequency` between two mask points: linear in dB over the
+// logarithm of frequency; only where both points state it (or at a point).
+bool MaskLimitAt(const PlanMaskPoint& a, const PlanMaskPoint& b, double frequency, bool PlanMaskPoint::*has,
+                 double PlanMaskPoint::*limit, double& value) {
+  if (frequency == a.frequency && a.*has) {
+    value = a.*limit;
+    return true;
+  }
+  if (frequency == b.frequency && b.*has) {
+    value = b.*limit;
+    return true;
+  }
+  if (!(a.*has && b.*has)) return false;
+  const double t = PortableLog(frequency / a.frequency) / PortableLog(b.frequency / a.frequency);
+  value = a.*limit + t * (b.*limit - a.*limit);
+  return true;
+}
+
+// The worst margin over the mask's curve (negative outside), with the
+// frequency where it occurs as the reason shown beside the verdict.
+bool MaskMargin(const PlanExpectation& e, const StepFigures& f, double& value, std::string& reason) {
+  std::vector<MaskCurvePoint> curve;
+  if (!MaskCurve(e, f, curve, reason)) return false;
+  bool first = true;
+  for (const MaskCurvePoint& p : curve) {
+    double margin = HUGE_VAL;
+    if (p.hasLow) margin = std::min(margin, p.value - p.low);
+    if (p.hasHigh) margin = std::min(margin, p.high - p.value);
+    if (first || margin < value) {
+      value = margin;
+      reason = "worst at " + Hz(p.frequency);
+    }
+    first = false;
+  }
+  if (first) {
+    reason = "no sweep frequency within the mask";
+    return false;
+  }
+  return true;
+}
+
 using Action = PlanStep::Action;
 constexpr PlanCheckKind kKinds[] = {
     // words, takes a frequency, unit, limits, follows, distortion mode, follows the tones,
@@ -298,9 +435,11 @@ constexpr PlanCheckKind kKinds[] = {
      PeakLevel, PlanPicture::PeakLevel},
     {"level at", true, "dB SPL", RangeLimits, Action::Record, -1, false, LevelInSpectrum, LevelAt,
      PlanPicture::LevelAtFrequency},
-    {"tone level at", true, "dB SPL", RangeLimits, Action::Record, -1, false, LevelInSpectrum,
+    {"tone level at", true, "dB SPL", RangeLimits, Action::Record, -1, false, ToneLevelOfAToneBelowTheTop,
      ToneLevel, PlanPicture::LevelAtFrequency},
     {"thd", false, "%", RangeLimits, Action::Record, 0, true, HarmonicsOfATone, HarmonicDistortion,
+     PlanPicture::None},
+    {"thd+n", false, "%", RangeLimits, Action::Record, -1, true, DistortionOfATone, ThdPlusNoise,
      PlanPicture::None},
     {"tdc", false, "%", RangeLimits, Action::Record, 1, true, DistortionOfATone, Distortion,
      PlanPicture::None},
@@ -308,11 +447,54 @@ constexpr PlanCheckKind kKinds[] = {
      PlanPicture::None},
     {"response", false, "dB", WithinOfLimits, Action::Sweep, -1, false, Measurable, Response,
      PlanPicture::SweepRelative},
+    {"response mask of", true, "dB", MaskLimits, Action::Sweep, -1, false, Measurable, MaskMargin,
+     PlanPicture::SweepMask},
+    {"level mask", false, "dB", MaskLimits, Action::Sweep, -1, false, Measurable, MaskMargin,
+     PlanPicture::SweepMask},
 };
 
 }  // namespace
 
 std::span<const PlanCheckKind> PlanCheckKinds() { return kKinds; }
+
+double HighestToneFrequency() { return kHighestToneHz; }
+
+bool ReadRangeLimits(std::string_view text, PlanExpectation& e, std::string& error) {
+  return RangeLimits(text, e, error);
+}
+
+bool MaskCurve(const PlanExpectation& e, const StepFigures& f, std::vector<MaskCurvePoint>& curve,
+               std::string& reason) {
+  curve.clear();
+  if (f.swept < f.sweepPlanned || e.mask.size() < 2) {
+    reason = "no data";
+    return false;
+  }
+  double reference = 0;
+  if (e.hasReference) {
+    const auto at = std::find_if(f.sweep.begin(), f.sweep.end(),
+                                 [&](const SweepEntry& entry) { return entry.Frequency == e.frequency; });
+    if (at == f.sweep.end()) {
+      reason = "no reference";
+      return false;
+    }
+    reference = at->Level;
+  }
+  for (const SweepEntry& entry : f.sweep) {
+    const double frequency = entry.Frequency;
+    if (frequency < e.mask.front().frequency || frequency > e.mask.back().frequency) continue;
+    size_t i = 0;
+    while (i + 2 < e.mask.size() && frequency > e.mask[i + 1].frequency) ++i;
+    MaskCurvePoint p;
+    p.frequency = frequency;
+    p.value = entry.Level - reference;
+    p.hasLow = MaskLimitAt(e.mask[i], e.mask[i + 1], frequency, &PlanMaskPoint::hasLow, &PlanMaskPoint::low, p.low);
+    p.hasHigh =
+        MaskLimitAt(e.mask[i], e.mask[i + 1], frequency, &PlanMaskPoint::hasHigh, &PlanMaskPoint::high, p.high);
+    curve.push_back(p);
+  }
+  return true;
+}
 
 const PlanCheckKind* FindCheckKind(std::string_view words) {
   for (const PlanCheckKind& kind : kKinds) {

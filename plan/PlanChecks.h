@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/MeasurementState.h"
 #include "dsp/Analysis.h"
@@ -34,6 +35,7 @@ struct StepFigures {
   int32_t sampleCount = 0;
   double binWidth = 0;
   int swept = 0;
+  int sweepPlanned = 11;  // the window's own sweep: its eleven frequencies
   std::span<const SweepEntry> sweep;
 };
 
@@ -51,8 +53,8 @@ struct PlanTones {
 // Where a check is drawn on its step's picture in a unit report: its limits
 // as levels at a frequency (the check's own, or the peak's), as the peak's
 // frequency range, or as the band around a sweep's curve relative to its
-// reference; or nowhere.
-enum class PlanPicture { None, LevelAtFrequency, PeakFrequency, PeakLevel, SweepRelative };
+// reference, or as a mask's limit curve around it; or nowhere.
+enum class PlanPicture { None, LevelAtFrequency, PeakFrequency, PeakLevel, SweepRelative, SweepMask };
 
 struct PlanCheckKind {
   // The words after "expect"; with `takesFrequency` they are followed by
@@ -80,6 +82,29 @@ struct PlanCheckKind {
                   std::string& reason);
   PlanPicture picture;
 };
+
+// Highest frequency a tone is measured at (11994.14 Hz): 2 bins below the
+// spectrum's top, where a tone's main lobe overlaps its mirror image.
+double HighestToneFrequency();
+
+// "<low> to <high> UNIT", "at most <high> UNIT" or "at least <low> UNIT",
+// UNIT being e.unit: into e's limits; false with the message.
+bool ReadRangeLimits(std::string_view text, PlanExpectation& e, std::string& error);
+
+// A limit mask's curve: every sweep frequency within the mask's range, its
+// figure (the level, or the level relative to the reference for a response
+// mask) and the mask's limits there, interpolated linearly in dB over the
+// logarithm of frequency between the points (a limit only one of the two
+// points has holds at that point alone).
+struct MaskCurvePoint {
+  double frequency = 0;
+  double value = 0;
+  bool hasLow = false, hasHigh = false;
+  double low = 0, high = 0;
+};
+// False with the reason when the sweep did not end or has no reference.
+bool MaskCurve(const PlanExpectation& e, const StepFigures& figures, std::vector<MaskCurvePoint>& curve,
+               std::string& reason);
 
 // Every kind, in the order the README lists them.
 std::span<const PlanCheckKind> PlanCheckKinds();

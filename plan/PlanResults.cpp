@@ -83,7 +83,7 @@ std::vector<std::string> PlanStepLines(const PlanOutcome& outcome, size_t first)
     if (measured.front() != ' ') line += ' ';
     line += measured;
     line += "  " + c.limits + "  " + (c.pass ? "PASS" : "FAIL");
-    if (!c.measured && !c.reason.empty()) line += " (" + c.reason + ")";
+    if (!c.reason.empty()) line += " (" + c.reason + ")";
     lines.push_back(std::move(line));
   }
   return lines;

@@ -2,12 +2,15 @@
 
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 
 #include "core/CsvText.h"
 #include "core/DeviceConnection.h"
 #include "core/FileStore.h"
 #include "core/ShownText.h"
+#include "core/Numbers.h"
 #include "core/TextRules.h"
+#include "dsp/PortableMath.h"
 #include "plan/PlanChecks.h"
 #include "plan/PlanText.h"
 #include "stimulus/ChannelControls.h"
@@ -39,7 +42,10 @@ class Parser {
       if (content.size() > kMaxPlanLineBytes) {
         return Fail("line longer than " + std::to_string(kMaxPlanLineBytes) + " bytes");
       }
-      if (!CheckCharacters(content) || !Statement(TrimPlanText(content))) return false;
+      if (!CheckCharacters(content)) return false;
+      const std::string_view statement = TrimPlanText(content);
+      indent_ = IndentColumns(content.substr(0, statement.empty() ? 0 : statement.data() - content.data()));
+      if (!Statement(statement)) return false;
     }
     lastLine_ = line;
     return Finish();
@@ -50,6 +56,13 @@ class Parser {
     error_.line = line_;
     error_.message = std::move(message);
     return false;
+  }
+
+  // Columns of a line's leading blanks, a tab to the next multiple of 8.
+  static size_t IndentColumns(std::string_view blanks) {
+    size_t columns = 0;
+    for (char c : blanks) columns = c == '\t' ? (columns / 8 + 1) * 8 : columns + 1;
+    return columns;
   }
 
   bool CheckCharacters(std::string_view s) {
@@ -68,6 +81,8 @@ class Parser {
 
   bool Statement(std::string_view s) {
     if (s.empty() || s.front() == '#') return true;
+    if (mask_ && indent_ > maskIndent_) return MaskPoint(s);
+    if (!CloseMask()) return false;
     const size_t colon = s.find(':');
     if (colon == std::string_view::npos) return Fail("unknown statement " + QuotedPlanText(s) + " (no \":\")");
     const std::string_view head = TrimPlanText(s.substr(0, colon));
@@ -91,7 +106,33 @@ class Parser {
       return Fail("\"plan:\" must come once, before the first step");
     }
     if (name.empty()) return Fail("the plan needs a name after \"plan:\"");
+    if (!VisibleName("plan", name)) return false;
     plan_.name = name;
+    return true;
+  }
+
+  // A name is shown in lists, logs and reports: it must show something, and
+  // it may not hold a bidirectional control, which would reorder what
+  // follows it on the line (another column, the verdict).
+  bool VisibleName(const char* what, std::string_view name) {
+    bool shows = false;
+    std::string nothing;
+    for (size_t i = 0; i < name.size();) {
+      const Utf8Char c = NextUtf8Char(name, i);
+      if ((c.code >= 0x202A && c.code <= 0x202E) || (c.code >= 0x2066 && c.code <= 0x2069)) {
+        return Fail(std::string("the ") + what + "'s name holds the bidirectional control " +
+                    QuotedPlanText(name.substr(i, c.length)));
+      }
+      if (!ShowsAsNothing(c.code) && !IsPlanBlank(name[i])) {
+        shows = true;
+      } else if (!IsPlanBlank(name[i]) && nothing.find(name.substr(i, c.length)) == std::string::npos) {
+        nothing += name.substr(i, c.length);
+      }
+      i += c.length;
+    }
+    if (!shows) {
+      return Fail(std::string("the ") + what + "'s name shows as nothing: only " + QuotedPlanText(nothing));
+    }
     return true;
   }
 
@@ -134,6 +175,7 @@ class Parser {
     if (plan_.name.empty()) return Fail("\"plan:\" must come before the first step");
     if (!EndStep()) return false;
     if (name.empty()) return Fail("the step needs a name after \"step:\"");
+    if (!VisibleName("step", name)) return false;
     PlanStep step;
     step.line = line_;
     step.name = name;
@@ -151,6 +193,7 @@ class Parser {
   }
 
   bool Finish() {
+    if (!CloseMask()) return false;
     line_ = lastLine_ > 0 ? lastLine_ : 1;
     if (plan_.steps.empty()) return Fail("the plan has no steps");
     if (!EndStep()) return false;
@@ -263,7 +306,31 @@ class Parser {
     if (!StartAction("record:")) return false;
     PlanStep& step = plan_.steps.back();
     step.action = PlanStep::Action::Record;
-    return Microphone(rest, step.microphone);
+    const size_t comma = rest.find(',');
+    if (!Microphone(TrimPlanText(rest.substr(0, comma)), step.microphone)) return false;
+    return comma == std::string_view::npos || Average(TrimPlanText(rest.substr(comma + 1)), step);
+  }
+
+  // "average N": N recordings, N a whole number from 1 to kMaxPlanAverage.
+  bool Average(std::string_view text, PlanStep& step) {
+    PlanWords words;
+    if (!SplitPlanWords(text, words) || words.count != 2 || words.word[0] != "average") {
+      return Fail("expected \"record: mic1, average <count>\", not " + QuotedPlanText(text));
+    }
+    int count = 0;
+    for (char c : words.word[1]) {
+      if (c < '0' || c > '9' || count > kMaxPlanAverage) {
+        count = 0;
+        break;
+      }
+      count = count * 10 + (c - '0');
+    }
+    if (count < 1 || count > kMaxPlanAverage) {
+      return Fail("the average must be a whole number of recordings from 1 to " +
+                  std::to_string(kMaxPlanAverage) + ", not " + QuotedPlanText(words.word[1]));
+    }
+    step.average = count;
+    return true;
   }
 
   bool Sweep(std::string_view rest) {
@@ -281,7 +348,119 @@ class Parser {
     // and, for channel 2, latches it; the sweep puts back what it changed.
     tones_.latch[step.sweepChannel == 1 ? 1 : 0] = PlanTones::Latch::Off;
     if (step.sweepChannel == 2) tones_.latch[1] = PlanTones::Latch::On;
-    return Microphone(TrimPlanText(rest.substr(comma + 1)), step.microphone);
+    const std::string_view after = rest.substr(comma + 1);
+    const size_t second = after.find(',');
+    if (!Microphone(TrimPlanText(after.substr(0, second)), step.microphone)) return false;
+    if (second == std::string_view::npos) {
+      for (int16_t i = 1; i <= kPresetCount; ++i) {
+        int16_t index = i;
+        step.sweepFrequencies.push_back(ReadRealText(PresetFrequencyText(index)).value);
+      }
+      return true;
+    }
+    return SweepPoints(TrimPlanText(after.substr(second + 1)), step);
+  }
+
+  // The points a plan chooses: "START to END Hz, 1/N octave" or
+  // "at F1, F2, ... Hz", each written as an operator types it (at most 2
+  // decimals), from 250 Hz up, below the highest tone measured, rising, at
+  // most kMaxPlanSweepPoints. The runner latches the swept channel, so it
+  // plays the last point afterwards.
+  bool SweepPoints(std::string_view spec, PlanStep& step) {
+    std::vector<double> points;
+    if (spec.substr(0, 3) == "at " || spec.substr(0, 3) == "at\t") {
+      if (!ListedPoints(TrimPlanText(spec.substr(3)), points)) return false;
+    } else if (!OctavePoints(spec, points)) {
+      return false;
+    }
+    for (size_t i = 0; i < points.size(); ++i) {
+      const std::string text = PointText(points[i]);
+      const double value = ReadRealText(text).value;
+      if (value < kLowestFrequency) return Fail("sweep point " + text + " Hz is below 250 Hz");
+      if (value >= HighestToneFrequency()) {
+        return Fail("sweep point " + text + " Hz is not below " + CsvNumberText(std::round(HighestToneFrequency() * 100) / 100) +
+                    " Hz, 2 bins below the spectrum's top, where tones are measured");
+      }
+      if (!step.sweepFrequencies.empty() && value <= step.sweepFrequencies.back()) {
+        return Fail("sweep points must rise: " + text + " Hz follows " +
+                    CsvNumberText(step.sweepFrequencies.back()) + " Hz");
+      }
+      step.sweepTexts.push_back(text);
+      step.sweepFrequencies.push_back(value);
+    }
+    if (points.size() > static_cast<size_t>(kMaxPlanSweepPoints)) {
+      return Fail("the sweep has more than " + std::to_string(kMaxPlanSweepPoints) + " points");
+    }
+    const int ch = step.sweepChannel - 1;
+    tones_.latch[ch] = PlanTones::Latch::On;
+    tones_.frequencyKnown[ch] = true;
+    tones_.frequency[ch] = step.sweepFrequencies.back();
+    return true;
+  }
+
+  // A point as typed: 2 decimals at most, no trailing zeros.
+  static std::string PointText(double value) {
+    std::string text = FormatFixedText(value, 0, 2);
+    if (text.find('.') != std::string::npos) {
+      while (text.back() == '0') text.pop_back();
+      if (text.back() == '.') text.pop_back();
+    }
+    return text;
+  }
+
+  bool ListedPoints(std::string_view list, std::vector<double>& points) {
+    if (list.size() < 3 || list.substr(list.size() - 2) != "Hz" || !IsPlanBlank(list[list.size() - 3])) {
+      return Fail("expected \"at <frequency>, <frequency>, ... Hz\"");
+    }
+    list = TrimPlanText(list.substr(0, list.size() - 2));
+    size_t start = 0;
+    while (start <= list.size()) {
+      size_t comma = list.find(',', start);
+      if (comma == std::string_view::npos) comma = list.size();
+      double value;
+      if (!Number(TrimPlanText(list.substr(start, comma - start)), value)) return false;
+      points.push_back(value);
+      if (points.size() > static_cast<size_t>(kMaxPlanSweepPoints)) break;
+      start = comma + 1;
+    }
+    return true;
+  }
+
+  // START x 2^(k/N) from k = 0 while below END, then END.
+  bool OctavePoints(std::string_view spec, std::vector<double>& points) {
+    const size_t comma = spec.find(',');
+    PlanWords range, step;
+    if (comma == std::string_view::npos || !SplitPlanWords(spec.substr(0, comma), range) ||
+        !SplitPlanWords(spec.substr(comma + 1), step) || range.count != 4 || range.word[1] != "to" ||
+        range.word[3] != "Hz" || step.count != 2 || step.word[1] != "octave") {
+      return Fail("expected \"<start> to <end> Hz, 1/<n> octave\" or \"at <frequency>, ... Hz\" "
+                  "after the microphone");
+    }
+    double start, end;
+    if (!Number(range.word[0], start) || !Number(range.word[2], end)) return false;
+    if (!(start < end)) {
+      return Fail("the sweep's start " + CsvNumberText(start) + " Hz is not below its end " +
+                  CsvNumberText(end) + " Hz");
+    }
+    int n = 0;
+    const std::string_view fraction = step.word[0];
+    if (fraction == "1") {
+      n = 1;
+    } else if (fraction.substr(0, 2) == "1/" && fraction.size() <= 4) {
+      for (char c : fraction.substr(2)) n = c >= '0' && c <= '9' ? n * 10 + (c - '0') : -1;
+    }
+    if (n < 1 || n > 96) {
+      return Fail("the sweep's step must be \"1 octave\" or \"1/<n> octave\" with n from 1 to 96, not " +
+                  QuotedPlanText(fraction));
+    }
+    if (start < kLowestFrequency) return Fail("sweep point " + CsvNumberText(start) + " Hz is below 250 Hz");
+    for (int k = 0; points.size() <= static_cast<size_t>(kMaxPlanSweepPoints); ++k) {
+      const double point = ReadRealText(PointText(start * PortableExp(k * std::numbers::ln2 / n))).value;
+      if (!(point < end)) break;
+      points.push_back(point);
+    }
+    points.push_back(end);
+    return true;
   }
 
   // A number by the real text rule, finite.
@@ -328,10 +507,15 @@ class Parser {
     const bool sweeps = step->action == PlanStep::Action::Sweep;
     if ((kind->follows == PlanStep::Action::Sweep) != sweeps) {
       if (!sweeps) return Fail("\"" + std::string(kind->words) + "\" needs a \"sweep:\" step");
-      std::string sweepKinds;  // the kinds a sweep step can expect, from their rows
+      std::vector<std::string> names;  // the kinds a sweep step can expect, from their rows
       for (const PlanCheckKind& k : PlanCheckKinds()) {
-        if (k.follows != PlanStep::Action::Sweep) continue;
-        sweepKinds += (sweepKinds.empty() ? "\"" : " or \"") + std::string(k.words) + "\"";
+        if (k.follows == PlanStep::Action::Sweep) {
+          names.push_back("\"" + std::string(k.words) + (k.takesFrequency ? " F Hz\"" : "\""));
+        }
+      }
+      std::string sweepKinds;
+      for (size_t i = 0; i < names.size(); ++i) {
+        sweepKinds += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
       }
       return Fail("a sweep step can only expect " + sweepKinds);
     }
@@ -343,11 +527,75 @@ class Parser {
     }
     std::string message;
     if (!kind->readLimits(rest, e, message)) return Fail(std::move(message));
+    if (e.hasReference && !SweptAt(*step, e.frequency)) {
+      return Fail(CsvNumberText(e.frequency) + " Hz is not a sweep frequency");
+    }
     if (kind->followsTones && !TonesStated(*kind)) return false;
     const std::string unmeasurable = kind->unmeasurable(e, tones_);
     if (!unmeasurable.empty()) return Fail(unmeasurable);
     step->expectations.push_back(std::move(e));
+    if (step->expectations.back().masked) {
+      mask_ = &step->expectations.back();
+      maskIndent_ = indent_;
+    }
     return true;
+  }
+
+  static bool SweptAt(const PlanStep& step, double frequency) {
+    for (double f : step.sweepFrequencies) {
+      if (f == frequency) return true;
+    }
+    return false;
+  }
+
+  // "<frequency> Hz: LIMITS", indented under a mask's "expect" line.
+  bool MaskPoint(std::string_view s) {
+    const size_t colon = s.find(':');
+    PlanWords head;
+    if (colon == std::string_view::npos || !SplitPlanWords(s.substr(0, colon), head) || head.count != 2 ||
+        head.word[1] != "Hz") {
+      return Fail("expected a mask point \"<frequency> Hz: <limits>\", not " + QuotedPlanText(s));
+    }
+    PlanMaskPoint point;
+    point.line = line_;
+    if (!Number(head.word[0], point.frequency)) return false;
+    if (!mask_->mask.empty() && point.frequency <= mask_->mask.back().frequency) {
+      return Fail("mask points must rise in frequency: " + CsvNumberText(point.frequency) + " Hz follows " +
+                  CsvNumberText(mask_->mask.back().frequency) + " Hz");
+    }
+    PlanExpectation limits;
+    limits.unit = mask_->pointUnit;
+    std::string message;
+    if (!ReadRangeLimits(TrimPlanText(s.substr(colon + 1)), limits, message)) return Fail(std::move(message));
+    point.hasLow = limits.hasLow;
+    point.hasHigh = limits.hasHigh;
+    point.low = limits.low;
+    point.high = limits.high;
+    mask_->mask.push_back(point);
+    return true;
+  }
+
+  // A mask ends at the next statement that is not one of its points: it
+  // needs two points, and a sweep frequency within them.
+  bool CloseMask() {
+    if (!mask_) return true;
+    PlanExpectation& mask = *mask_;
+    mask_ = nullptr;
+    const PlanStep& step = plan_.steps.back();
+    if (mask.mask.size() < 2) {
+      error_.line = mask.line;
+      error_.message = "the mask \"" + mask.check + "\" needs at least two points, each \"<frequency> Hz: "
+                       "<limits>\" on a line of its own, indented under it";
+      return false;
+    }
+    for (double f : step.sweepFrequencies) {
+      if (f >= mask.mask.front().frequency && f <= mask.mask.back().frequency) return true;
+    }
+    error_.line = mask.line;
+    error_.message = "no sweep frequency lies within the mask \"" + mask.check + "\" (" +
+                     CsvNumberText(mask.mask.front().frequency) + " to " +
+                     CsvNumberText(mask.mask.back().frequency) + " Hz)";
+    return false;
   }
 
   // A figure that depends on the tones heard needs both latches stated and
@@ -377,6 +625,10 @@ class Parser {
   bool hasAction_ = false;
   bool hasReport_ = false, hasOnFail_ = false, hasUnitReports_ = false;
   PlanTones tones_;
+  size_t indent_ = 0;
+  // The mask whose points are being read, and its "expect" line's indent.
+  PlanExpectation* mask_ = nullptr;
+  size_t maskIndent_ = 0;
 };
 
 }  // namespace

@@ -17,18 +17,39 @@ constexpr size_t kMaxPlanNumberBytes = 32;
 
 struct PlanCheckKind;
 
+// Most recordings a step may average, and most points a sweep may have.
+constexpr int kMaxPlanAverage = 64;
+constexpr int kMaxPlanSweepPoints = 300;
+
+// One point of a limit mask ("250 Hz: -2 to 1 dB" on its own line under the
+// mask's "expect" line): the limits at that frequency.
+struct PlanMaskPoint {
+  int line = 0;
+  double frequency = 0;
+  bool hasLow = false, hasHigh = false;
+  double low = 0, high = 0;
+};
+
 // One "expect" statement: the kind of check (its row of plan/PlanChecks.h)
 // and its limits. A missing limit is open. For "response" the limits are
 // -within and +within.
 struct PlanExpectation {
   int line = 0;
   const PlanCheckKind* kind = nullptr;
-  double frequency = 0;  // "level at", "tone level at": the frequency; "response": the reference
+  double frequency = 0;  // "level at", "tone level at": the frequency; "response", "response mask of": the reference
   bool hasLow = false, hasHigh = false;
   double low = 0, high = 0;
   std::string check;   // "peak level", "level at 3000 Hz", ...
   std::string limits;  // "80 to 100 dB SPL", "at most 60 dB SPL", ...
   std::string unit;    // of the measured value: "Hz", "dB SPL", "%", "dB"
+  // A sweep check against a reference frequency (e.frequency) that must be
+  // one of the step's sweep frequencies.
+  bool hasReference = false;
+  // A limit mask: its points follow on lines of their own, in rising
+  // frequency (at least two).
+  bool masked = false;
+  std::string pointUnit;  // of the points' limits: "dB" or "dB SPL"
+  std::vector<PlanMaskPoint> mask;
 };
 
 // One "chn1:" or "chn2:" statement: the parts it states, applied in this
@@ -48,6 +69,14 @@ struct PlanStep {
   enum class Action { Record, Sweep } action = Action::Record;
   int microphone = 1;    // record and sweep
   int sweepChannel = 1;  // sweep
+  // "record: mic1, average N": recordings whose spectra are power-averaged.
+  int average = 1;
+  // The frequencies the sweep measures: the window's own eleven for
+  // "sweep: chnN, micM", or the points the plan chooses, each as the text
+  // typed into the channel's frequency edit (sweepTexts, empty for the
+  // window's own sweep).
+  std::vector<double> sweepFrequencies;
+  std::vector<std::string> sweepTexts;
   std::vector<PlanExpectation> expectations;
 };
 

@@ -33,6 +33,7 @@ ReportCheck CheckOf(const PlanCheck& c, const PlanExpectation& e, const StepCapt
       break;
     case PlanPicture::None:
     case PlanPicture::SweepRelative:
+    case PlanPicture::SweepMask:
       break;
   }
   return r;
@@ -63,6 +64,45 @@ void DrawSweepAgainst(ReportStep& step, const StepCapture& capture, const PlanEx
     p.high = e.high;
     step.sweep.push_back(p);
   }
+}
+
+// A sweep's curve against a mask: the levels relative to the reference (a
+// response mask) or as they are (a level mask), each point inside the mask's
+// range judged against the limits interpolated there, as the check judged it.
+void DrawSweepAgainstMask(ReportStep& step, const StepCapture& capture, const PlanExpectation& e) {
+  std::vector<SweepEntry> entries;
+  for (const auto& [frequency, level] : capture.sweep) entries.push_back(SweepEntry{frequency, level});
+  StepFigures figures;
+  figures.swept = figures.sweepPlanned = static_cast<int>(entries.size());
+  figures.sweep = entries;
+  std::vector<MaskCurvePoint> curve;
+  std::string reason;
+  if (!MaskCurve(e, figures, curve, reason)) return;
+  double reference = 0;
+  for (const SweepEntry& entry : entries) {
+    if (e.hasReference && entry.Frequency == e.frequency) reference = entry.Level;
+  }
+  step.relative = e.hasReference;
+  step.sweep.clear();
+  size_t next = 0;
+  for (const SweepEntry& entry : entries) {
+    ReportSweepPoint p;
+    p.frequency = entry.Frequency;
+    p.level = entry.Level - reference;
+    if (next < curve.size() && curve[next].frequency == entry.Frequency) {
+      const MaskCurvePoint& at = curve[next++];
+      p.judged = true;
+      p.hasLow = at.hasLow;
+      p.hasHigh = at.hasHigh;
+      p.low = at.low;
+      p.high = at.high;
+    }
+    step.sweep.push_back(p);
+  }
+}
+
+bool EndsWith(const std::string& text, std::string_view end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 }  // namespace
@@ -98,7 +138,15 @@ UnitReportInput UnitReportOfRun(const TestPlan& plan, const PlanOutcome& outcome
                         outcome.checks[next].stepIndex == static_cast<int>(i);
       if (done && capture.reached) {
         step.checks.push_back(CheckOf(outcome.checks[next++], e, capture));
-        if (e.kind && e.kind->picture == PlanPicture::SweepRelative) DrawSweepAgainst(step, capture, e);
+        const PlanPicture picture = e.kind ? e.kind->picture : PlanPicture::None;
+        if (picture == PlanPicture::SweepRelative) DrawSweepAgainst(step, capture, e);
+        if (picture == PlanPicture::SweepMask) DrawSweepAgainstMask(step, capture, e);
+        // A mask's rows of its curve, one per judged frequency, follow it.
+        while (e.masked && next < outcome.checks.size() &&
+               outcome.checks[next].stepIndex == static_cast<int>(i) &&
+               EndsWith(outcome.checks[next].check, "(sweep)")) {
+          step.checks.push_back(CheckOf(outcome.checks[next++], PlanExpectation{}, capture));
+        }
       } else {
         ReportCheck r;
         r.check = e.check;

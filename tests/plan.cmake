@@ -104,6 +104,16 @@ if(NOT CMAKE_CROSSCOMPILING OR CMAKE_CROSSCOMPILING_EMULATOR)
   kesvo_plan_run(microphone1_rolls_off EXPECT 1 PLAN ${kesvo_plan_microphones}
     SETTING "mic1_rolloff_hz = 20000" REPORT 1
     OUT "^Mic1 at 1 kHz~(  [^~]* PASS~)+Mic1 response~  response +-0\\.9[0-9]  [^~]* FAIL~")
+  # The datasheet plan: averaged THD and THD+N at 1 kHz, a third-octave sweep
+  # in a response mask and a level mask. It passes on the sample calibration
+  # (every level within 0.05 dB of flat); a microphone whose roll-off starts
+  # at 3000 Hz fails both masks, worst at 10000 Hz (the analytic -10.34 dB
+  # against 1000 Hz, 7.34 dB below the mask's -3 dB there).
+  set(kesvo_plan_datasheet "${CMAKE_BINARY_DIR}/bin/plans/microphone-datasheet.plan")
+  kesvo_plan_run(datasheet_passes EXPECT 0 PLAN ${kesvo_plan_datasheet} REPORT 1
+    OUT "~  thd\\+n +0\\.9[0-9]  at most 2 %  PASS~.*~  response mask of 1000 Hz +(0\\.9[5-9]|1\\.0[0-5])  margin at least 0 dB  PASS \\(worst at [0-9.]+ Hz\\)~.*~  level at 10000 Hz \\(sweep\\) +-?0\\.0[0-5]  -3\\.00 to 2\\.00 dB  PASS~  level mask .*PASS~$")
+  kesvo_plan_run(datasheet_rolls_off EXPECT 1 PLAN ${kesvo_plan_datasheet} SETTING "mic1_rolloff_hz = 3000" REPORT 1
+    OUT "~  response mask of 1000 Hz +-7\\.(29|3[0-9])  margin at least 0 dB  FAIL \\(worst at 10000 Hz\\)~.*~  level at 10000 Hz \\(sweep\\) +-10\\.(29|3[0-9])  -3\\.00 to 2\\.00 dB  FAIL~  level mask +-5\\.[0-9]+  margin at least 0 dB  FAIL \\(worst at 10000 Hz\\)~.*FAIL~$")
   # A dead unit: every recording without data; no message, each check says
   # why it has no figure, and standard error names the steps.
   kesvo_plan_run(dead_unit EXPECT 1 SETTING "record_byte_count = 0" REPORT 1

@@ -31,6 +31,7 @@
 #include "plan/TestPlan.h"
 #include "core/MeasurementState.h"
 #include "core/Numbers.h"
+#include "core/TextRules.h"
 #include "tests/FakeDevice.h"
 #include "tests/OperatorDriver.h"
 #include "testing/RecordingPlatform.h"
@@ -38,6 +39,8 @@
 #include "tests/TrafficText.h"
 #include "testing/FileText.h"
 #include "testing/ScratchDirectory.h"
+#include "tests/ModuleWindowTest.h"
+#include "dsp/ToneMeasurement.h"
 
 namespace {
 
@@ -189,6 +192,82 @@ TEST(TestPlanReader, OtherAcceptedForms) {
   EXPECT_EQ(plan.steps[1].expectations[3].frequency, 12000);
 }
 
+// The statements that state a datasheet: averaged recordings, sweeps at the
+// plan's points (written as an operator types them, 2 decimals at most) and
+// limit masks whose points follow indented.
+TEST(TestPlanReader, DatasheetStatementsRead) {
+  TestPlan plan;
+  PlanError error;
+  ASSERT_TRUE(ParseTestPlan(
+      "plan: Datasheet\n"
+      "step: Noise\n"
+      "  chn1: 1000 Hz, 90 dB, on\n"
+      "  chn2: off\n"
+      "  record: mic1, average 64\n"
+      "  expect thd+n: at most 0.5 %\n"
+      "step: Third octaves\n"
+      "  sweep: chn1, mic1, 250 to 10000 Hz, 1/3 octave\n"
+      "  expect response mask of 1000 Hz:\n"
+      "    250 Hz: -2 to 1 dB\n"
+      "\n"
+      "    # a comment between the points\n"
+      "    4000 Hz: at most 1 dB\n"
+      "    10000 Hz: at least -3 dB\n"
+      "  expect level mask:\n"
+      "\t250 Hz: 84 to 96 dB SPL\n"
+      "\t10000 Hz: at least 80 dB SPL\n"
+      "  expect response: within 3 dB of 1000 Hz\n"
+      "step: Listed\n"
+      "  sweep: chn2, mic2, at 250, 1234.567, 11994 Hz\n"
+      "  expect level mask:\n"
+      "    250 Hz: at least 1 dB SPL\n"
+      "    300 Hz: at least 1 dB SPL\n"
+      "step: Octaves and finer\n"
+      "  sweep: chn1, mic1, 250 to 1000 Hz, 1 octave\n"
+      "  expect response mask of 500 Hz:\n"
+      "    250 Hz: -1 to 1 dB\n"
+      "    1000 Hz: -1 to 1 dB\n"
+      "step: 1/96\n"
+      "  sweep: chn1, mic1, 250 to 2000 Hz, 1/96 octave\n"
+      "  expect response: within 3 dB of 1000 Hz\n"
+      "step: Last\n"
+      "  record: mic1\n"
+      "  expect thd+n: at most 1 %\n",
+      plan, error))
+      << error.line << ": " << error.message;
+  ASSERT_EQ(plan.steps.size(), 6u);
+  EXPECT_EQ(plan.steps[0].average, 64);
+  EXPECT_EQ(plan.steps[0].expectations[0].kind, FindCheckKind("thd+n"));
+  // 250 x 2^(k/3) below 10000 Hz (k = 0 to 15), then 10000: 17 points.
+  const std::vector<std::string> thirds = {"250",     "314.98",  "396.85",  "500",     "629.96", "793.7",
+                                           "1000",    "1259.92", "1587.4",  "2000",    "2519.84", "3174.8",
+                                           "4000",    "5039.68", "6349.6",  "8000",    "10000"};
+  EXPECT_EQ(plan.steps[1].sweepTexts, thirds);
+  ASSERT_EQ(plan.steps[1].sweepFrequencies.size(), 17u);
+  EXPECT_EQ(plan.steps[1].sweepFrequencies[1], 314.98);
+  const PlanExpectation& response = plan.steps[1].expectations[0];
+  EXPECT_EQ(response.check, "response mask of 1000 Hz");
+  EXPECT_TRUE(response.hasReference);
+  EXPECT_EQ(response.frequency, 1000);
+  ASSERT_EQ(response.mask.size(), 3u);
+  EXPECT_EQ(response.mask[1].line, 13);
+  EXPECT_TRUE(response.mask[1].hasHigh && !response.mask[1].hasLow);
+  EXPECT_TRUE(response.mask[2].hasLow && !response.mask[2].hasHigh);
+  EXPECT_EQ(response.mask[2].low, -3);
+  const PlanExpectation& level = plan.steps[1].expectations[1];
+  EXPECT_FALSE(level.hasReference);
+  ASSERT_EQ(level.mask.size(), 2u);
+  EXPECT_EQ(level.mask[0].low, 84);
+  EXPECT_EQ(level.mask[0].high, 96);
+  EXPECT_EQ(plan.steps[2].sweepTexts, (std::vector<std::string>{"250", "1234.57", "11994"}));
+  EXPECT_EQ(plan.steps[3].sweepTexts, (std::vector<std::string>{"250", "500", "1000"}));
+  EXPECT_EQ(plan.steps[4].sweepTexts.size(), 289u);
+  // The swept channel is left latched at the last point, so a later step's
+  // distortion check follows it.
+  EXPECT_EQ(plan.steps[5].average, 1);
+  EXPECT_TRUE(plan.steps[5].sweepTexts.empty());
+}
+
 TEST(TestPlanReader, MalformedPlansAreRefusedWithTheLineAndTheReason) {
   const std::string head = "plan: P\nstep: S\n";
   const std::string recorded = head + "record: mic1\n";
@@ -241,7 +320,7 @@ TEST(TestPlanReader, MalformedPlansAreRefusedWithTheLineAndTheReason) {
       {"ResponseOfARecording", recorded + "expect response: within 3 dB of 1000 Hz\n", 4,
        "\"response\" needs a \"sweep:\" step"},
       {"PeakOfASweep", head + "sweep: chn1, mic1\nexpect peak level: 1 to 2 dB SPL\n", 4,
-       "a sweep step can only expect \"response\""},
+       "a sweep step can only expect \"response\", \"response mask of F Hz\" or \"level mask\""},
       {"ReferenceNotSwept", head + "sweep: chn1, mic1\nexpect response: within 3 dB of 1100 Hz\n", 4,
        "1100 Hz is not a sweep frequency"},
       {"UnknownMicrophone", head + "record: mic3\n", 3, "expected \"mic1\" or \"mic2\", not \"mic3\""},
@@ -278,6 +357,86 @@ TEST(TestPlanReader, MalformedPlansAreRefusedWithTheLineAndTheReason) {
        "add \"chn2: on\" or \"chn2: off\""},
       {"DistortionWithoutATone", head + "chn1: off\nchn2: off\nrecord: mic1\nexpect thd: at most 5 %\n",
        6, "thd needs a latched channel"},
+      // Latched tones the checks cannot follow, at or above 2 bins below the
+      // spectrum's top.
+      {"PeakOfAToneAboveTheTop",
+       head + "chn1: 20000 Hz, 90 dB, on\nchn2: off\nrecord: mic1\nexpect peak frequency: 19990 to 20010 Hz\n",
+       6, "peak frequency cannot follow chn1's tone at 20000 Hz: tones are measured below 11994.14 Hz "
+          "(2 bins below the spectrum's top)"},
+      {"ThdPlusNoiseOfAToneAtTheTop",
+       head + "chn1: 1000 Hz, on\nchn2: 11994.15 Hz, on\nrecord: mic1\nexpect thd+n: at most 1 %\n", 6,
+       "thd+n cannot follow chn2's tone at 11994.15 Hz: tones are measured below 11994.14 Hz "
+       "(2 bins below the spectrum's top)"},
+      {"TdcOfTheOtherChannelsToneAboveTheTop",
+       head + "chn1: 12000 Hz, on\nchn2: 1000 Hz, on\nrecord: mic1\nexpect tdc: at most 1 %\n", 6,
+       "tdc cannot follow chn1's tone at 12000 Hz: tones are measured below 11994.14 Hz "
+       "(2 bins below the spectrum's top)"},
+      {"ToneLevelAtALatchedToneAtTheTop",
+       head + "chn1: 11995 Hz, on\nrecord: mic1\nexpect tone level at 11995 Hz: at least 80 dB SPL\n", 5,
+       "tone level at 11995 Hz cannot follow chn1's tone at 11995 Hz: tones are measured below "
+       "11994.14 Hz (2 bins below the spectrum's top)"},
+      {"ThdPlusNoiseWithoutATone", head + "chn1: off\nchn2: off\nrecord: mic1\nexpect thd+n: at most 1 %\n",
+       6, "thd+n needs a latched channel"},
+      // Names that show as nothing or reorder the line.
+      {"PlanNameOfZeroWidthSpaces", "plan: \xE2\x80\x8B\xE2\x80\x8B \xE2\x80\x8B\n", 1,
+       "the plan's name shows as nothing: only \"\\u{200B}\""},
+      {"StepNameOfInvisibleCharacters", "plan: P\nstep: \xE2\x81\xA0\xEF\xBB\xBF\n", 2,
+       "the step's name shows as nothing: only \"\\u{2060}\\u{FEFF}\""},
+      {"StepNameWithARightToLeftOverride", "plan: P\nstep: Mic1 \xE2\x80\xAEok\n", 2,
+       "the step's name holds the bidirectional control \"\\u{202E}\""},
+      {"PlanNameWithAnIsolate", "plan: \xE2\x81\xA6P\xE2\x81\xA9\n", 1,
+       "the plan's name holds the bidirectional control \"\\u{2066}\""},
+      // Averaged recordings.
+      {"AverageOfNone", head + "record: mic1, average 0\n", 3,
+       "the average must be a whole number of recordings from 1 to 64, not \"0\""},
+      {"AverageAboveTheCap", head + "record: mic1, average 65\n", 3,
+       "the average must be a whole number of recordings from 1 to 64, not \"65\""},
+      {"AverageWithoutACount", head + "record: mic1, averaged\n", 3,
+       "expected \"record: mic1, average <count>\", not \"averaged\""},
+      // Sweeps at the plan's points.
+      {"SweepStartBelow250", head + "sweep: chn1, mic1, 200 to 1000 Hz, 1/3 octave\n", 3,
+       "sweep point 200 Hz is below 250 Hz"},
+      {"SweepEndAtTheTop", head + "sweep: chn1, mic1, 250 to 12000 Hz, 1 octave\n", 3,
+       "sweep point 12000 Hz is not below 11994.14 Hz, 2 bins below the spectrum's top, where tones "
+       "are measured"},
+      {"SweepEndFarAboveTheTop", head + "sweep: chn1, mic1, 250 to 1e300 Hz, 1/3 octave\n", 3,
+       "sweep point 12699.21 Hz is not below 11994.14 Hz, 2 bins below the spectrum's top, where tones "
+       "are measured"},
+      {"SweepStepNotAnOctaveFraction", head + "sweep: chn1, mic1, 250 to 1000 Hz, 2/3 octave\n", 3,
+       "the sweep's step must be \"1 octave\" or \"1/<n> octave\" with n from 1 to 96, not \"2/3\""},
+      {"SweepBackwards", head + "sweep: chn1, mic1, 1000 to 250 Hz, 1 octave\n", 3,
+       "the sweep's start 1000 Hz is not below its end 250 Hz"},
+      {"SweepPointsNotRising", head + "sweep: chn1, mic1, at 250, 1000, 500 Hz\n", 3,
+       "sweep points must rise: 500 Hz follows 1000 Hz"},
+      {"SweepOfMoreThan300Points", head + "sweep: chn1, mic1, 250 to 2200 Hz, 1/96 octave\n", 3,
+       "the sweep has more than 300 points"},
+      {"SweepListWithoutItsUnit", head + "sweep: chn1, mic1, at 250, 500\n", 3,
+       "expected \"at <frequency>, <frequency>, ... Hz\""},
+      // Limit masks.
+      {"MaskPointsNotRising", head + "sweep: chn1, mic1\nexpect level mask:\n  1000 Hz: at least 1 dB SPL\n"
+       "  500 Hz: at least 1 dB SPL\n", 6, "mask points must rise in frequency: 500 Hz follows 1000 Hz"},
+      {"MaskLimitsReversed", head + "sweep: chn1, mic1\nexpect response mask of 1000 Hz:\n  250 Hz: 1 to -2 dB\n",
+       5, "limits reversed: 1 is above -2"},
+      {"MaskPointInTheWrongUnit", head + "sweep: chn1, mic1\nexpect level mask:\n  250 Hz: at least 80 dB\n",
+       5, "unit must be \"dB SPL\", not \"dB\""},
+      {"MaskOfOnePoint", head + "sweep: chn1, mic1\nexpect level mask:\n  250 Hz: at least 80 dB SPL\n", 4,
+       "the mask \"level mask\" needs at least two points, each \"<frequency> Hz: <limits>\" on a line "
+       "of its own, indented under it"},
+      {"MaskPointsNotIndented", head + "sweep: chn1, mic1\nexpect level mask:\n250 Hz: at least 80 dB SPL\n", 4,
+       "the mask \"level mask\" needs at least two points, each \"<frequency> Hz: <limits>\" on a line "
+       "of its own, indented under it"},
+      {"MaskNoSweepFrequencyFallsWithin",
+       head + "sweep: chn1, mic1, at 250, 500 Hz\nexpect level mask:\n  600 Hz: at least 1 dB SPL\n"
+              "  900 Hz: at least 1 dB SPL\nstep: T\nrecord: mic1\n", 4,
+       "no sweep frequency lies within the mask \"level mask\" (600 to 900 Hz)"},
+      {"MaskReferenceNotSwept", head + "sweep: chn1, mic1, 250 to 1000 Hz, 1 octave\n"
+       "expect response mask of 300 Hz:\n", 4, "300 Hz is not a sweep frequency"},
+      {"ResponseReferenceNotAPlanPoint", head + "sweep: chn1, mic1, at 250, 500 Hz\n"
+       "expect response: within 1 dB of 1000 Hz\n", 4, "1000 Hz is not a sweep frequency"},
+      {"MaskWithLimitsOnItsOwnLine", head + "sweep: chn1, mic1\nexpect level mask: at least 1 dB SPL\n", 4,
+       "the mask's points follow on lines of their own, indented under \"expect level mask:\"; nothing "
+       "after the colon"},
+      {"MaskOfARecording", recorded + "expect level mask:\n", 4, "\"level mask\" needs a \"sweep:\" step"},
       // Statements before the steps.
       {"ReportAfterAStep", recorded + "report: r.csv\n", 4,
        "\"report:\" must come once, before the first step"},
@@ -385,7 +544,15 @@ class PlanRun : public OperatorFixture {
       for (const PlanExpectation& e : step.expectations) {
         if (e.kind->distortionMode >= 0) model.DistortionMode(e.kind->distortionMode);
       }
-      model.Record(0);
+      for (int i = 0; i < step.average; ++i) model.Record(0);
+    } else if (!step.sweepTexts.empty()) {
+      const int other = step.sweepChannel == 1 ? 2 : 1;
+      if (model.Latched(other)) model.ToggleLatch(other);
+      if (!model.Latched(step.sweepChannel)) model.ToggleLatch(step.sweepChannel);
+      for (const std::string& text : step.sweepTexts) {
+        model.Paste(step.sweepChannel == 1 ? Edit::kEdit1 : Edit::kEdit3, text, true);
+        model.Record(0);
+      }
     } else {
       const int other = step.sweepChannel == 1 ? 2 : 1;
       if (model.Latched(other)) model.ToggleLatch(other);
@@ -425,7 +592,22 @@ TEST_F(PlanRun, TheDeviceSeesWhatAnOperatorDoingTheSameCauses) {
       "  chn1: 90 dB\n"
       "  record: mic1\n"
       "  expect thd: at most 5 %\n";
-  for (const std::string& text : {std::string(kExample), sweepOnChannel2,
+  // Averaged recordings and a sweep at the plan's points, on channel 2 with
+  // channel 1 latched before: three "Record" clicks, then one per point
+  // typed into channel 2's frequency edit.
+  const std::string datasheet =
+      "plan: Datasheet\n"
+      "step: Averaged\n"
+      "  chn1: 1000 Hz, 90 dB, on\n"
+      "  chn2: off\n"
+      "  record: mic1, average 3\n"
+      "  expect thd+n: at most 1 %\n"
+      "step: Points\n"
+      "  sweep: chn2, mic2, at 250, 1234.5, 4000 Hz\n"
+      "  expect level mask:\n"
+      "    250 Hz: 80 to 100 dB SPL\n"
+      "    4000 Hz: at least 70 dB SPL\n";
+  for (const std::string& text : {std::string(kExample), sweepOnChannel2, datasheet,
                                   ReadFile(fs::path(KESVO_PLANS_DIR) / "both-microphones.plan")}) {
     TearDown();
     SetUp();
@@ -559,6 +741,79 @@ TEST_F(CheckMeasure, ToneLevelSearchesTwoBinsEitherSide) {
       EXPECT_FALSE(measured && std::fabs(level - 90) < 1) << level;
     }
   }
+}
+
+// A distortion figure needs its tone at least 20 dB above the mean noise
+// per bin beside it: on a flat floor of 20 dB (mean 21.59 dB, the median's
+// 1/ln 2) a tone on bin 341 counts from 41.59 dB up. Without it the check
+// has no figure, "no tone".
+TEST_F(CheckMeasure, DistortionChecksNeedTheirTone) {
+  const struct {
+    const char* kind;
+    double tone;
+    const char* reason;
+  } rows[] = {
+      {"thd", 41.5, "no tone"},   {"thd+n", 41.5, "no tone"}, {"tdc", 41.5, "no tone"},
+      {"thd", 41.7, ""},          {"thd+n", 41.7, ""},        {"tdc", 41.7, "no distortion figure"},
+      {"thd+n", -200, "no tone"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.kind) + " at " + std::to_string(row.tone));
+    std::fill(levels.begin(), levels.end(), 20.0);
+    levels[341] = row.tone;
+    levels[340] = levels[342] = row.tone + 20 * std::log10(0.5);
+    PlanExpectation e;
+    e.kind = FindCheckKind(row.kind);
+    StepFigures f;
+    f.recorded = true;
+    f.levels = levels;
+    f.sampleCount = 8192;
+    f.binWidth = kBin;
+    f.toneFrequency = 341 * kBin;
+    double value = 0;
+    std::string reason;
+    EXPECT_EQ(e.kind->measure(e, f, value, reason), *row.reason == '\0');
+    EXPECT_EQ(reason, row.reason);
+  }
+}
+
+// A mask's figure is the worst margin over the sweep frequencies within it,
+// the limits interpolated linearly in dB over log frequency; worked by hand
+// for the datasheet mask 250 Hz: -2 to 1, 4000 Hz: -1 to 1, 10000 Hz: -3 to
+// 1 dB against the level at 1000 Hz (90 dB SPL):
+//   1000 Hz: t = log(4)/log(16) = 0.5, limits -1.5 to 1, level 0: margin 1
+//   2000 Hz: t = 0.75, low -1.25, level -1.4: margin -0.15 (the worst)
+//   8000 Hz: t = log(2)/log(2.5) = 0.75647, low -2.51294, level -2: 0.51294
+//   100 and 12000 Hz lie outside the mask and are not judged.
+TEST_F(CheckMeasure, AMaskJudgesItsWorstMargin) {
+  TestPlan plan;
+  PlanError error;
+  ASSERT_TRUE(ParseTestPlan("plan: P\nstep: S\nsweep: chn1, mic1, at 250, 1000, 2000, 8000 Hz\n"
+                            "expect response mask of 1000 Hz:\n  250 Hz: -2 to 1 dB\n  4000 Hz: -1 to 1 dB\n"
+                            "  10000 Hz: -3 to 1 dB\n",
+                            plan, error))
+      << error.message;
+  const PlanExpectation& e = plan.steps[0].expectations[0];
+  const SweepEntry sweep[] = {{100, 50}, {250, 90.5}, {1000, 90}, {2000, 88.6}, {8000, 88}, {12000, 10}};
+  StepFigures f;
+  f.swept = f.sweepPlanned = 6;
+  f.sweep = sweep;
+  std::vector<MaskCurvePoint> curve;
+  std::string reason;
+  ASSERT_TRUE(MaskCurve(e, f, curve, reason));
+  ASSERT_EQ(curve.size(), 4u);
+  const double margins[] = {0.5, 1, -0.15, 2 * std::log(2.0) / std::log(2.5) - 1};
+  for (size_t i = 0; i < curve.size(); ++i) {
+    const MaskCurvePoint& p = curve[i];
+    EXPECT_NEAR(std::min(p.value - p.low, p.high - p.value), margins[i], 1e-12) << p.frequency;
+  }
+  double value = 0;
+  EXPECT_TRUE(e.kind->measure(e, f, value, reason));
+  EXPECT_NEAR(value, -0.15, 1e-12);
+  EXPECT_EQ(reason, "worst at 2000 Hz");
+  f.swept = 5;  // the sweep did not end
+  EXPECT_FALSE(e.kind->measure(e, f, value, reason));
+  EXPECT_EQ(reason, "no data");
 }
 
 TEST(PlanReport, RowsLinesAndAppending) {
@@ -863,6 +1118,178 @@ TEST_F(PlanRun, TheWindowRunsTheChosenPlan) {
   EXPECT_EQ(csv.substr(0, csv.find('\n')), kPlanReportHeader);
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 7);
   EXPECT_NE(csv.find(",End-of-line check,,verdict,,,,FAIL\n"), std::string::npos);
+}
+
+// ---------------------------------------------------------------- on the simulated module
+
+// The window on the simulated module, opened by each test for a calibration
+// file of its own (the module's defaults with the given lines).
+class ModulePlanRun : public ModuleWindowTest {
+ protected:
+  ModulePlanRun() : ModuleWindowTest(std::nullopt, Start::ByTheTest, End::Destroyed) {}
+
+  void Open(const std::string& settings) {
+    driver.reset();
+    ResetMeasurementState();
+    calibration.emplace("plan-module");
+    ASSERT_TRUE(WriteFile(calibration->path / "Sample020_CalibrationModule.OUT", settings + "\n"));
+    platform.currentDirectory = calibration->path.string();
+    driver = OpenWindow(true);
+  }
+
+  PlanOutcome Run(const std::string& settings, const std::string& text) {
+    Open(settings);
+    TestPlan plan;
+    PlanError error;
+    EXPECT_TRUE(ParseTestPlan(text, plan, error)) << error.line << ": " << error.message;
+    return RunTestPlan(plan, driver->Form(), "SN 1");
+  }
+
+  // The figure a check row measures on the power average of `count`
+  // recordings of the window, as a plan's averaged step reads it.
+  double AveragedFigure(const char* kind, double frequency, int count) {
+    std::vector<Real> sum(kLastLevelBin + 1), averaged(kLastLevelBin + 1);
+    for (int i = 0; i < count; ++i) {
+      driver->Click(Control::Button3);
+      AddLevelPowers(State.SpectrumIm, sum.data());
+    }
+    PowerSumToLevels(sum.data(), count, averaged.data());
+    PlanExpectation e;
+    e.kind = FindCheckKind(kind);
+    e.frequency = frequency;
+    StepFigures f;
+    f.recorded = true;
+    f.levels = averaged;
+    f.sampleCount = State.SampleCount;
+    f.binWidth = State.BinWidth;
+    f.toneFrequency = frequency;
+    double value = 0;
+    std::string reason;
+    EXPECT_TRUE(e.kind->measure(e, f, value, reason)) << kind << ": " << reason;
+    return value;
+  }
+
+  std::optional<ScratchDirectory> calibration;
+};
+
+// A dead microphone hears no tone: its distortion checks have no figure and
+// fail, "none (no tone)", where a healthy one passes. With no gain the tone
+// lies in the noise; with no noise either, it reads -10.6 dB SPL alone in an
+// empty spectrum.
+TEST_F(ModulePlanRun, ADeadMicrophoneCannotPassADistortionLimit) {
+  const std::string plan =
+      "plan: Distortion\n"
+      "step: THD\n"
+      "  chn1: 1000 Hz, 90 dB, on\n"
+      "  chn2: off\n"
+      "  record: mic1\n"
+      "  expect thd: at most 5 %\n"
+      "  expect thd+n: at most 5 %\n"
+      "step: TDC\n"
+      "  record: mic1, average 2\n"
+      "  expect tdc: at most 5 %\n";
+  const struct {
+    const char* settings;
+    bool pass;
+  } rows[] = {{"", true}, {"mic1_gain_db = -100", false}, {"mic1_gain_db = -100\nnoise_db_spl = -200", false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.settings);
+    const PlanOutcome outcome = Run(row.settings, plan);
+    ASSERT_EQ(outcome.checks.size(), 3u);
+    for (const PlanCheck& c : outcome.checks) {
+      EXPECT_EQ(c.pass, row.pass) << c.check << " " << c.value;
+      EXPECT_EQ(c.measured, row.pass) << c.check;
+      EXPECT_EQ(c.reason, row.pass ? "" : "no tone") << c.check;
+    }
+    if (!row.pass) {
+      EXPECT_EQ(PlanResultLines(outcome)[1], "  thd               none  at most 5 %  FAIL (no tone)");
+    }
+  }
+}
+
+// An averaged step's checks read the power average of its recordings: the
+// same module restarted with the same seed gives the same blocks, so the
+// plan's figures equal those of four recordings averaged by hand (the peak
+// found on the average, not on the last recording).
+TEST_F(ModulePlanRun, AnAveragedStepReadsThePowerAverage) {
+  const std::string settings = "seed = 7\ndistortion = 5";
+  const PlanOutcome outcome = Run(settings,
+                                  "plan: Averaged\n"
+                                  "step: Four\n"
+                                  "  chn1: 1500 Hz, 45 dB, on\n"
+                                  "  chn2: off\n"
+                                  "  record: mic1, average 4\n"
+                                  "  expect tone level at 1500 Hz: at least 0 dB SPL\n"
+                                  "  expect thd+n: at most 100 %\n"
+                                  "  expect peak level: at least 0 dB SPL\n");
+  ASSERT_EQ(outcome.checks.size(), 3u);
+  Open(settings);
+  TAudioANC& window = driver->Form();
+  window.SetText(window.ChannelControls(1).frequencyEdit, "1500");
+  window.SetText(window.ChannelControls(1).intensityEdit, "45");
+  window.SetChecked(window.ChannelControls(1).latch, true);
+  std::vector<Real> sum(kLastLevelBin + 1), averaged(kLastLevelBin + 1);
+  for (int i = 0; i < 4; ++i) {
+    driver->Click(Control::Button3);
+    AddLevelPowers(State.SpectrumIm, sum.data());
+  }
+  PowerSumToLevels(sum.data(), 4, averaged.data());
+  const ToneMeasurement tone = ToneLevelInSpectrum(averaged.data(), State.SampleCount, State.BinWidth, 1500);
+  const ThdPlusNoiseMeasurement thdN = ThdPlusNoiseInSpectrum(averaged.data(), State.SampleCount, State.BinWidth, 1500);
+  const double peak = *std::max_element(averaged.begin() + 100, averaged.end());
+  // The last recording alone reads another peak, so the check tells them apart.
+  const double lastPeak = *std::max_element(State.SpectrumIm + 100, State.SpectrumIm + kLastLevelBin + 1);
+  ASSERT_NE(FormatFixedText(lastPeak, 0, 2), FormatFixedText(peak, 0, 2));
+  EXPECT_EQ(outcome.checks[0].value, ReadRealText(FormatFixedText(tone.level, 0, 2)).value);
+  EXPECT_EQ(outcome.checks[1].value, ReadRealText(FormatFixedText(thdN.percent, 0, 2)).value);
+  EXPECT_EQ(outcome.checks[2].value, ReadRealText(FormatFixedText(peak, 0, 2)).value);
+}
+
+// Averaging: the spread (standard deviation over 40 noise seeds) of THD at
+// 0.5 % and 5 % and of a 60 dB tone level falls about as 1/sqrt(N): the
+// power average of 8 recordings against single ones, about sqrt(8) = 2.83
+// (a spread estimated from 40 values is itself uncertain by about 11 %).
+TEST_F(ModulePlanRun, AveragingNarrowsTheSpreadAsOneOverTheRootOfTheCount) {
+  // THD of the model at amplitude 1 per unit of "distortion": the harmonics
+  // 0.0025, 0.0015, 0.0004, 0.0002 of the fundamental.
+  const double perUnit = 100 * std::sqrt(0.0025 * 0.0025 + 0.0015 * 0.0015 + 0.0004 * 0.0004 + 0.0002 * 0.0002);
+  const struct {
+    const char* name;
+    const char* kind;
+    double distortion;
+    const char* intensity;
+  } rows[] = {
+      {"THD 0.5 %", "thd", 0.5 / perUnit, "90"},
+      {"THD 5 %", "thd", 5 / perUnit, "90"},
+      {"tone level 60 dB", "tone level at", 0, "60"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    double sum[2] = {0, 0}, squares[2] = {0, 0};
+    constexpr int kSeeds = 40;
+    for (int seed = 1; seed <= kSeeds; ++seed) {
+      Open("seed = " + std::to_string(seed) + "\ndistortion = " + std::to_string(row.distortion));
+      TAudioANC& window = driver->Form();
+      window.SetText(window.ChannelControls(1).frequencyEdit, "1500");
+      window.SetText(window.ChannelControls(1).intensityEdit, row.intensity);
+      window.SetChecked(window.ChannelControls(1).latch, true);
+      for (int i = 0; i < 2; ++i) {
+        const double value = AveragedFigure(row.kind, 1500, i == 0 ? 1 : 8);
+        sum[i] += value;
+        squares[i] += value * value;
+      }
+    }
+    double spread[2];
+    for (int i = 0; i < 2; ++i) {
+      const double mean = sum[i] / kSeeds;
+      spread[i] = std::sqrt((squares[i] - kSeeds * mean * mean) / (kSeeds - 1));
+    }
+    const double ratio = spread[0] / spread[1];
+    std::printf("%-17s mean of 8 %.4f, spread of 1 recording %.5f, of 8: %.5f, ratio %.2f\n", row.name,
+                sum[1] / kSeeds, spread[0], spread[1], ratio);
+    EXPECT_GT(ratio, 2.0);
+    EXPECT_LT(ratio, 4.0);
+  }
 }
 
 }  // namespace
