@@ -1,26 +1,27 @@
 // The command-line plan runner:
-//   KesvoPlan PLAN --unit SERIAL [--report FILE]
+//   KesvoPlan PLAN --unit SERIAL [--report FILE] [--station NAME] [--uncalibrated]
 // Reads the plan (a plan with an error is refused before anything reaches
 // the module), binds the device library, opens and checks the results log
 // (FILE, otherwise the plan's own log, PlanLogPath) and runs the plan on the
 // toolkit-free window with no screen, exactly as the window's own "Run Test
-// Plan..." does. Each step's lines are printed as the step ends, then a
-// stopped run's checks that were not run, the verdict last; the run's rows
-// are then appended to the log. Ctrl+C, SIGTERM or closing the console
-// stops the run after the current recording: the outputs are silenced and
-// the device closed as at any end, and the checks so far are logged with the
-// verdict ABORTED.
-//   KesvoPlan --summary LOG [--csv]
-// prints the statistics over a results log instead (plan/PlanStatistics.h),
-// with no module.
-// Exit status: 0 every check passed (or the summary printed), 1 a check
-// failed, 2 the arguments, the plan, the log or the device library could not
-// be used (nothing is sent to the module then, except when only the final
-// append fails), 3 the run was stopped.
+// Plan..." does. A missing calibration file refuses the run (the module would
+// run on its defaults) unless --uncalibrated is given. Each row is traced to
+// the station, software, module, plan and calibration file and the run's id
+// (a log of the old form keeps its nine columns, and says so). Each step's lines are printed as the step ends, then a stopped run's
+// checks that were not run, the verdict last; the run's rows are then appended to the log. Ctrl+C, SIGTERM,
+// SIGHUP (the terminal closed), SIGQUIT or closing the console stops the run
+// after the current recording: the outputs
+// are silenced and the device closed as at any end, and the checks so far
+// are logged with the verdict ABORTED.
+// Exit status: 0 every check passed, 1 a check failed, 2 the arguments, the
+// plan, the log or the device library could not be used (nothing is sent to
+// the module then, except when only the final append fails), 3 the run was
+// stopped.
 #include <csignal>
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -34,6 +35,7 @@
 #include "core/FileStore.h"
 #include "core/MeasurementState.h"
 #include "core/Numbers.h"
+#include "core/Platform.h"
 #include "core/ShownText.h"
 #include "plan/PlanStatistics.h"
 #include "plan/ResultsLog.h"
@@ -46,21 +48,30 @@ namespace {
 constexpr int kPassed = 0, kFailed = 1, kUnusable = 2, kStopped = 3;
 
 const char* const kUsage =
-    "usage: KesvoPlan PLAN --unit SERIAL [--report FILE] [--unit-report FILE]\n"
+    "usage: KesvoPlan PLAN --unit SERIAL [--report FILE] [--station NAME] [--uncalibrated]\n"
+    "                 [--unit-report FILE]\n"
     "  Runs the test plan on the module and appends the run to the results log:\n"
     "  FILE, otherwise the plan's \"report:\" file, otherwise PLAN's name with\n"
-    "  \".plan\" replaced by \".results.csv\".\n"
-    "  --unit SERIAL  the unit's serial number (1 to 64 characters, no blank\n"
-    "                 first or last)\n"
-    "  --report FILE  the results log to append to\n"
+    "  \".plan\" replaced by \".results.csv\". Run it in the folder that holds\n"
+    "  the calibration file.\n"
+    "  --unit SERIAL    the unit's serial number (1 to 64 characters, no blank\n"
+    "                   first or last)\n"
+    "  --report FILE    the results log to append to\n"
+    "  --station NAME   the station the run is logged under (otherwise the\n"
+    "                   plan's \"station:\", otherwise the computer's name)\n"
+    "  --uncalibrated   run without a calibration file (logged as \"none\")\n"
     "  --unit-report FILE  also writes the run's unit report (an HTML page) to\n"
-    "                 FILE; the plan's \"unit reports:\" folder gets one anyway\n"
-    "  --help         this text\n"
-    "  KesvoPlan --summary LOG [--csv] prints the yields and each check's figures\n"
-    "  over the results log LOG instead (as CSV with --csv); exit status 0, or 2\n"
-    "  when LOG cannot be read.\n"
-    "exit status: 0 passed, 1 failed, 2 not run (arguments, plan, log, device\n"
-    "library), 3 stopped (Ctrl+C)\n";
+    "                   FILE; the plan's \"unit reports:\" folder gets one anyway\n"
+    "  --help           this text\n"
+    "usage: KesvoPlan --summary LOG... [--station NAME] [--since TIME]\n"
+    "                 [--until TIME] [--csv]\n"
+    "  Prints the yields and each check's figures over the results logs (one\n"
+    "  per station; a run held by two logs counts once), by plan and revision,\n"
+    "  as CSV with --csv. --station counts that station's runs only; --since\n"
+    "  and --until the runs from the start of TIME and to its end, TIME in UTC\n"
+    "  as 2026-12-18, 2026-12-18T08 ... 2026-12-18T08:30:00.123.\n"
+    "exit status: 0 passed (or summarised), 1 failed, 2 not run (arguments,\n"
+    "plan, log, calibration file, device library), 3 stopped (Ctrl+C)\n";
 
 int Usage(const std::string& problem) {
   std::fprintf(stderr, "KesvoPlan: %s\n%s", problem.c_str(), kUsage);
@@ -68,25 +79,28 @@ int Usage(const std::string& problem) {
 }
 
 struct Arguments {
-  std::string plan, report, unit, unitReport;
-  bool help = false;
+  std::string plan, report, unit, station, unitReport;
+  bool help = false, uncalibrated = false;
 };
 
 // Returns 0 when the arguments are usable, otherwise the usage's status.
 int ReadArguments(int argc, char** argv, Arguments& args) {
-  bool hasPlan = false, hasReport = false, hasUnit = false, hasUnitReport = false;
+  bool hasPlan = false, hasReport = false, hasUnit = false, hasStation = false, hasUnitReport = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--help") {
       args.help = true;
       return 0;
     }
-    if (arg == "--report" || arg == "--unit" || arg == "--unit-report") {
-      bool& seen = arg == "--report" ? hasReport : arg == "--unit" ? hasUnit : hasUnitReport;
+    if (arg == "--report" || arg == "--unit" || arg == "--station" || arg == "--unit-report") {
+      bool& seen = arg == "--report" ? hasReport : arg == "--unit" ? hasUnit : arg == "--station" ? hasStation : hasUnitReport;
       if (seen) return Usage("option \"" + std::string(arg) + "\" is given twice");
       if (i + 1 >= argc) return Usage("option \"" + std::string(arg) + "\" lacks its value");
       seen = true;
-      (arg == "--report" ? args.report : arg == "--unit" ? args.unit : args.unitReport) = argv[++i];
+      (arg == "--report" ? args.report : arg == "--unit" ? args.unit : arg == "--station" ? args.station : args.unitReport) = argv[++i];
+    } else if (arg == "--uncalibrated") {
+      if (args.uncalibrated) return Usage("option \"--uncalibrated\" is given twice");
+      args.uncalibrated = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
       return Usage("unknown option \"" + std::string(arg) + "\"");
     } else {
@@ -101,6 +115,7 @@ int ReadArguments(int argc, char** argv, Arguments& args) {
   if (hasUnitReport && args.unitReport.empty()) return Usage("the unit report's path is empty");
   std::string reason;
   if (!CheckUnitText(args.unit, reason)) return Usage(reason);
+  if (hasStation && !CheckStationText(args.station, reason)) return Usage(reason);
   return 0;
 }
 
@@ -137,55 +152,75 @@ void CatchStopRequests() {
   action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(signal, &action, nullptr);
+  // Output into a closed pipe (`KesvoPlan ... | head -1`) fails the write
+  // instead of ending the process with a tone playing.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, nullptr);
 }
 
 void RunLogged() {}
 #endif
 
-// KesvoPlan --summary LOG [--csv]: prints the summary of LOG as text (or
-// CSV; what was not counted then goes to standard error). argv[1] is
-// "--summary".
+// KesvoPlan --summary LOG... [--station NAME] [--since TIME] [--until TIME]
+// [--csv]: prints the summary of the logs as text (or CSV; what was not
+// counted then goes to standard error). argv[1] is "--summary".
 int RunSummaryCommand(int argc, char** argv) {
-  std::string log;
-  bool hasLog = false, csv = false;
+  std::vector<std::string> logs;
+  SummaryFilter filter;
+  bool csv = false, hasStation = false, hasSince = false, hasUntil = false;
   for (int i = 2; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    const char* problem = nullptr;
+    std::string problem;
     if (arg == "--help") {
       std::fputs(kUsage, stdout);
       return kPassed;
     } else if (arg == "--csv") {
       if (csv) problem = "--csv is given twice";
       csv = true;
+    } else if (arg == "--station" || arg == "--since" || arg == "--until") {
+      bool& seen = arg == "--station" ? hasStation : arg == "--since" ? hasSince : hasUntil;
+      std::string& value =
+          arg == "--station" ? filter.station : arg == "--since" ? filter.since : filter.until;
+      if (seen) return Usage("option \"" + std::string(arg) + "\" is given twice");
+      if (i + 1 >= argc) return Usage("option \"" + std::string(arg) + "\" lacks its value");
+      seen = true;
+      value = argv[++i];
+      std::string reason;
+      if (arg == "--station" ? !CheckStationText(value, reason) : !CheckSummaryTime(value, reason)) {
+        problem = reason;
+      }
     } else if (arg.size() > 1 && arg[0] == '-') {
       return Usage("unknown option \"" + ShownText(arg) + "\"");
+    } else if (arg.empty()) {
+      problem = "a log's path is empty";
     } else {
-      if (hasLog) problem = "more than one log";
-      hasLog = true;
-      log = arg;
+      logs.emplace_back(arg);
     }
-    if (problem) return Usage(problem);
+    if (!problem.empty()) return Usage(problem);
   }
-  if (!hasLog || log.empty()) return Usage("no log given");
+  if (logs.empty()) return Usage("no log given");
   LogSummary summary;
   std::string reason;
-  if (!SummariseResultsLog(log, summary, reason)) {
-    std::fprintf(stderr, "KesvoPlan: cannot read the log %s: %s\n", ShownText(log).c_str(),
-                 reason.c_str());
+  if (!SummariseResultsLogs(logs, filter, summary, reason)) {
+    const std::string what = logs.size() == 1 ? "the log " + logs.front() : std::string("a log");
+    std::fprintf(stderr, "KesvoPlan: cannot read %s: %s\n", ShownText(what).c_str(),
+                 ShownText(reason).c_str());
     return kUnusable;
   }
   if (csv) {
     const std::string text = SummaryCsv(summary);
     std::fwrite(text.data(), 1, text.size(), stdout);
     // What was not counted, where a person sees it.
+    const std::string where = ShownText(logs.size() == 1 ? logs.front() : std::string("logs"));
     if (summary.rowsNotCounted > 0) {
-      std::fprintf(stderr, "KesvoPlan: %s: %s rows not counted\n", ShownText(log).c_str(),
+      std::fprintf(stderr, "KesvoPlan: %s: %s rows not counted\n", where.c_str(),
                    DecimalText(summary.rowsNotCounted).c_str());
     }
     for (const std::string& problem : summary.problems) {
-      std::fprintf(stderr, "KesvoPlan: %s: %s\n", ShownText(log).c_str(), problem.c_str());
+      std::fprintf(stderr, "KesvoPlan: %s: %s\n", where.c_str(), problem.c_str());
     }
   } else {
     for (const std::string& line : SummaryTextLines(summary)) std::printf("%s\n", line.c_str());
@@ -216,10 +251,11 @@ void PrintStep(const PlanOutcome& soFar, size_t first) {
 // verdict). False when one could not be written, which is said on standard
 // error: the run itself is logged already.
 bool WriteUnitReports(const Arguments& args, const TestPlan& plan, const PlanOutcome& outcome,
-                      const UnitReportCapture& capture, const std::string& time) {
+                      const UnitReportCapture& capture, const std::string& time,
+                      const RunTrace& trace) {
   const bool toFolder = PlanKeepsUnitReport(plan, outcome.verdict);
   if (args.unitReport.empty() && !toFolder) return true;
-  const std::string page = UnitReportPage(plan, outcome, capture, time, {});
+  const std::string page = UnitReportPage(plan, outcome, capture, time, trace);
   std::string reason, path;
   bool written = true;
   if (!args.unitReport.empty() && !WriteFileAtomically(args.unitReport, page, reason)) {
@@ -242,7 +278,7 @@ bool WriteUnitReports(const Arguments& args, const TestPlan& plan, const PlanOut
 }  // namespace
 
 int main(int argc, char** argv) {
-  // KesvoPlan --summary LOG [--csv]: statistics over a results log, no module.
+  // KesvoPlan --summary LOG...: statistics over results logs, no module.
   if (argc > 1 && std::string_view(argv[1]) == "--summary") return RunSummaryCommand(argc, argv);
   Arguments args;
   if (int status = ReadArguments(argc, argv, args)) return status;
@@ -261,9 +297,18 @@ int main(int argc, char** argv) {
   // checked before anything is (the window's creation opens the module): a
   // run that cannot be logged does not run.
   if (!BindDeviceLibraryForProgram("KesvoPlan")) return kUnusable;
+  std::string reason;
+  // The calibration file the module will be handed: missing, the module
+  // would run on its defaults.
+  RunTrace trace;
+  if (!PrepareRunTrace(plan, args.station,
+                       ModuleCalibrationPath(CurrentPlatform().CurrentDirectory()),
+                       args.uncalibrated, trace, reason)) {
+    std::fprintf(stderr, "%s\n", reason.c_str());
+    return kUnusable;
+  }
   const std::string logPath = args.report.empty() ? PlanLogPath(args.plan, plan) : args.report;
   ResultsLog log;
-  std::string reason;
   if (!log.Open(logPath, reason)) {
     std::fprintf(stderr, "KesvoPlan: cannot use the results log %s: %s\n", logPath.c_str(),
                  reason.c_str());
@@ -273,6 +318,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "KesvoPlan: the results log %s is the plan itself\n", logPath.c_str());
     return kUnusable;
   }
+  if (log.NineColumns()) std::fprintf(stderr, "KesvoPlan: %s\n", OldFormLogNote(logPath).c_str());
 
   CatchStopRequests();
   const std::string time = PlanReportTime();
@@ -298,14 +344,17 @@ int main(int argc, char** argv) {
   for (const std::string& line : PlanNotRunLines(outcome)) std::printf("%s\n", line.c_str());
   std::printf("%s\n", VerdictText(outcome.verdict));
   std::fflush(stdout);
-  const bool logged = log.Append(PlanReportRows(outcome, time, args.unit), reason);
+  trace.module = outcome.module;
+  const LogRows rows{PlanReportRows(outcome, time, args.unit, &trace),
+                     PlanReportRows(outcome, time, args.unit)};
+  const bool logged = log.Append(rows, reason);
   RunLogged();
   if (!logged) {
     std::fprintf(stderr, "KesvoPlan: cannot append to the results log %s: %s\n", logPath.c_str(),
                  reason.c_str());
     return kUnusable;
   }
-  if (!WriteUnitReports(args, plan, outcome, capture, time)) return kUnusable;
+  if (!WriteUnitReports(args, plan, outcome, capture, time, trace)) return kUnusable;
   switch (outcome.verdict) {
     case PlanVerdict::Pass:
       return kPassed;

@@ -440,10 +440,17 @@ bool TAudioANC::AskUnit(std::string& unit) {
 void TAudioANC::RunPlanOnNextUnit() {
   std::string unit;
   if (!AskUnit(unit)) return;
-  // The log is opened before anything reaches the module: a run that
+  // The calibration file the module was handed, and the log, are checked
+  // before anything reaches the module: a run that would be uncalibrated or
   // cannot be logged does not start.
-  ResultsLog log;
   std::string reason;
+  RunTrace trace;
+  if (!PrepareRunTrace(*plan_, std::string(), ModuleCalibrationPath(State.WorkDir), false, trace,
+                       reason)) {
+    CurrentPlatform().ShowMessage(reason);
+    return;
+  }
+  ResultsLog log;
   const std::string logPath = PlanLogPath(planPath_, *plan_);
   if (!log.Open(logPath, reason)) {
     CurrentPlatform().ShowMessage("Error Writing File...\n" + logPath + "\n" + reason);
@@ -474,16 +481,19 @@ void TAudioANC::RunPlanOnNextUnit() {
   const PlanOutcome outcome = RunTestPlan(*plan_, *this, unit, hooks);
   SetVisible(C::StepLabel1, false);
   SetText(C::StepLabel1, "");
-  const std::string rows = PlanReportRows(outcome, time, unit);
+  trace.module = outcome.module;
+  const LogRows rows{PlanReportRows(outcome, time, unit, &trace), PlanReportRows(outcome, time, unit)};
   std::string note;
   if (!log.Append(rows, reason)) {
     note = "not written: " + reason;
     CurrentPlatform().ShowMessage("Error Writing File...\n" + log.Path() + "\n" + reason);
+  } else if (log.NineColumns()) {
+    note = OldFormLogNote(std::string());
   }
-  KeepUnitReport(outcome, capture, time);
+  KeepUnitReport(outcome, capture, time, trace);
   std::string csv = kPlanReportHeader;
   csv += '\n';
-  csv += rows;
+  csv += rows.traced;
   const int columns = frontEnd_.ListColumns(C::ListBox1);
   ShowTable(PlanPanelLines(outcome, log.Path(), note, static_cast<size_t>(std::max(columns, 0))),
             std::move(csv), &outcome);
@@ -497,8 +507,8 @@ void TAudioANC::RunPlanOnNextUnit() {
 // plan's folder of reports when it keeps one (a message says when it
 // cannot be written; the run is logged already).
 void TAudioANC::KeepUnitReport(const PlanOutcome& outcome, const UnitReportCapture& capture,
-                               const std::string& time) {
-  unitReportPage_ = UnitReportPage(*plan_, outcome, capture, time, {});
+                               const std::string& time, const RunTrace& trace) {
+  unitReportPage_ = UnitReportPage(*plan_, outcome, capture, time, trace);
   unitReportName_ = ReportFileName(outcome.unit, time, VerdictText(outcome.verdict));
   unitReportPath_.clear();
   if (!PlanKeepsUnitReport(*plan_, outcome.verdict)) return;

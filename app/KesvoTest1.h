@@ -27,6 +27,7 @@
 class TAudioANC;
 struct PlanOutcome;
 class UnitReportCapture;
+struct RunTrace;
 struct TestPlan;
 
 // Saves a table's CSV text to `path` in one step (WriteFileAtomically: an
@@ -150,7 +151,7 @@ class TAudioANC final : public WindowControls {
   void PlanStatistics1Click();
   void UnitReport1Click();
   void KeepUnitReport(const PlanOutcome& outcome, const UnitReportCapture& capture,
-                      const std::string& time);
+                      const std::string& time, const RunTrace& trace);
 
   // While a test plan runs on the window (the plan runner sets it): a
   // recording without data opens no message box (the plan reports it), and

@@ -10,13 +10,19 @@
 
 #include "app/KesvoTest1.h"
 #include "app/WindowPlots.h"
+#include "core/ComputerName.h"
+#include "core/DeviceConnection.h"
+#include "core/FileStore.h"
 #include "core/MeasurementState.h"
 #include "core/CsvText.h"
 #include "core/Numbers.h"
+#include "core/SystemRandom.h"
 #include "core/TextRules.h"
+#include "device/DeviceLibrary.h"
 #include "dsp/Analysis.h"
 #include "dsp/ToneMeasurement.h"
 #include "plan/PlanChecks.h"
+#include "plan/ResultsLog.h"
 #include "stimulus/Sweep.h"
 
 namespace {
@@ -251,6 +257,9 @@ PlanOutcome RunTestPlan(const TestPlan& plan, TAudioANC& window, std::string_vie
   StepBuffers buffers;
   {
     PlanRunScope scope(window, stopRequested);
+    // The device library's version text, as "DLL Version" reads it: once a
+    // run, for the log's "module" column.
+    outcome.module = DeviceVersionText(Device.KV_DLLVer());
     for (size_t i = 0; i < plan.steps.size() && !stopRequested(); ++i) {
       const PlanStep& step = plan.steps[i];
       const int index = static_cast<int>(i);
@@ -290,4 +299,38 @@ PlanOutcome RunTestPlan(const TestPlan& plan, TAudioANC& window, std::string_vie
   }
   outcome.verdict = stopped ? PlanVerdict::Aborted : VerdictOfChecks(outcome.checks);
   return outcome;
+}
+
+std::string ModuleCalibrationPath(const std::string& workDir) {
+  return workDir + CalibrationFileSuffix();
+}
+
+std::string NoCalibrationText(const std::string& path) {
+  return "no calibration file " + path + ": the module would run uncalibrated";
+}
+
+bool PrepareRunTrace(const TestPlan& plan, const std::string& station,
+                     const std::string& calibrationPath, bool uncalibrated, RunTrace& trace,
+                     std::string& message) {
+  trace = RunTrace{};
+  trace.station = !station.empty() ? station : !plan.station.empty() ? plan.station : ComputerName();
+  trace.software = SoftwareText();
+  trace.planSha256 = plan.fingerprint;
+  std::string reason;
+  switch (FileFingerprint(calibrationPath, trace.calibrationSha256, reason)) {
+    case FileRead::Ok:
+      break;
+    case FileRead::Missing:
+      if (!uncalibrated) {
+        message = NoCalibrationText(calibrationPath);
+        return false;
+      }
+      trace.calibrationSha256 = "none";
+      break;
+    default:
+      message = "cannot read the calibration file " + calibrationPath + ": " + reason;
+      return false;
+  }
+  trace.run = NewRunId();
+  return true;
 }

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "plan/PlanChecks.h"
@@ -41,6 +42,26 @@ struct PlanRunHooks {
 // window.PlanRunning() is true, so a recording without data opens no message
 // box: its checks show "none" with the reason "no data". Whatever the
 // verdict, the run ends with both latches cleared and the outputs silent
-// (the last output push sends zeros).
+// (the last output push sends zeros). The device library's version text is
+// read once, before the first step (one KV_DLLVer call, as "DLL Version"
+// makes), into outcome.module.
 PlanOutcome RunTestPlan(const TestPlan& plan, TAudioANC& window, std::string_view unit,
                         const PlanRunHooks& hooks = {});
+
+// The calibration file the module is handed when the window is shown in
+// `workDir` (what KV_Initialize receives: workDir and CalibrationFileSuffix).
+std::string ModuleCalibrationPath(const std::string& workDir);
+
+// "no calibration file PATH: the module would run uncalibrated".
+std::string NoCalibrationText(const std::string& path);
+
+// Gathers what traces a run, before anything reaches the module: the
+// station (`station` when not empty, else the plan's "station:", else the
+// computer's name), the software, the plan's fingerprint, the calibration
+// file's fingerprint and a new run id; the module's version text comes from
+// the run (outcome.module). A missing calibration file refuses the run with
+// NoCalibrationText unless `uncalibrated`, which logs it as "none"; a file
+// that cannot be read refuses it with the reason. False with the message.
+bool PrepareRunTrace(const TestPlan& plan, const std::string& station,
+                     const std::string& calibrationPath, bool uncalibrated, RunTrace& trace,
+                     std::string& message);

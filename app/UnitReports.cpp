@@ -25,6 +25,14 @@ bool PlanKeepsUnitReport(const TestPlan& plan, PlanVerdict verdict) {
 
 std::string UnitReportPage(const TestPlan& plan, const PlanOutcome& outcome,
                            const UnitReportCapture& capture, const std::string& time,
-                           std::vector<std::pair<std::string, std::string>> trace) {
-  return UnitReportHtml(UnitReportOfRun(plan, outcome, capture.Steps(), time, std::move(trace)));
+                           const RunTrace& trace) {
+  std::vector<std::pair<std::string, std::string>> fields = {
+      {"Station", trace.station},
+      {"Software", trace.software},
+      {"Module", trace.module},
+      {"Plan SHA-256", trace.planSha256},
+      {"Calibration SHA-256", trace.calibrationSha256},
+      {"Run", trace.run},
+  };
+  return UnitReportHtml(UnitReportOfRun(plan, outcome, capture.Steps(), time, std::move(fields)));
 }

@@ -27,7 +27,7 @@ class UnitReportCapture {
 // Whether the plan keeps a report of a run with this verdict.
 bool PlanKeepsUnitReport(const TestPlan& plan, PlanVerdict verdict);
 
-// The report's page for the run.
+// The report's page for the run, with the fields that trace it.
 std::string UnitReportPage(const TestPlan& plan, const PlanOutcome& outcome,
                            const UnitReportCapture& capture, const std::string& time,
-                           std::vector<std::pair<std::string, std::string>> trace);
+                           const RunTrace& trace);

@@ -36,12 +36,15 @@ std::string SampleRun() {
     outcome.checks.push_back(c);
   }
   outcome.verdict = PlanVerdict::Pass;
-  return PlanReportRows(outcome, "2026-12-17T12:00:00Z", "SN-0001");
+  RunTrace trace{"Bench 1", "Kestrova Test Module 2.00 0000000", "2.00", "0123456789abcdef",
+                 "fedcba9876543210", "00112233445566778899aabbccddeeff"};
+  return PlanReportRows(outcome, "2026-12-17T12:00:00.000Z", "SN-0001", &trace);
 }
 
 // A log of about `megabytes` MB of such runs at `path`.
 void WriteLogOf(const fs::path& path, int megabytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (megabytes > 0) out << kPlanReportHeader << '\n';
   const std::string run = SampleRun();
   std::string block;
   while (block.size() < (1u << 20)) block += run;
@@ -52,7 +55,7 @@ void BM_AppendRun(benchmark::State& state) {
   const ScratchDirectory scratch("results_log_bench");
   const fs::path path = scratch.path / "log.csv";
   WriteLogOf(path, static_cast<int>(state.range(0)));
-  const std::string rows = SampleRun();
+  const LogRows rows{SampleRun(), SampleRun()};
   for (auto _ : state) {
     ResultsLog log;
     std::string reason;

@@ -9,10 +9,11 @@
 #include <string>
 #include <utility>
 
-// Fields of a results log's row that are kept; a field longer than
+// Fields of a results log's row that are kept (the traced form's fifteen;
+// the nine of the old form are its first nine); a field longer than
 // kMaxLogFieldBytes is no field of a results log: reading it stops there,
 // so one endless line cannot fill the memory.
-constexpr size_t kLogFieldCount = 9;
+constexpr size_t kLogFieldCount = 15;
 constexpr size_t kMaxLogFieldBytes = 64 * 1024;
 
 // Splits the bytes of a CSV file into records as they arrive, keeping only

@@ -29,6 +29,7 @@
 // A stopped run says after how many of the plan's steps, and lists the
 // checks it never measured under "Not run:" (PlanNotRunLines); a check
 // without a figure shows "none" and its reason last. `logNote` follows the
-// log's path when the rows could not be written ("not written: ...").
+// log's path when the rows could not be written ("not written: ...") or were
+// written in the nine columns of a log of the old form (OldFormLogNote).
 std::vector<std::string> PlanPanelLines(const PlanOutcome& outcome, std::string_view logPath,
                                         std::string_view logNote, size_t columns);

@@ -7,7 +7,10 @@
 #include "core/TextRules.h"
 #include "views/CsvExport.h"
 
-const char* const kPlanReportHeader = "time,unit,plan,step,check,measured,low,high,verdict";
+const char* const kNineColumnHeader = "time,unit,plan,step,check,measured,low,high,verdict";
+const char* const kPlanReportHeader =
+    "time,unit,plan,step,check,measured,low,high,verdict,"
+    "station,software,module,plan_sha256,calibration_sha256,run";
 
 namespace {
 
@@ -23,7 +26,8 @@ void AppendLimit(std::string& out, bool has, double value) {
 
 void AppendRow(std::string& out, std::string_view time, std::string_view unit,
                std::string_view plan, std::string_view step, std::string_view check,
-               std::string_view measured, const PlanCheck* limits, std::string_view verdict) {
+               std::string_view measured, const PlanCheck* limits, std::string_view verdict,
+               const RunTrace* trace) {
   for (std::string_view field : {time, unit, plan, step, check}) {
     AppendCsvField(out, field);
     out += ',';
@@ -35,6 +39,13 @@ void AppendRow(std::string& out, std::string_view time, std::string_view unit,
   if (limits) AppendLimit(out, limits->hasHigh, limits->high);
   out += ',';
   out.append(verdict);
+  if (trace) {
+    for (const std::string* field : {&trace->station, &trace->software, &trace->module,
+                                     &trace->planSha256, &trace->calibrationSha256, &trace->run}) {
+      out += ',';
+      AppendCsvField(out, *field);
+    }
+  }
   out += '\n';
 }
 
@@ -110,28 +121,38 @@ std::vector<std::string> PlanResultLines(const PlanOutcome& outcome) {
 }
 
 std::string PlanReportRows(const PlanOutcome& outcome, std::string_view time,
-                           std::string_view unit) {
+                           std::string_view unit, const RunTrace* trace) {
   std::string out;
   for (const PlanCheck& c : outcome.checks) {
     const std::string measured = c.measured ? FormatFixedText(c.value, 0, 2) : std::string();
     AppendRow(out, time, unit, outcome.plan, c.step, c.check, measured, &c,
-              c.pass ? "PASS" : "FAIL");
+              c.pass ? "PASS" : "FAIL", trace);
   }
   AppendRow(out, time, unit, outcome.plan, "", "verdict", "", nullptr,
-            VerdictText(outcome.verdict));
+            VerdictText(outcome.verdict), trace);
   return out;
 }
 
 std::string PlanReportTime() {
   using namespace std::chrono;
-  const auto seconds = floor<std::chrono::seconds>(system_clock::now());
-  const auto day = floor<days>(seconds);
+  const auto now = floor<milliseconds>(system_clock::now());
+  const auto day = floor<days>(now);
   const year_month_day date{day};
-  const hh_mm_ss<std::chrono::seconds> time{seconds - day};
+  const hh_mm_ss<milliseconds> time{now - day};
+  const unsigned millis = static_cast<unsigned>(time.subseconds().count());
   return DecimalText(static_cast<int>(date.year())) + "-" +
          TwoDigits(static_cast<unsigned>(date.month())) + "-" +
          TwoDigits(static_cast<unsigned>(date.day())) + "T" +
          TwoDigits(static_cast<unsigned>(time.hours().count())) + ":" +
          TwoDigits(static_cast<unsigned>(time.minutes().count())) + ":" +
-         TwoDigits(static_cast<unsigned>(time.seconds().count())) + "Z";
+         TwoDigits(static_cast<unsigned>(time.seconds().count())) + "." +
+         static_cast<char>('0' + millis / 100) + TwoDigits(millis % 100) + "Z";
+}
+
+std::string SoftwareText() {
+#ifdef KESVO_BUILD_COMMIT
+  return std::string("Kestrova Test Module 2.00 ") + KESVO_BUILD_COMMIT;
+#else
+  return std::string("Kestrova Test Module 2.00 ") + KESVO_PROJECT_VERSION;
+#endif
 }

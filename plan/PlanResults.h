@@ -32,6 +32,7 @@ struct PlanCheck {
 struct PlanOutcome {
   std::string plan;
   std::string unit;
+  std::string module;  // the device library's version text, read once a run
   std::vector<PlanCheck> checks;
   PlanVerdict verdict = PlanVerdict::Fail;
   int stepsRun = 0, stepCount = 0;
@@ -68,13 +69,33 @@ std::vector<std::string> PlanStepLines(const PlanOutcome& outcome, size_t first)
 // What the result panel lists and KesvoPlan prints before the verdict.
 std::vector<std::string> PlanNotRunLines(const PlanOutcome& outcome);
 
-// The results log's rows: the header row, and the rows of one run (one per
-// check, then the verdict row with check "verdict" and the run's verdict,
-// "PASS", "FAIL" or "ABORTED"), each ending in "\n". Measured values with 2
-// decimals; an open limit or a missing figure is left empty.
-extern const char* const kPlanReportHeader;  // "time,unit,plan,step,check,measured,low,high,verdict"
-std::string PlanReportRows(const PlanOutcome& outcome, std::string_view time,
-                           std::string_view unit);
+// What traces a run to where and with what it ran: the station (the
+// command line's --station, the plan's "station:", else the computer's
+// name), the software (product and build), the device library's version
+// text, the first 16 hex digits of the SHA-256 of the plan file's and of the
+// calibration file's bytes ("none" for a run made without a calibration
+// file), and the run's 128-bit id (32 hex digits).
+struct RunTrace {
+  std::string station, software, module, planSha256, calibrationSha256, run;
+};
 
-// The time of a run as the report writes it, in UTC: "2026-12-16T12:34:56Z".
+// The results log's rows. A log has one of two forms, which its header
+// decides: the nine columns of kNineColumnHeader, or those followed by the
+// six that trace a run, kPlanReportHeader (what a new log is given). The
+// rows of one run: one per check, then the verdict row with check "verdict"
+// and the run's verdict, "PASS", "FAIL" or "ABORTED", each ending in "\n".
+// Measured values with 2 decimals; an open limit or a missing figure is left
+// empty. With `trace` the rows have the trace's six columns, without it the
+// nine of the old form.
+extern const char* const kNineColumnHeader;  // "time,unit,plan,step,check,measured,low,high,verdict"
+extern const char* const kPlanReportHeader;  // the nine, then "station,software,module,plan_sha256,calibration_sha256,run"
+std::string PlanReportRows(const PlanOutcome& outcome, std::string_view time,
+                           std::string_view unit, const RunTrace* trace = nullptr);
+
+// The time of a run as the report writes it, in UTC with milliseconds:
+// "2026-12-16T12:34:56.789Z".
 std::string PlanReportTime();
+
+// "Kestrova Test Module 2.00" and the build: the commit it was built from
+// when the build knew it, otherwise the project's version.
+std::string SoftwareText();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "core/FileStore.h"
@@ -15,7 +16,11 @@
 
 namespace {
 
-enum Field { kTime, kUnit, kPlan, kStep, kCheck, kMeasured, kLow, kHigh, kVerdict };
+enum Field {
+  kTime, kUnit, kPlan, kStep, kCheck, kMeasured, kLow, kHigh, kVerdict,
+  kStation, kSoftware, kModule, kPlanSha256, kCalibrationSha256, kRun
+};
+constexpr size_t kNineFields = 9;
 
 bool IsNumberField(const std::string& text, double& value) {
   if (text.empty()) return true;
@@ -25,10 +30,37 @@ bool IsNumberField(const std::string& text, double& value) {
   return true;
 }
 
-// Collects the runs of a log into a LogSummary.
+// A time text without its "Z": what a run's time and a filter's are compared
+// as (a run's "…:05.123Z" then lies after "…:05").
+std::string_view TimeWithoutZone(std::string_view time) {
+  if (!time.empty() && time.back() == 'Z') time.remove_suffix(1);
+  return time;
+}
+
+// Whether a run at `time` lies within the filter's times, each compared to
+// its own precision: from the start of `since` to the end of `until`.
+bool WithinTimes(std::string_view time, const SummaryFilter& filter) {
+  time = TimeWithoutZone(time);
+  const std::string_view since = TimeWithoutZone(filter.since);
+  const std::string_view until = TimeWithoutZone(filter.until);
+  if (!since.empty() && time.substr(0, since.size()) < since) return false;
+  if (!until.empty() && time.substr(0, until.size()) > until) return false;
+  return true;
+}
+
+// Collects the runs of one or more logs into a LogSummary.
 class Summariser {
  public:
-  explicit Summariser(LogSummary& summary) : summary_(summary) {}
+  Summariser(LogSummary& summary, const SummaryFilter& filter)
+      : summary_(summary), filter_(filter) {}
+
+  // The next log begins: its header decides its form.
+  void NextLog() {
+    if (open_) DropOpenRun();
+    headerSeen_ = notLog_ = false;
+    fields_ = kNineFields;
+    ++logNumber_;
+  }
 
   void Record(const std::string* fields, size_t count, bool sound, bool torn, int64_t line) {
     if (notLog_) return;
@@ -48,7 +80,13 @@ class Summariser {
       if (first.substr(0, 3) == "\xEF\xBB\xBF") first.remove_prefix(3);
       std::string row(first);
       for (size_t i = 1; i < std::min(count, kLogFieldCount); ++i) row += ',' + fields[i];
-      if (!sound || count != kLogFieldCount || row != kPlanReportHeader) notLog_ = true;
+      if (sound && count == kLogFieldCount && row == kPlanReportHeader) {
+        fields_ = kLogFieldCount;
+      } else if (sound && count == kNineFields && row == kNineColumnHeader) {
+        fields_ = kNineFields;
+      } else {
+        notLog_ = true;
+      }
       return;
     }
     if (count == 1 && fields[0].empty()) return;  // a blank line
@@ -57,8 +95,8 @@ class Summariser {
     double measured = 0, low = 0, high = 0;
     if (!sound) {
       problem = "broken quoting or an overlong field";
-    } else if (count != kLogFieldCount) {
-      problem = std::to_string(count) + " fields, not " + std::to_string(kLogFieldCount);
+    } else if (count != fields_) {
+      problem = std::to_string(count) + " fields, not " + std::to_string(fields_);
     } else if (!IsNumberField(fields[kMeasured], measured)) {
       problem = "measured \"" + ShownText(fields[kMeasured]) + "\" is not a number";
     } else if (!IsNumberField(fields[kLow], low) || !IsNumberField(fields[kHigh], high)) {
@@ -78,7 +116,10 @@ class Summariser {
       return;
     }
 
-    if (open_ && (fields[kTime] != time_ || fields[kUnit] != unit_ || fields[kPlan] != plan_)) {
+    static const std::string kNone;
+    const std::string& runId = fields_ > kNineFields ? fields[kRun] : kNone;
+    if (open_ && (fields[kTime] != time_ || fields[kUnit] != unit_ || fields[kPlan] != plan_ ||
+                  runId != runId_)) {
       DropOpenRun();
     }
     if (!open_) {
@@ -86,8 +127,11 @@ class Summariser {
       time_ = fields[kTime];
       unit_ = fields[kUnit];
       plan_ = fields[kPlan];
+      runId_ = runId;
+      station_ = fields_ > kNineFields ? fields[kStation] : kNone;
+      const std::string& sha = fields_ > kNineFields ? fields[kPlanSha256] : kNone;
       runLine_ = line;
-      planIndex_ = PlanIndex(plan_);
+      planIndex_ = PlanIndex(plan_, sha);
       ++runNumber_;
       pending_.clear();
     }
@@ -131,7 +175,11 @@ class Summariser {
     double value;
     bool failed;
   };
-  struct UnitRuns {
+  // A unit's first and last run on one station of one log, in the order of
+  // the log's rows.
+  struct StationRuns {
+    uint64_t log;
+    std::string station;
     std::string firstTime, lastTime;
     bool firstPassed = false, lastPassed = false;
   };
@@ -142,20 +190,30 @@ class Summariser {
     std::unordered_map<std::string, size_t> checkIndex;
     std::vector<CheckWork> checks;
     std::vector<uint64_t> seenInRun;  // per check: the last run it came in
-    std::unordered_map<std::string, UnitRuns> units;
+    std::unordered_map<std::string, std::vector<StationRuns>> units;
     int64_t unnamedUnits = 0, unnamedPassed = 0;
   };
 
   void Problem(int64_t line, const std::string& what) {
     if (summary_.problems.size() < kMaxSummaryProblems) {
-      summary_.problems.push_back("line " + std::to_string(line) + ": " + what);
+      // With several logs, the log is named.
+      const std::string& path = logNumber_ >= 1 && summary_.paths.size() > 1
+                                    ? summary_.paths[logNumber_ - 1]
+                                    : std::string();
+      const std::string where = path.empty() ? std::string() : path + ": ";
+      summary_.problems.push_back(ShownText(where) + "line " + std::to_string(line) + ": " + what);
     }
   }
 
-  size_t PlanIndex(const std::string& plan) {
-    auto [it, added] = planIndex_Map_.try_emplace(plan, summary_.plans.size());
+  size_t PlanIndex(const std::string& plan, const std::string& sha) {
+    key_ = plan;
+    key_ += '\0';
+    key_ += sha;
+    auto [it, added] = planIndexMap_.try_emplace(key_, summary_.plans.size());
     if (added) {
-      summary_.plans.emplace_back().plan = plan;
+      PlanSummary& summary = summary_.plans.emplace_back();
+      summary.plan = plan;
+      summary.planSha256 = sha;
       plans_.emplace_back();
     }
     return it->second;
@@ -197,7 +255,25 @@ class Summariser {
     pending_.clear();
   }
 
+  // Whether the filter lets the open run through, and it was not counted
+  // already from another log.
+  bool Counts() {
+    if (!filter_.station.empty() && station_ != filter_.station) return false;
+    if (!WithinTimes(time_, filter_)) return false;
+    if (!runId_.empty() && !runIds_.insert(runId_).second) {
+      ++summary_.duplicateRuns;
+      return false;
+    }
+    return true;
+  }
+
   void CountRun(const std::string& verdict) {
+    open_ = false;
+    if (!Counts()) {
+      summary_.rowsLeftOut += static_cast<int64_t>(pending_.size()) + 1;
+      pending_.clear();
+      return;
+    }
     PlanSummary& plan = summary_.plans[planIndex_];
     ++plan.runs;
     if (verdict == "ABORTED") ++plan.aborted;
@@ -218,25 +294,24 @@ class Summariser {
       c.mean += delta / n;
       plans_[planIndex_].checks[p.check].m2 += delta * (p.value - c.mean);
     }
+    pending_.clear();
     const bool passed = verdict == "PASS";
     PlanWork& work = plans_[planIndex_];
     if (unit_.empty()) {
       ++work.unnamedUnits;
       if (passed) ++work.unnamedPassed;
-    } else {
-      auto [it, added] = work.units.try_emplace(unit_);
-      UnitRuns& runs = it->second;
-      if (added || time_ < runs.firstTime) {
-        runs.firstTime = time_;
-        runs.firstPassed = passed;
-      }
-      if (added || time_ >= runs.lastTime) {
+      return;
+    }
+    std::vector<StationRuns>& stations = work.units[unit_];
+    for (StationRuns& runs : stations) {
+      if (runs.log == logNumber_ && runs.station == station_) {
+        // Later in this station's log: its later run, whatever its time.
         runs.lastTime = time_;
         runs.lastPassed = passed;
+        return;
       }
     }
-    open_ = false;
-    pending_.clear();
+    stations.push_back({logNumber_, station_, time_, time_, passed, passed});
   }
 
   static void FinishCheck(CheckSummary& c, double m2) {
@@ -246,27 +321,41 @@ class Summariser {
     }
     if (c.hasDeviation && c.deviation > 0 && c.hasLow && c.hasHigh) {
       c.hasCpk = true;
+      c.cp = (c.high - c.low) / (6 * c.deviation);
       c.cpk = std::min(c.high - c.mean, c.mean - c.low) / (3 * c.deviation);
     }
   }
 
+  // A unit's first run is the earliest of its stations' first runs, its last
+  // the latest of their last runs, by time (equal times: the one read first,
+  // and the one read last).
   static void CountUnits(PlanSummary& plan, const PlanWork& work) {
     plan.units = static_cast<int64_t>(work.units.size()) + work.unnamedUnits;
     plan.firstPassed = plan.finalPassed = work.unnamedPassed;
-    for (const auto& [unit, runs] : work.units) {
-      plan.firstPassed += runs.firstPassed;
-      plan.finalPassed += runs.lastPassed;
+    for (const auto& [unit, stations] : work.units) {
+      const StationRuns* first = &stations.front();
+      const StationRuns* last = &stations.front();
+      for (const StationRuns& runs : stations) {
+        if (TimeWithoutZone(runs.firstTime) < TimeWithoutZone(first->firstTime)) first = &runs;
+        if (TimeWithoutZone(runs.lastTime) >= TimeWithoutZone(last->lastTime)) last = &runs;
+      }
+      plan.firstPassed += first->firstPassed;
+      plan.finalPassed += last->lastPassed;
     }
   }
 
   LogSummary& summary_;
+  const SummaryFilter& filter_;
   bool headerSeen_ = false, notLog_ = false;
-  std::unordered_map<std::string, size_t> planIndex_Map_;
+  size_t fields_ = kNineFields;  // the fields of a row of the log being read
+  uint64_t logNumber_ = 0;       // the log being read, from 1
+  std::unordered_map<std::string, size_t> planIndexMap_;
   std::vector<PlanWork> plans_;
+  std::unordered_set<std::string> runIds_;
   std::string key_;
   // The run being read: its key, where it began, its checks so far.
   bool open_ = false;
-  std::string time_, unit_, plan_;
+  std::string time_, unit_, plan_, runId_, station_;
   int64_t runLine_ = 0;
   uint64_t runNumber_ = 0;
   size_t planIndex_ = 0;
@@ -276,7 +365,13 @@ class Summariser {
 // A log's bytes read as they come, into a LogSummary.
 class LogReading {
  public:
-  explicit LogReading(LogSummary& summary) : summariser_(summary), records_(Deliver{&summariser_}) {}
+  LogReading(LogSummary& summary, const SummaryFilter& filter)
+      : summariser_(summary, filter), records_(Deliver{&summariser_}) {}
+
+  void NextLog() {
+    records_ = CsvRecords<Deliver>(Deliver{&summariser_});
+    summariser_.NextLog();
+  }
 
   // False once the first row shows the text is no results log.
   bool Feed(const char* data, size_t size) {
@@ -284,16 +379,18 @@ class LogReading {
     return !summariser_.NotLog();
   }
 
-  // After the last byte: false with the reason when the text is no log.
-  bool Finish(std::string& reason) {
+  // After a log's last byte: false with the reason when the text is no log.
+  bool EndLog(std::string& reason) {
     records_.Finish();
     if (summariser_.NotLog()) {
-      reason = "not a results log: the first row is not \"" + std::string(kPlanReportHeader) + "\"";
+      reason = "not a results log: the first row is not a results log's header (\"" +
+               std::string(kNineColumnHeader) + "\", with or without the columns that trace a run)";
       return false;
     }
-    summariser_.Finish();
     return true;
   }
+
+  void Finish() { summariser_.Finish(); }
 
  private:
   struct Deliver {
@@ -307,11 +404,8 @@ class LogReading {
   CsvRecords<Deliver> records_;
 };
 
-}  // namespace
-
-bool SummariseResultsLog(const std::string& path, LogSummary& summary, std::string& reason) {
-  summary = LogSummary{};
-  summary.path = path;
+// Reads one log's file into `reading`; false with the reason.
+bool ReadLogFile(const std::string& path, LogReading& reading, std::string& reason) {
   intptr_t file = kNoFileHandle;
   switch (OpenOutsideFile(path, OutsideAccess::Read, file, reason)) {
     case OutsideOpen::Ok:
@@ -325,7 +419,6 @@ bool SummariseResultsLog(const std::string& path, LogSummary& summary, std::stri
     default:
       return false;
   }
-  LogReading reading(summary);
   std::vector<char> chunk(1 << 16);
   bool failed = false;
   for (;;) {
@@ -338,14 +431,72 @@ bool SummariseResultsLog(const std::string& path, LogSummary& summary, std::stri
   }
   CloseOutsideFile(file);
   if (failed) return false;
-  return reading.Finish(reason);
+  return reading.EndLog(reason);
+}
+
+}  // namespace
+
+bool CheckSummaryTime(std::string_view text, std::string& reason) {
+  // The pattern's digits are 'd'; a text may stop after the date, the hour,
+  // the minute or the second, and a fraction of a second may follow.
+  constexpr std::string_view kPattern = "dddd-dd-ddTdd:dd:dd";
+  std::string_view time = TimeWithoutZone(text);
+  size_t fraction = time.size();
+  if (time.size() > kPattern.size() && time[kPattern.size()] == '.') fraction = kPattern.size();
+  bool ok = fraction == 10 || fraction == 13 || fraction == 16 || fraction == 19;
+  for (size_t i = 0; ok && i < fraction; ++i) {
+    const char c = time[i];
+    ok = kPattern[i] == 'd' ? c >= '0' && c <= '9' : c == kPattern[i];
+  }
+  if (ok && fraction < time.size()) {
+    ok = time.size() > fraction + 1;
+    for (size_t i = fraction + 1; ok && i < time.size(); ++i) ok = time[i] >= '0' && time[i] <= '9';
+  }
+  if (!ok) {
+    reason = "the time \"" + ShownText(text) +
+             "\" is not a UTC time such as 2026-12-18, 2026-12-18T08:30 or 2026-12-18T08:30:00.123Z";
+  }
+  return ok;
+}
+
+bool SummariseResultsLogs(const std::vector<std::string>& paths, const SummaryFilter& filter,
+                          LogSummary& summary, std::string& reason) {
+  summary = LogSummary{};
+  summary.paths = paths;
+  if (!paths.empty()) summary.path = paths.front();
+  LogReading reading(summary, filter);
+  for (const std::string& path : paths) {
+    reading.NextLog();
+    if (!ReadLogFile(path, reading, reason)) {
+      if (paths.size() > 1) reason = path + ": " + reason;
+      return false;
+    }
+  }
+  reading.Finish();
+  return true;
+}
+
+bool SummariseResultsLog(const std::string& path, LogSummary& summary, std::string& reason) {
+  return SummariseResultsLogs({path}, SummaryFilter{}, summary, reason);
+}
+
+bool SummariseResultsLogTexts(const std::vector<std::string_view>& texts,
+                              const SummaryFilter& filter, LogSummary& summary,
+                              std::string& reason) {
+  summary = LogSummary{};
+  summary.paths.resize(texts.size());
+  LogReading reading(summary, filter);
+  for (std::string_view text : texts) {
+    reading.NextLog();
+    reading.Feed(text.data(), text.size());
+    if (!reading.EndLog(reason)) return false;
+  }
+  reading.Finish();
+  return true;
 }
 
 bool SummariseResultsLogText(std::string_view text, LogSummary& summary, std::string& reason) {
-  summary = LogSummary{};
-  LogReading reading(summary);
-  reading.Feed(text.data(), text.size());
-  return reading.Finish(reason);
+  return SummariseResultsLogTexts({text}, SummaryFilter{}, summary, reason);
 }
 
 std::string YieldText(int64_t passed, int64_t units) {

@@ -5,31 +5,43 @@
 // torn or malformed row, a run without its verdict row) is counted and
 // reported, never used.
 //
-// How the log is read:
-//  - The first row is the header `time,unit,plan,step,check,measured,low,high,verdict`;
-//    a file whose first row is anything else is not a results log and is
-//    refused. An empty file, or the header alone, is a log without runs.
+// How a log is read:
+//  - The first row is a header, which decides the file's form: the nine
+//    columns `time,unit,plan,step,check,measured,low,high,verdict` of the
+//    old form, or those followed by `station,software,module,plan_sha256,
+//    calibration_sha256,run` (kPlanReportHeader). A file whose first row is
+//    neither is not a results log and is refused. An empty file, or the
+//    header alone, is a log without runs. Several logs (one per station) may
+//    be read into one summary, each with its own form.
 //  - Rows are CSV: a field holding a comma, a quote or a line break is quoted,
 //    its quotes doubled. Lines end in LF or CR LF; blank lines are skipped.
-//  - A run is the rows sharing time, unit and plan, up to and including its
-//    verdict row (step empty, check "verdict", verdict PASS, FAIL or
-//    ABORTED). A run's rows lie together (each run is appended in one
-//    write), so a row of another run, or the end of the file, before the
-//    verdict row leaves the run without its verdict: none of its rows count.
-//  - A row counts only when it is whole: nine fields, a measured value and
-//    limits that are empty or numbers, a verdict PASS or FAIL (a check) or
-//    PASS, FAIL or ABORTED (a run's verdict). The last row is torn when the
-//    file does not end with a line break (or ends inside quotes). A row that
-//    is not whole is left out alone: the rest of its run counts when the
-//    run's verdict row is whole.
-//  - A unit is known by its serial number within a plan. Its first run is the
-//    one with the earliest time, its last run the one with the latest time
-//    (runs of equal time in the order of the file). A run without a serial
-//    number is a unit of its own.
+//  - A run is the rows sharing time, unit, plan and (in the traced form) run
+//    id, up to and including its verdict row (step empty, check "verdict",
+//    verdict PASS, FAIL or ABORTED). A run's rows lie together (each run is
+//    appended in one write), so a row of another run, or the end of the
+//    file, before the verdict row leaves the run without its verdict: none
+//    of its rows count. A run whose id was counted already (the same run in
+//    two logs) is counted once.
+//  - A row counts only when it is whole: as many fields as its file's header,
+//    a measured value and limits that are empty or numbers, a verdict PASS or
+//    FAIL (a check) or PASS, FAIL or ABORTED (a run's verdict). The last row
+//    is torn when the file does not end with a line break (or ends inside
+//    quotes). A row that is not whole is left out alone: the rest of its run
+//    counts when the run's verdict row is whole.
+//  - A plan is known by its name and plan_sha256: a plan file that changed is
+//    a revision of its own (old rows have no hash: one revision of their own).
+//  - A unit is known by its serial number within a plan revision. Its first
+//    and last runs: within one station of one log (rows of the old form: the
+//    log) in the order of the log's rows, which is the order the station ran
+//    them whatever its clock said; across stations and logs by time (equal
+//    times in the order read). A run without a serial number is a unit of
+//    its own.
 //  - Yields count a unit as passed only when its run's verdict is PASS: an
 //    ABORTED run did not show the unit good, so it counts as not passed, like
 //    FAIL; a unit whose run was aborted and then retested with PASS counts in
 //    the final yield.
+//  - A filter (SummaryFilter) counts only the runs of one station (rows of
+//    the old form name none, so none of them) and from or to a time.
 #pragma once
 
 #include <cstddef>
@@ -61,14 +73,15 @@ struct CheckSummary {
   double mean = 0, minimum = 0, maximum = 0;
   bool hasDeviation = false;
   double deviation = 0;
-  // min(high - mean, mean - low) / (3 x deviation): when both limits are
-  // given and the deviation is above 0.
+  // (high - low) / (6 x deviation) and min(high - mean, mean - low) /
+  // (3 x deviation): when both limits are given and the deviation is above 0.
   bool hasCpk = false;
-  double cpk = 0;
+  double cp = 0, cpk = 0;
 };
 
 struct PlanSummary {
   std::string plan;
+  std::string planSha256;   // the revision's hash; empty for rows of the old form
   int64_t units = 0;        // distinct serial numbers (a run without one is a unit of its own)
   int64_t runs = 0;         // counted runs (with their verdict row)
   int64_t aborted = 0;      // of them with the verdict ABORTED
@@ -78,7 +91,8 @@ struct PlanSummary {
 };
 
 struct LogSummary {
-  std::string path;
+  std::string path;                // the first log read
+  std::vector<std::string> paths;  // every log read, in order
   int64_t rows = 0;  // rows after the header, blank lines not included
   std::vector<PlanSummary> plans;  // in the order they first appear
   // What was not counted.
@@ -86,11 +100,31 @@ struct LogSummary {
   bool tornLastRow = false;        // the file ends inside a row
   int64_t runsWithoutVerdict = 0;  // runs whose verdict row never came
   int64_t rowsNotCounted = 0;      // all rows left out, of the three kinds above
+  int64_t duplicateRuns = 0;       // runs met again (in another log): counted once
+  int64_t rowsLeftOut = 0;         // rows of whole runs the filter left out or met again
   std::vector<std::string> problems;  // the first few, "line N: what is wrong"
 };
 
 // The most problems LogSummary::problems lists (the counts hold them all).
 constexpr size_t kMaxSummaryProblems = 10;
+
+// Which runs a summary counts: one station's (empty: every station), and
+// those whose time lies from the start of `since` to the end of `until`
+// (empty: open). Times are UTC texts 2026-12-18, 2026-12-18T08,
+// 2026-12-18T08:30, 2026-12-18T08:30:00 or with a fraction, an optional "Z"
+// after; a run's time is compared with each to its precision.
+struct SummaryFilter {
+  std::string station, since, until;
+};
+
+// Checks a filter's time text (above); false with the reason.
+bool CheckSummaryTime(std::string_view text, std::string& reason);
+
+// Reads the results logs at `paths` in order into one summary, counting the
+// runs `filter` lets through. False with the reason ("PATH: what is wrong")
+// when one cannot be read, as for SummariseResultsLog.
+bool SummariseResultsLogs(const std::vector<std::string>& paths, const SummaryFilter& filter,
+                          LogSummary& summary, std::string& reason);
 
 // Reads the results log at `path` and summarises it. False with the reason
 // when it cannot be read: missing, not a regular file (a FIFO, device or
@@ -102,14 +136,21 @@ bool SummariseResultsLog(const std::string& path, LogSummary& summary, std::stri
 // only when the first row is not the header.
 bool SummariseResultsLogText(std::string_view text, LogSummary& summary, std::string& reason);
 
+// The same for several logs' texts read in order as SummariseResultsLogs
+// reads files.
+bool SummariseResultsLogTexts(const std::vector<std::string_view>& texts,
+                              const SummaryFilter& filter, LogSummary& summary,
+                              std::string& reason);
+
 // A yield as a percentage with one decimal, exact halves away from zero
 // ("85.0", "66.7"); "-" without units.
 std::string YieldText(int64_t passed, int64_t units);
 
 // The summary as lines of aligned text at most kSummaryTextWidth columns
 // wide (core/ShownText.h counts and wraps them): the log and its counts, what
-// was not counted (first, so it cannot be missed), then each plan with its
-// units, runs and yields and each check with its figures. Names read from
+// was not counted (first, so it cannot be missed), then each plan (with its
+// revision's hash) with its units, runs and yields and each check with its
+// figures, Cp beside Cpk. Names read from
 // the log are shown with ShownText (control characters as \xNN). With
 // `columns` above 0 (a list's width) no line is wider than that either: the
 // names wrap at the narrower of the two, and a longer line of figures wraps,
@@ -118,11 +159,11 @@ std::string YieldText(int64_t passed, int64_t units);
 std::vector<std::string> SummaryTextLines(const LogSummary& summary, size_t columns = 0);
 
 // The summary as CSV, one row per plan then one per check of the plan:
-//   plan,step,check,low,high,units,runs,aborted,first_pass_yield,final_yield,figures,failures,mean,sd,min,max,cpk
+//   plan,plan_sha256,step,check,low,high,units,runs,aborted,first_pass_yield,final_yield,figures,failures,mean,sd,min,max,cp,cpk
 // A plan row leaves the step, check and check figures empty; a check row
 // (its plan named) leaves units, aborted and the yields empty. Yields have
 // one decimal, other figures their shortest exact text ("." as the point);
-// what a summary lacks (no figure, no Cpk) is left empty. Rows end with "\n"
+// what a summary lacks (no figure, no Cp or Cpk, no hash) is left empty. Rows end with "\n"
 // (SummaryCsv.cpp).
 extern const char* const kSummaryCsvHeader;
 std::string SummaryCsv(const LogSummary& summary);

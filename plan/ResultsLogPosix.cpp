@@ -1,5 +1,6 @@
 // ResultsLog on POSIX systems: open(2) with O_APPEND, a record lock over the
-// whole file (fcntl F_SETLKW) for each append, fdatasync.
+// whole file (fcntl F_SETLKW) for each append, its first line and last byte
+// read with pread, fdatasync.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -60,15 +61,55 @@ void ResultsLog::Close() {
   handle_ = kNoFileHandle;
 }
 
+bool ResultsLog::ReadHead(LogHead& head, long long& bytes, char& lastByte,
+                          std::string& reason) const {
+  const int fd = static_cast<int>(handle_);
+  struct stat st {};
+  if (fstat(fd, &st) != 0) {
+    reason = Reason("cannot examine the log", errno);
+    return false;
+  }
+  bytes = st.st_size;
+  std::string first(kLogHeadBytes, '\0');
+  size_t got = 0;
+  while (got < first.size() && static_cast<long long>(got) < bytes) {
+    const ssize_t n = pread(fd, first.data() + got, first.size() - got, static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      reason = Reason("cannot read the log", errno);
+      return false;
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  first.resize(got);
+  head = ReadLogHead(first, bytes);
+  lastByte = '\n';
+  if (bytes > 0 && pread(fd, &lastByte, 1, static_cast<off_t>(bytes - 1)) != 1) lastByte = '\n';
+  return true;
+}
+
 bool ResultsLog::Open(const std::string& path, std::string& reason) {
   Close();
   path_ = path;
-  // Read and write: the last byte is read to end a torn row (a file the user
-  // may not write fails here and is left as it is).
-  return OpenOutsideFile(path, OutsideAccess::Append, handle_, reason) == OutsideOpen::Ok;
+  // Read and write: the first line and the last byte are read (a file the
+  // user may not write fails here and is left as it is).
+  if (OpenOutsideFile(path, OutsideAccess::Append, handle_, reason) != OutsideOpen::Ok) return false;
+  long long bytes = 0;
+  char last = '\n';
+  if (!ReadHead(head_, bytes, last, reason)) {
+    Close();
+    return false;
+  }
+  if (head_ == LogHead::NotLog) {
+    reason = kNotALogReason;
+    Close();
+    return false;
+  }
+  return true;
 }
 
-bool ResultsLog::Append(std::string_view rows, std::string& reason) {
+bool ResultsLog::Append(const LogRows& rows, std::string& reason) {
   if (handle_ < 0) {
     reason = "the log is not open";
     return false;
@@ -76,15 +117,15 @@ bool ResultsLog::Append(std::string_view rows, std::string& reason) {
   const int fd = static_cast<int>(handle_);
   WholeFileLock lock(fd);
   if (!lock.Lock(reason)) return false;
-  struct stat st {};
-  if (fstat(fd, &st) != 0) {
-    reason = Reason("cannot examine the log", errno);
+  long long before = 0;
+  char last = '\n';
+  LogHead head = LogHead::Empty;
+  if (!ReadHead(head, before, last, reason)) return false;
+  if (head == LogHead::NotLog) {
+    reason = kNotALogReason;
     return false;
   }
-  const off_t before = st.st_size;
-  char last = '\n';
-  if (before > 0 && pread(fd, &last, 1, before - 1) != 1) last = '\n';
-  const std::string text = LogAppendText(before, last, rows);
+  const std::string text = LogAppendText(head, before, last, rows);
 
   const char* data = text.data();
   size_t left = text.size();
@@ -94,7 +135,9 @@ bool ResultsLog::Append(std::string_view rows, std::string& reason) {
     if (written <= 0) {
       reason = Reason("cannot write the log", written < 0 ? errno : EIO);
       // No row of this run stays half written.
-      if (ftruncate(fd, before) != 0) reason += " (a part of the rows may remain)";
+      if (ftruncate(fd, static_cast<off_t>(before)) != 0) {
+        reason += " (a part of the rows may remain)";
+      }
       return false;
     }
     data += written;

@@ -1,7 +1,7 @@
 // ResultsLog with the Windows API. Paths are text in the ANSI code page (the
 // "A" functions), as in the rest of the file layer. Each append locks the
-// whole file (LockFileEx over every byte it may ever have), writes at its end
-// and flushes (FlushFileBuffers).
+// whole file (LockFileEx over every byte it may ever have), reads its first
+// line and last byte, writes at its end and flushes (FlushFileBuffers).
 #include <windows.h>
 
 #include "core/FileStore.h"
@@ -62,15 +62,60 @@ void ResultsLog::Close() {
   handle_ = kNoFileHandle;
 }
 
+bool ResultsLog::ReadHead(LogHead& head, long long& bytes, char& lastByte,
+                          std::string& reason) const {
+  HANDLE file = AsHandle(handle_);
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(file, &size)) {
+    reason = Reason("cannot examine the log");
+    return false;
+  }
+  bytes = size.QuadPart;
+  std::string first(kLogHeadBytes, '\0');
+  size_t got = 0;
+  while (got < first.size() && static_cast<long long>(got) < bytes) {
+    DWORD read = 0;
+    OVERLAPPED at = At(static_cast<LONGLONG>(got));
+    if (!ReadFile(file, first.data() + got, static_cast<DWORD>(first.size() - got), &read, &at)) {
+      if (GetLastError() == ERROR_HANDLE_EOF) break;
+      reason = Reason("cannot read the log");
+      return false;
+    }
+    if (read == 0) break;
+    got += read;
+  }
+  first.resize(got);
+  head = ReadLogHead(first, bytes);
+  lastByte = '\n';
+  if (bytes > 0) {
+    DWORD read = 0;
+    OVERLAPPED at = At(bytes - 1);
+    if (!ReadFile(file, &lastByte, 1, &read, &at) || read != 1) lastByte = '\n';
+  }
+  return true;
+}
+
 bool ResultsLog::Open(const std::string& path, std::string& reason) {
   Close();
   path_ = path;
-  // Read and write: the last byte is read to end a torn row (a read-only
+  // Read and write: the first line and the last byte are read (a read-only
   // file fails here and is left as it is).
-  return OpenOutsideFile(path, OutsideAccess::Append, handle_, reason) == OutsideOpen::Ok;
+  if (OpenOutsideFile(path, OutsideAccess::Append, handle_, reason) != OutsideOpen::Ok) return false;
+  long long bytes = 0;
+  char last = '\n';
+  if (!ReadHead(head_, bytes, last, reason)) {
+    Close();
+    return false;
+  }
+  if (head_ == LogHead::NotLog) {
+    reason = kNotALogReason;
+    Close();
+    return false;
+  }
+  return true;
 }
 
-bool ResultsLog::Append(std::string_view rows, std::string& reason) {
+bool ResultsLog::Append(const LogRows& rows, std::string& reason) {
   if (!IsOpen()) {
     reason = "the log is not open";
     return false;
@@ -78,19 +123,15 @@ bool ResultsLog::Append(std::string_view rows, std::string& reason) {
   HANDLE file = AsHandle(handle_);
   WholeFileLock lock(file);
   if (!lock.Lock(reason)) return false;
-  LARGE_INTEGER size{};
-  if (!GetFileSizeEx(file, &size)) {
-    reason = Reason("cannot examine the log");
+  long long before = 0;
+  char last = '\n';
+  LogHead head = LogHead::Empty;
+  if (!ReadHead(head, before, last, reason)) return false;
+  if (head == LogHead::NotLog) {
+    reason = kNotALogReason;
     return false;
   }
-  const LONGLONG before = size.QuadPart;
-  char last = '\n';
-  if (before > 0) {
-    DWORD read = 0;
-    OVERLAPPED at = At(before - 1);
-    if (!ReadFile(file, &last, 1, &read, &at) || read != 1) last = '\n';
-  }
-  const std::string text = LogAppendText(before, last, rows);
+  const std::string text = LogAppendText(head, before, last, rows);
 
   LONGLONG offset = before;
   const char* data = text.data();

@@ -5,8 +5,8 @@
 #include "plan/PlanStatistics.h"
 
 const char* const kSummaryCsvHeader =
-    "plan,step,check,low,high,units,runs,aborted,first_pass_yield,final_yield,figures,failures,"
-    "mean,sd,min,max,cpk";
+    "plan,plan_sha256,step,check,low,high,units,runs,aborted,first_pass_yield,final_yield,figures,"
+    "failures,mean,sd,min,max,cp,cpk";
 
 std::string SummaryCsv(const LogSummary& summary) {
   std::string out = kSummaryCsvHeader;
@@ -17,6 +17,8 @@ std::string SummaryCsv(const LogSummary& summary) {
   };
   for (const PlanSummary& plan : summary.plans) {
     AppendCsvField(out, plan.plan);
+    out += ',';
+    AppendCsvField(out, plan.planSha256);
     out += ",,,,,";
     for (int64_t count : {plan.units, plan.runs, plan.aborted}) out += DecimalText(count) + ',';
     if (plan.units > 0) {
@@ -25,9 +27,9 @@ std::string SummaryCsv(const LogSummary& summary) {
     } else {
       out += ",,";
     }
-    out += ",,,,,,\n";
+    out += ",,,,,,,\n";
     for (const CheckSummary& c : plan.checks) {
-      for (const std::string* field : {&plan.plan, &c.step, &c.check}) {
+      for (const std::string* field : {&plan.plan, &plan.planSha256, &c.step, &c.check}) {
         AppendCsvField(out, *field);
         out += ',';
       }
@@ -40,6 +42,7 @@ std::string SummaryCsv(const LogSummary& summary) {
       number(c.hasDeviation, c.deviation);
       number(has, c.minimum);
       number(has, c.maximum);
+      number(c.hasCpk, c.cp);
       if (c.hasCpk) AppendCsvNumber(out, c.cpk);
       out += '\n';
     }

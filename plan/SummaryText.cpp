@@ -69,9 +69,17 @@ std::vector<std::string> SummaryTextLines(const LogSummary& summary, size_t colu
   SummaryLines lines(columns);
   int64_t runs = 0;
   for (const PlanSummary& plan : summary.plans) runs += plan.runs;
-  lines.AddWrapped(0, "Results log: " + ShownText(summary.path));
+  if (summary.paths.size() > 1) {
+    lines.AddWrapped(0, "Results logs:");
+    for (const std::string& path : summary.paths) lines.AddWrapped(2, ShownText(path));
+  } else {
+    lines.AddWrapped(0, "Results log: " + ShownText(summary.path));
+  }
   lines.Add(CountLine("rows", DecimalText(summary.rows)));
   lines.Add(CountLine("runs", DecimalText(runs)));
+  if (summary.duplicateRuns > 0) {
+    lines.Add(CountLine("runs in two logs", DecimalText(summary.duplicateRuns)) + "  (counted once)");
+  }
   lines.Add(CountLine("plans", DecimalText(static_cast<int64_t>(summary.plans.size()))));
   if (summary.rowsNotCounted > 0 || !summary.problems.empty()) {
     lines.Add("Not counted");
@@ -84,6 +92,7 @@ std::vector<std::string> SummaryTextLines(const LogSummary& summary, size_t colu
   for (const PlanSummary& plan : summary.plans) {
     lines.Add("");
     lines.AddWrapped(0, "Plan: " + ShownText(plan.plan));
+    if (!plan.planSha256.empty()) lines.AddWrapped(2, "revision " + ShownText(plan.planSha256));
     lines.Add(CountLine("units", DecimalText(plan.units)));
     lines.Add(CountLine("runs", DecimalText(plan.runs)));
     lines.Add(CountLine("aborted runs", DecimalText(plan.aborted)));
@@ -103,7 +112,8 @@ std::vector<std::string> SummaryTextLines(const LogSummary& summary, size_t colu
       lines.Add(FigureLine("runs", DecimalText(c.runs), "failures", DecimalText(c.failures)));
       lines.Add(FigureLine("mean", Figure(has, c.mean, 3), "sd", Figure(c.hasDeviation, c.deviation, 3)));
       lines.Add(FigureLine("min", Figure(has, c.minimum, 2), "max", Figure(has, c.maximum, 2)));
-      lines.Add(FigureLine("measured", DecimalText(c.figures), "Cpk", Figure(c.hasCpk, c.cpk, 2)));
+      lines.Add(FigureLine("measured", DecimalText(c.figures), "", ""));
+      lines.Add(FigureLine("Cp", Figure(c.hasCpk, c.cp, 2), "Cpk", Figure(c.hasCpk, c.cpk, 2)));
     }
   }
   return lines.Take();

@@ -7,6 +7,7 @@
 #include "core/CsvText.h"
 #include "core/DeviceConnection.h"
 #include "core/FileStore.h"
+#include "core/Sha256.h"
 #include "core/ShownText.h"
 #include "core/Numbers.h"
 #include "core/TextRules.h"
@@ -90,6 +91,7 @@ class Parser {
     if (head == "plan") return PlanName(rest);
     if (head == "report") return Report(rest);
     if (head == "unit reports") return UnitReports(rest);
+    if (head == "station") return Station(rest);
     if (head == "on fail") return OnFail(rest);
     if (head == "step") return Step(rest);
     if (head == "chn1" || head == "chn2") return ChannelSetting(head == "chn1" ? 1 : 2, rest);
@@ -161,6 +163,16 @@ class Parser {
     }
     if (what.empty()) return Fail("the folder is missing after \"unit reports:\"");
     plan_.unitReports = what;
+    return true;
+  }
+
+  bool Station(std::string_view name) {
+    if (!BeforeSteps("station:", hasStation_)) return false;
+    if (name.empty()) return Fail("the station's name is missing after \"station:\"");
+    if (name.size() > kMaxStationBytes) {
+      return Fail("the station's name is longer than " + std::to_string(kMaxStationBytes) + " bytes");
+    }
+    plan_.station = name;
     return true;
   }
 
@@ -623,7 +635,7 @@ class Parser {
   int line_ = 0;
   int lastLine_ = 0;
   bool hasAction_ = false;
-  bool hasReport_ = false, hasOnFail_ = false, hasUnitReports_ = false;
+  bool hasReport_ = false, hasOnFail_ = false, hasUnitReports_ = false, hasStation_ = false;
   PlanTones tones_;
   size_t indent_ = 0;
   // The mask whose points are being read, and its "expect" line's indent.
@@ -639,7 +651,9 @@ bool ParseTestPlan(std::string_view text, TestPlan& plan, PlanError& error) {
     error.message = "larger than " + std::to_string(kMaxPlanBytes) + " bytes";
     return false;
   }
-  return Parser(plan, error).Parse(text);
+  if (!Parser(plan, error).Parse(text)) return false;
+  plan.fingerprint = Sha256Prefix(text);
+  return true;
 }
 
 bool LoadTestPlan(const std::string& path, TestPlan& plan, PlanError& error) {

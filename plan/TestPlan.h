@@ -80,6 +80,9 @@ struct PlanStep {
   std::vector<PlanExpectation> expectations;
 };
 
+// Longest station name, in bytes.
+constexpr size_t kMaxStationBytes = 64;
+
 struct TestPlan {
   std::string name;
   // "report: FILE": the results log, relative to the plan's folder unless
@@ -91,6 +94,13 @@ struct TestPlan {
   // empty when not stated.
   std::string unitReports;
   bool unitReportsFailedOnly = false;
+  // "station: NAME": the station its runs are logged under, unless the
+  // command line names one (the computer's name when neither does); empty
+  // when not stated.
+  std::string station;
+  // The first 16 hex digits of the SHA-256 of the plan's text (the file's
+  // bytes as read): a revision of the plan is told apart by it in the log.
+  std::string fingerprint;
   // "on fail: stop": the run stops after the first step with a failed check.
   bool stopOnFail = false;
   std::vector<PlanStep> steps;

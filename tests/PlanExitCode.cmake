@@ -9,7 +9,10 @@
 # alone, away from the device library. The run passes when the status is
 # EXPECT, the output matches STDOUT_MATCH and standard error ERROR_MATCH
 # (when given; each line of either ends in "~" there, whatever the line
-# ending), and the report exists exactly when REPORT is set.
+# ending), and the report exists exactly when REPORT is set. With
+# NO_CALIBRATION the directory has no calibration file; with OLD_FORM the
+# report's earlier row is of the nine columns of the old form; the rows the
+# run added must match ADDED_MATCH when given (lines ending in "~").
 foreach(var PROGRAM PLAN CALIBRATION DIR EXPECT)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "PlanExitCode.cmake: ${var} is not set")
@@ -27,7 +30,9 @@ if(SETTING)
   endif()
   set(calibration "${changed}")
 endif()
-file(WRITE "${DIR}/Sample020_CalibrationModule.OUT" "${calibration}")
+if(NOT NO_CALIBRATION)
+  file(WRITE "${DIR}/Sample020_CalibrationModule.OUT" "${calibration}")
+endif()
 
 set(program "${PROGRAM}")
 if(COPY_PROGRAM)
@@ -42,7 +47,11 @@ endif()
 # The report is named relative to the current directory, as a script on the
 # line would; with REPORT it already holds an earlier unit's row, so the run
 # replaces a file that exists and must keep what it held.
-set(earlier "time,unit,plan,step,check,measured,low,high,verdict\nT,unit-0,P,,verdict,,,,PASS\n")
+if(OLD_FORM)
+  set(earlier "time,unit,plan,step,check,measured,low,high,verdict\nT,unit-0,P,,verdict,,,,PASS\n")
+else()
+  set(earlier "time,unit,plan,step,check,measured,low,high,verdict,station,software,module,plan_sha256,calibration_sha256,run\nT,unit-0,P,,verdict,,,,PASS,S,K,M,0123456789abcdef,fedcba9876543210,00112233445566778899aabbccddeeff\n")
+endif()
 if(REPORT)
   file(WRITE "${DIR}/report.csv" "${earlier}")
 endif()
@@ -80,6 +89,18 @@ if(REPORT)
   if(NOT head STREQUAL earlier OR NOT added MATCHES "^[^\n]*,unit-1,")
     message(FATAL_ERROR "the report does not hold the earlier rows and then this run's:\n${report}")
   endif()
+  string(REPLACE "\n" "~" added "${added}")
+  if(ADDED_MATCH AND NOT added MATCHES "${ADDED_MATCH}")
+    message(FATAL_ERROR "the added rows do not match: ${ADDED_MATCH}\n${report}")
+  endif()
 elseif(EXISTS "${DIR}/report.csv")
   message(FATAL_ERROR "a report was written")
+endif()
+# Whatever the run, the calibration file is as it was put (a run never
+# writes to it, also when it is given as the log).
+if(NOT NO_CALIBRATION)
+  file(READ "${DIR}/Sample020_CalibrationModule.OUT" after)
+  if(NOT after STREQUAL calibration)
+    message(FATAL_ERROR "the calibration file changed")
+  endif()
 endif()

@@ -1,7 +1,9 @@
 // Appends runs to a results log exactly as KesvoPlan ends each run: the log
 // opened and checked, the run's rows appended, the log closed.
 //   plan_log_writer LOG RUNS NAME
-// Each run has two checks and the verdict row, under the unit NAME-<run>;
+// Each run has two checks and the verdict row, under the unit NAME-<run> and
+// the station NAME, with a run id of its own (the traced form, or the nine
+// columns when the log has them);
 // the step's name is long, so a run's rows span more than one page of the
 // file. The concurrent-append and kill tests start it; exit status 0, or 1
 // with the reason on standard error.
@@ -9,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/SystemRandom.h"
 #include "plan/PlanResults.h"
 #include "plan/ResultsLog.h"
 
@@ -35,8 +38,12 @@ int main(int argc, char** argv) {
     ResultsLog log;
     std::string reason;
     const std::string unit = std::string(argv[3]) + "-" + std::to_string(run);
+    const std::string time = PlanReportTime();
+    const RunTrace trace{argv[3], SoftwareText(), "writer", "0123456789abcdef", "none",
+                         NewRunId()};
     if (!log.Open(argv[1], reason) ||
-        !log.Append(PlanReportRows(outcome, PlanReportTime(), unit), reason)) {
+        !log.Append({PlanReportRows(outcome, time, unit, &trace), PlanReportRows(outcome, time, unit)},
+                    reason)) {
       std::fprintf(stderr, "plan_log_writer: %s: %s\n", argv[1], reason.c_str());
       return 1;
     }

@@ -12,7 +12,8 @@ foreach(sample ${kesvo_sample_plans})
   get_filename_component(sample_name ${sample} NAME)
   configure_file(${sample} ${CMAKE_BINARY_DIR}/bin/plans/${sample_name} COPYONLY)
 endforeach()
-target_compile_definitions(plan_tests PRIVATE KESVO_PLANS_DIR="${CMAKE_BINARY_DIR}/bin/plans")
+target_compile_definitions(plan_tests PRIVATE KESVO_PLANS_DIR="${CMAKE_BINARY_DIR}/bin/plans"
+  KESVO_CALIBRATION_FILE="${CMAKE_BINARY_DIR}/bin/Sample020_CalibrationModule.OUT")
 
 # Appends runs to a results log as KesvoPlan does; two of them at once must
 # leave every run whole, the header once (a cross build runs both through
@@ -23,7 +24,7 @@ set_target_properties(plan_log_writer PROPERTIES AUTOMOC OFF)
 # The results log and KesvoPlan as processes: writers killed while they
 # append, Ctrl+C during a run, the module's call log (POSIX signals).
 if(NOT WIN32)
-  kesvo_add_test(plan_process_tests SOURCES test_plan_processes.cpp)
+  kesvo_add_test(plan_process_tests SOURCES test_plan_processes.cpp LIBS kesvo_plan)
   target_compile_definitions(plan_process_tests PRIVATE
     KESVO_PLAN_LOG_WRITER="$<TARGET_FILE:plan_log_writer>"
     KESVO_PLAN_PROGRAM="$<TARGET_FILE:KesvoPlan>"
@@ -56,12 +57,14 @@ if(NOT CMAKE_CROSSCOMPILING OR CMAKE_CROSSCOMPILING_EMULATOR)
   set(kesvo_plan_example "${CMAKE_BINARY_DIR}/bin/plans/end-of-line.plan")
   set(kesvo_plan_microphones "${CMAKE_BINARY_DIR}/bin/plans/both-microphones.plan")
   # kesvo_plan_run(name EXPECT status [PLAN file] [SETTING "key = value"]
-  #   [ARGS a|b|...] [REPORT 1] [COPY_PROGRAM] [OUT pattern] [ERR pattern]):
+  #   [ARGS a|b|...] [REPORT 1] [COPY_PROGRAM] [NO_CALIBRATION] [OLD_FORM]
+  #   [OUT pattern] [ERR pattern] [ADDED pattern]):
   # one run of KesvoPlan (PlanExitCode.cmake says what each means; PLAN is
   # the sample end-of-line plan unless given). Output patterns are CMake
   # regular expressions, in which each line ends in "~".
   function(kesvo_plan_run name)
-    cmake_parse_arguments(RUN "COPY_PROGRAM" "EXPECT;PLAN;SETTING;ARGS;REPORT;OUT;ERR" "" ${ARGN})
+    cmake_parse_arguments(RUN "COPY_PROGRAM;NO_CALIBRATION;OLD_FORM"
+      "EXPECT;PLAN;SETTING;ARGS;REPORT;OUT;ERR;ADDED" "" ${ARGN})
     if(NOT RUN_PLAN)
       set(RUN_PLAN ${kesvo_plan_example})
     endif()
@@ -72,19 +75,42 @@ if(NOT CMAKE_CROSSCOMPILING OR CMAKE_CROSSCOMPILING_EMULATOR)
     if(DEFINED RUN_ARGS)
       list(APPEND options "-DARGS=${RUN_ARGS}")
     endif()
-    if(RUN_COPY_PROGRAM)
-      list(APPEND options -DCOPY_PROGRAM=1)
-    endif()
+    foreach(flag COPY_PROGRAM NO_CALIBRATION OLD_FORM)
+      if(RUN_${flag})
+        list(APPEND options -D${flag}=1)
+      endif()
+    endforeach()
     add_test(NAME kesvoplan_${name}
       COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:KesvoPlan> -DPLAN=${RUN_PLAN}
               -DCALIBRATION=${PROJECT_SOURCE_DIR}/module/Sample020_CalibrationModule.OUT
               "-DSETTING=${RUN_SETTING}" -DREPORT=${RUN_REPORT} -DEXPECT=${RUN_EXPECT} ${options}
-              "-DSTDOUT_MATCH=${RUN_OUT}" "-DERROR_MATCH=${RUN_ERR}"
+              "-DSTDOUT_MATCH=${RUN_OUT}" "-DERROR_MATCH=${RUN_ERR}" "-DADDED_MATCH=${RUN_ADDED}"
               "-DEMULATOR=${kesvo_plan_emulator}" -DDIR=${CMAKE_CURRENT_BINARY_DIR}/kesvoplan_${name}
               -P ${CMAKE_CURRENT_SOURCE_DIR}/PlanExitCode.cmake)
   endfunction()
-  kesvo_plan_run(passes EXPECT 0 REPORT 1
-    OUT "^Mic1 at 1 kHz~(  [^~]* PASS~)+Mic1 response~  response +-?0\\.(0[0-9]|10)  [^~]* PASS~PASS~$")
+  # Each row traced: the time with milliseconds, the station (the computer's
+  # name here), the software, the simulated library's version text, the
+  # plan's and the calibration file's fingerprints and a 128-bit run id.
+  kesvo_plan_run(passes EXPECT 0 REPORT 1 ERR "^$"
+    OUT "^Mic1 at 1 kHz~(  [^~]* PASS~)+Mic1 response~  response +-?0\\.(0[0-9]|10)  [^~]* PASS~PASS~$"
+    ADDED "^(20[0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-6][0-9]\\.[0-9][0-9][0-9]Z,unit-1,End-of-line check,[^~]*,PASS,[^,~]+,Kestrova Test Module 2\\.00 [0-9a-f.]+,Kestrova Simulated Test Module 1\\.0,[0-9a-f]+,[0-9a-f]+,[0-9a-f]+~)+$")
+  # The station named on the command line; a run without a calibration file
+  # refused, or made on the module's defaults when asked, and logged so; a
+  # log of the old form keeps its nine columns and says so; a file that is
+  # not a log (the calibration file) is refused and left as it is.
+  kesvo_plan_run(station EXPECT 0 REPORT 1 ARGS "${kesvo_plan_example}|--report|report.csv|--unit|unit-1|--station|Bench 7, line 3"
+    ADDED "^([^~]*,PASS,\"Bench 7, line 3\",Kestrova Test Module 2\\.00 [^~]*~)+$")
+  kesvo_plan_run(no_calibration EXPECT 2 NO_CALIBRATION OUT "^$"
+    ERR "^no calibration file .*Sample020_CalibrationModule\\.OUT: the module would run uncalibrated~$")
+  kesvo_plan_run(uncalibrated EXPECT 0 NO_CALIBRATION REPORT 1
+    ARGS "${kesvo_plan_example}|--report|report.csv|--unit|unit-1|--uncalibrated"
+    ADDED "^([^~]*,[0-9a-f]+,none,[0-9a-f]+~)+$")
+  kesvo_plan_run(old_form_log EXPECT 0 REPORT 1 OLD_FORM
+    ERR "^KesvoPlan: the results log report\\.csv has the nine columns of the old form: the run is logged without its station, software, module, hashes and run id~$"
+    ADDED "^([^,~]*,unit-1,End-of-line check,[^,~]*,[^,~]*,[^,~]*,[^,~]*,[^,~]*,(PASS|FAIL)~)+$")
+  kesvo_plan_run(calibration_as_log EXPECT 2 OUT "^$"
+    ARGS "${kesvo_plan_example}|--report|Sample020_CalibrationModule.OUT|--unit|unit-1"
+    ERR "^KesvoPlan: cannot use the results log Sample020_CalibrationModule\\.OUT: not a results log: its first line is not a results log's header \\(nothing was written to it\\)~$")
   kesvo_plan_run(quiet_microphone EXPECT 1 SETTING "mic1_gain_db = -20" REPORT 1
     OUT "~  tone level at 1000 Hz +[0-9.]+  80 to 100 dB SPL  FAIL~.*~  response [^~]* PASS~FAIL~$")
   kesvo_plan_run(early_rolloff EXPECT 1 SETTING "mic1_rolloff_hz = 2000" REPORT 1
@@ -123,7 +149,7 @@ if(NOT CMAKE_CROSSCOMPILING OR CMAKE_CROSSCOMPILING_EMULATOR)
     ERR "bad.plan:3: frequency 200 Hz is below 250 Hz")
   # The command line itself: --help, an unknown option named, the unit
   # required; and a program without its device library.
-  kesvo_plan_run(help EXPECT 0 ARGS "--help" OUT "^usage: KesvoPlan PLAN --unit SERIAL \\[--report FILE\\]~" ERR "^$")
+  kesvo_plan_run(help EXPECT 0 ARGS "--help" OUT "^usage: KesvoPlan PLAN --unit SERIAL \\[--report FILE\\] \\[--station NAME\\] \\[--uncalibrated\\]~.*~usage: KesvoPlan --summary LOG\\.\\.\\. \\[--station NAME\\] \\[--since TIME\\]~" ERR "^$")
   kesvo_plan_run(unknown_option EXPECT 2 ARGS "${kesvo_plan_example}|--unit|u|--x" OUT "^$"
     ERR "^KesvoPlan: unknown option \"--x\"~usage:")
   kesvo_plan_run(no_unit EXPECT 2 ARGS "${kesvo_plan_example}" OUT "^$"

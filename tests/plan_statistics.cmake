@@ -3,6 +3,12 @@
 kesvo_add_test(plan_statistics_tests
   SOURCES test_plan_statistics.cpp
   LIBS kesvo_plan)
+# A log the program wrote before its rows were traced, and the summary it
+# printed then, copied where every test runner sees them.
+foreach(data old-form.results.csv old-summary.csv old-summary.txt)
+  configure_file(${CMAKE_CURRENT_SOURCE_DIR}/data/${data} ${CMAKE_BINARY_DIR}/bin/testdata/${data} COPYONLY)
+endforeach()
+target_compile_definitions(plan_statistics_tests PRIVATE KESVO_TEST_DATA_DIR="${CMAKE_BINARY_DIR}/bin/testdata")
 
 # The fuzz target's checks on 20000 generated inputs, under the preset's
 # sanitizers, beside the other targets' (tests/reliability.cmake); the

@@ -1,6 +1,6 @@
 // KesvoPlan and the results log as processes (POSIX): a writer killed at
-// random moments while it appends leaves only whole rows; Ctrl+C (SIGINT)
-// stops KesvoPlan after the current recording with the outputs silenced, the
+// random moments while it appends leaves only whole rows; Ctrl+C (SIGINT),
+// SIGTERM, SIGHUP (the terminal closed) and SIGQUIT each stop KesvoPlan after the current recording with the outputs silenced, the
 // device closed and the run logged as ABORTED (exit status 3), as the
 // simulated module's call log shows; a log that cannot be written stops the
 // run before anything reaches the module.
@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "plan/PlanResults.h"
 #include "testing/FileText.h"
 #include "testing/ScratchDirectory.h"
 #include "tests/SimulatedModuleDirectory.h"
@@ -72,15 +73,18 @@ int ExitStatus(pid_t child) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
 }
 
-// Every line of the log a whole row: nine fields, the last a verdict.
+// Every line of the log a whole row: fifteen fields, the ninth a verdict,
+// the last a 32-digit run id (a header torn by a kill is completed by the
+// next writer).
 void ExpectWholeRows(const std::string& log) {
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(log.back(), '\n');
   const std::vector<std::string> lines = Lines(log);
-  EXPECT_EQ(lines[0], "time,unit,plan,step,check,measured,low,high,verdict");
+  EXPECT_EQ(lines[0], kPlanReportHeader);
   const std::regex row(
-      "[0-9TZ:-]{20},[^,]+,[^,]+,[^,]*,[^,]+,[0-9.-]*,[0-9.-]*,[0-9.-]*,"
-      "(PASS|FAIL|ABORTED)");
+      "[0-9TZ:.-]{24},[^,]+,[^,]+,[^,]*,[^,]+,[0-9.-]*,[0-9.-]*,[0-9.-]*,"
+      "(PASS|FAIL|ABORTED),[^,]+,Kestrova Test Module 2\\.00 [0-9a-f.]+,[^,]+,[0-9a-f]{16},"
+      "([0-9a-f]{16}|none),[0-9a-f]{32}");
   for (size_t i = 1; i < lines.size(); ++i) {
     ASSERT_TRUE(std::regex_match(lines[i], row))
         << "line " << i + 1 << ": " << lines[i].substr(0, 80);
@@ -202,7 +206,14 @@ std::string LastOutputPush(const std::string& calls) {
   return push;
 }
 
-TEST(KesvoPlanProcess, CtrlCStopsTheRunAfterTheCurrentRecording) {
+struct StopSignal {
+  const char* name;
+  int signal;
+};
+
+class KesvoPlanStopped : public testing::TestWithParam<StopSignal> {};
+
+TEST_P(KesvoPlanStopped, TheRunStopsAfterTheCurrentRecordingSilencedAndLogged) {
   PlanFolder folder;
   ASSERT_TRUE(folder.copied);
   int out = -1;
@@ -216,7 +227,7 @@ TEST(KesvoPlanProcess, CtrlCStopsTheRunAfterTheCurrentRecording) {
     ASSERT_GT(n, 0) << printed;
     printed.append(buffer, static_cast<size_t>(n));
   }
-  kill(plan, SIGINT);
+  kill(plan, GetParam().signal);
   for (ssize_t n; (n = read(out, buffer, sizeof buffer)) > 0;)
     printed.append(buffer, static_cast<size_t>(n));
   close(out);
@@ -241,6 +252,37 @@ TEST(KesvoPlanProcess, CtrlCStopsTheRunAfterTheCurrentRecording) {
   EXPECT_LT(recordings, 12u);  // a whole run records 12 times
   EXPECT_EQ(LastOutputPush(calls), "KV_PutByteArray count=8 bytes=00 00 00 00 00 00 00 00 -> 8");
   EXPECT_EQ(Lines(calls).back(), "KV_Close -> 0");
+}
+
+INSTANTIATE_TEST_SUITE_P(EverySignalThatEndsARun, KesvoPlanStopped,
+                         testing::Values(StopSignal{"CtrlC", SIGINT}, StopSignal{"Term", SIGTERM},
+                                         StopSignal{"TerminalClosed", SIGHUP},
+                                         StopSignal{"Quit", SIGQUIT}),
+                         [](const testing::TestParamInfo<StopSignal>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// Output into a pipe whose reader has gone (`KesvoPlan ... | head -1`) does
+// not end the run: it runs to its end, logged, with the outputs silent.
+TEST(KesvoPlanProcess, AClosedOutputPipeDoesNotEndTheRun) {
+  PlanFolder folder;
+  ASSERT_TRUE(folder.copied);
+  int out = -1;
+  const pid_t plan = Start({KESVO_PLAN_PROGRAM, "eol.plan", "--unit", "SN 6"}, folder.path, &out);
+  ASSERT_GT(plan, 0);
+  close(out);
+  EXPECT_EQ(ExitStatus(plan), 0) << ReadFile(folder.path / "err.txt");
+  const std::vector<std::string> rows = Lines(ReadFile(folder.path / "eol.results.csv"));
+  ASSERT_FALSE(rows.empty());
+  EXPECT_NE(rows.back().find(",SN 6,End-of-line check,,verdict,,,,PASS"), std::string::npos);
+  const std::string calls = ReadFile(folder.path / "calls.log");
+  EXPECT_EQ(LastOutputPush(calls), "KV_PutByteArray count=8 bytes=00 00 00 00 00 00 00 00 -> 8");
+  EXPECT_EQ(Lines(calls).back(), "KV_Close -> 0");
+  // The library's version text is read once a run, for the log.
+  const std::vector<std::string> lines = Lines(calls);
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& line) { return line.rfind("KV_DLLVer", 0) == 0; }),
+            1);
 }
 
 // A whole run ends with the outputs silent too; a log that cannot be opened

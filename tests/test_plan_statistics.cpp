@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <filesystem>
+#include <sstream>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -13,6 +16,7 @@
 #include <sys/stat.h>
 #endif
 
+#include "plan/PlanResults.h"
 #include "plan/PlanStatistics.h"
 #include "tests/CommaLocale.h"
 #include "testing/FileText.h"
@@ -64,9 +68,11 @@ const PlanSummary* FindPlan(const LogSummary& summary, const std::string& name) 
 //   thd (at most 5): 1 2 3 6 and one none: runs 5, figures 4, failures 2;
 //     mean 3, sd = sqrt((4 + 1 + 0 + 9) / 3) = 2.160247; one limit: no Cpk.
 // Mic2 check: SN-1 PASS; a run without a serial number FAIL (a unit of its
-//   own); SN-6 logged out of time order: its 10:00:05 run (PASS) comes first
-//   in the file, its 10:00:01 run (FAIL) second, so its first run failed and
-//   its last passed. Units 3: first 1 of 3 = 33.3 %, final 2 of 3 = 66.7 %.
+//   own); SN-6's runs out of time order: its 10:00:05 run (PASS) comes first
+//   in the file, its 10:00:01 run (FAIL) second. One log is one station, whose
+//   rows are in the order it ran them (its clock went back), so its first run
+//   passed and its last failed. Units 3: first 2 of 3 = 66.7 %, final 1 of 3
+//   = 33.3 %.
 //   level (40 to 60): 50 40 60 45 -> mean 48.75; squares 1.5625 + 76.5625 +
 //   126.5625 + 14.0625 = 218.75, sd = sqrt(218.75 / 3) = 8.539126;
 //   Cpk = min(11.25, 8.75) / (3 x 8.539126) = 0.341565.
@@ -138,8 +144,8 @@ TEST_F(Statistics, YieldsAndFiguresOfTwoPlansMatchTheHandWorkedValues) {
   EXPECT_EQ(mic2.units, 3);
   EXPECT_EQ(mic2.runs, 4);
   EXPECT_EQ(mic2.aborted, 0);
-  EXPECT_EQ(mic2.firstPassed, 1);
-  EXPECT_EQ(mic2.finalPassed, 2);
+  EXPECT_EQ(mic2.firstPassed, 2);
+  EXPECT_EQ(mic2.finalPassed, 1);
   ASSERT_EQ(mic2.checks.size(), 1u);
   EXPECT_NEAR(mic2.checks[0].mean, 48.75, 1e-12);
   EXPECT_NEAR(mic2.checks[0].deviation, 8.539126, 1e-6);
@@ -164,7 +170,8 @@ TEST(YieldText, OneDecimalWithExactHalvesUp) {
 
 // The text as the window lists it and KesvoPlan prints it, in a locale that
 // writes decimal commas: the figures of a small plan, worked by hand
-// (1, 2, 3 within 0 to 5: mean 2, sd 1, Cpk min(3, 2) / 3 = 0.67).
+// (1, 2, 3 within 0 to 5: mean 2, sd 1, Cp 5 / 6 = 0.83, Cpk min(3, 2) / 3
+// = 0.67).
 TEST_F(Statistics, TextLinesShowTheFiguresAlignedWhateverTheLocale) {
   const std::string log =
       kHeader +
@@ -191,7 +198,8 @@ TEST_F(Statistics, TextLinesShowTheFiguresAlignedWhateverTheLocale) {
       "      runs             3   failures         0",
       "      mean         2.000   sd           1.000",
       "      min           1.00   max           3.00",
-      "      measured         3   Cpk           0.67",
+      "      measured         3",
+      "      Cp            0.83   Cpk           0.67",
   };
   EXPECT_EQ(lines, expected);
 }
@@ -203,16 +211,18 @@ TEST_F(Statistics, CsvHasARowPerPlanAndPerCheck) {
       "T1,A,\"P, \"\"two\"\"\",,verdict,,,,FAIL\n"
       "T2,B,\"P, \"\"two\"\"\",S,x,3.00,0,5,PASS\nT2,B,\"P, \"\"two\"\"\",S,y,8.00,,7,FAIL\n"
       "T2,B,\"P, \"\"two\"\"\",,verdict,,,,ABORTED\n";
-  // x: 1, 3 within 0 to 5: mean 2, sd sqrt(2), Cpk 2 / (3 sqrt(2)) (left to
-  // its shortest text, so not compared here); y: one figure, no sd.
+  // x: 1, 3 within 0 to 5: mean 2, sd sqrt(2), Cp 5 / (6 sqrt(2)) =
+  // 0.589256..., Cpk 2 / (3 sqrt(2)) (left to its shortest text, so not
+  // compared here); y: one figure, no sd. The plan's hash is empty (rows of
+  // the nine columns).
   const std::string csv = SummaryCsv(Summarise(log));
   const std::string head = std::string(kSummaryCsvHeader) + "\n" +
-                           "\"P, \"\"two\"\"\",,,,,2,2,1,0.0,0.0,,,,,,,\n";
+                           "\"P, \"\"two\"\"\",,,,,,2,2,1,0.0,0.0,,,,,,,,\n";
   EXPECT_EQ(csv.substr(0, head.size()), head);
-  EXPECT_NE(csv.find("\n\"P, \"\"two\"\"\",S,x,0,5,,2,,,,2,0,2,1.4142135623730951,1,3,0.47140452079103"),
+  EXPECT_NE(csv.find("\n\"P, \"\"two\"\"\",,S,x,0,5,,2,,,,2,0,2,1.4142135623730951,1,3,0.58925565098878"),
             std::string::npos)
       << csv;
-  EXPECT_NE(csv.find("\n\"P, \"\"two\"\"\",S,y,,7,,2,,,,1,2,8,,8,8,\n"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("\n\"P, \"\"two\"\"\",,S,y,,7,,2,,,,1,2,8,,8,8,,\n"), std::string::npos) << csv;
 }
 
 // Quoted fields with commas, quotes and line breaks, and CR LF line ends,
@@ -252,7 +262,7 @@ TEST_F(Statistics, ACarriageReturnInANameIsQuotedInTheCsv) {
   ASSERT_EQ(summary.plans[0].checks.size(), 1u);
   EXPECT_EQ(summary.plans[0].checks[0].step, "cr\rinside");
   const std::string csv = SummaryCsv(summary);
-  EXPECT_NE(csv.find("\nP,\"cr\rinside\",x,"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("\nP,,\"cr\rinside\",x,"), std::string::npos) << csv;
 }
 
 // Names from the log show what is in them: a control character as \xNN, an
@@ -417,6 +427,189 @@ TEST_F(Statistics, LongNamesWrapAndNoLineIsWiderThanTheList) {
   // Nothing of a name is lost in the wrapping.
   EXPECT_NE(joined.find(std::string(kSummaryTextWidth - 8, 'n')), std::string::npos);
   EXPECT_NE(joined.find("goes on"), std::string::npos);
+}
+
+// ------------------------------------------------ traced logs and stations
+
+const std::string kTracedHeader = std::string(kPlanReportHeader) + "\n";
+
+// One run of plan "P" with one check, level 80 to 100, in the traced form.
+std::string TracedRun(const std::string& time, const std::string& unit, const std::string& station,
+                      const std::string& sha, const std::string& run, double level) {
+  const bool pass = level >= 80 && level <= 100;
+  const std::string trace = "," + station + ",Kestrova Test Module 2.00 abc1234,Module 1.0," + sha +
+                            ",fedcba9876543210," + run + "\n";
+  return time + "," + unit + ",P,S,level," + std::to_string(level).substr(0, 5) + ",80,100," +
+         (pass ? "PASS" : "FAIL") + trace + time + "," + unit + ",P,,verdict,,,," +
+         (pass ? "PASS" : "FAIL") + trace;
+}
+
+const std::string kRevision1 = "1111111111111111", kRevision2 = "2222222222222222";
+
+// Three stations' logs, worked by hand. Revision 1 of plan P:
+//   A: SN-1 79 FAIL at 10:00, SN-3 90 PASS at 10:01;
+//   B: SN-1 85 PASS at 10:05 (its retest), SN-2 95 PASS at 10:06;
+//   C, whose clock was put back an hour between its runs: SN-4 70 FAIL at
+//     10:30, then SN-4 88 PASS at 09:31 (its retest, logged after).
+//   Units 4. First runs: FAIL (A), PASS, PASS, FAIL (C's first row) -> 2 of 4
+//   = 50.0 %; last runs: PASS (B), PASS, PASS, PASS -> 4 of 4 = 100.0 %.
+//   (By time alone SN-4's first run would be its PASS and its last its FAIL.)
+//   level: 79 90 85 95 70 88, mean 507 / 6 = 84.5; squares 30.25 + 30.25 +
+//   0.25 + 110.25 + 210.25 + 12.25 = 393.5, sd = sqrt(393.5 / 5) = 8.871302;
+//   Cp = 20 / (6 sd) = 0.375743; Cpk = min(15.5, 4.5) / (3 sd) = 0.169085.
+// Revision 2, on C: SN-5 91 PASS at 09:32, a plan of its own.
+const std::string kStationA =
+    kTracedHeader +
+    TracedRun("2026-12-18T10:00:00.000Z", "SN-1", "A", kRevision1, "a1", 79) +
+    TracedRun("2026-12-18T10:01:00.000Z", "SN-3", "A", kRevision1, "a2", 90);
+const std::string kStationB =
+    kTracedHeader +
+    TracedRun("2026-12-18T10:05:00.000Z", "SN-1", "B", kRevision1, "b1", 85) +
+    TracedRun("2026-12-18T10:06:00.000Z", "SN-2", "B", kRevision1, "b2", 95);
+const std::string kStationC =
+    kTracedHeader +
+    TracedRun("2026-12-18T10:30:00.000Z", "SN-4", "C", kRevision1, "c1", 70) +
+    TracedRun("2026-12-18T09:31:00.000Z", "SN-4", "C", kRevision1, "c2", 88) +
+    TracedRun("2026-12-18T09:32:00.000Z", "SN-5", "C", kRevision2, "c3", 91);
+
+class Stations : public Statistics {
+ protected:
+  // The three logs (and `extra` ones) summarised with `filter`.
+  LogSummary SummariseStations(const SummaryFilter& filter, std::vector<std::string> extra = {}) {
+    std::vector<std::string> paths;
+    for (const auto& [name, text] : {std::pair{"a.csv", &kStationA}, std::pair{"b.csv", &kStationB},
+                                     std::pair{"c.csv", &kStationC}}) {
+      paths.push_back((scratch_.path / name).string());
+      WriteFile(paths.back(), *text);
+    }
+    paths.insert(paths.end(), extra.begin(), extra.end());
+    LogSummary summary;
+    std::string reason;
+    EXPECT_TRUE(SummariseResultsLogs(paths, filter, summary, reason)) << reason;
+    return summary;
+  }
+};
+
+TEST_F(Stations, YieldsFollowEachStationsRowsAndTimeAcrossStations) {
+  // A's log again under another name (a copy gathered from the line): its
+  // runs are counted once.
+  const std::string copy = (scratch_.path / "a-copy.csv").string();
+  WriteFile(copy, kStationA);
+  const LogSummary summary = SummariseStations({}, {copy});
+  EXPECT_EQ(summary.duplicateRuns, 2);
+  EXPECT_EQ(summary.rowsNotCounted, 0);
+  ASSERT_EQ(summary.plans.size(), 2u);
+  const PlanSummary& first = summary.plans[0];
+  EXPECT_EQ(first.plan, "P");
+  EXPECT_EQ(first.planSha256, kRevision1);
+  EXPECT_EQ(first.units, 4);
+  EXPECT_EQ(first.runs, 6);
+  EXPECT_EQ(first.firstPassed, 2);
+  EXPECT_EQ(first.finalPassed, 4);
+  ASSERT_EQ(first.checks.size(), 1u);
+  const CheckSummary& level = first.checks[0];
+  EXPECT_EQ(level.figures, 6);
+  EXPECT_EQ(level.failures, 2);
+  EXPECT_NEAR(level.mean, 84.5, 1e-12);
+  EXPECT_NEAR(level.deviation, 8.871302, 1e-6);
+  ASSERT_TRUE(level.hasCpk);
+  EXPECT_NEAR(level.cp, 0.375743, 1e-6);
+  EXPECT_NEAR(level.cpk, 0.169085, 1e-6);
+  const PlanSummary& second = summary.plans[1];
+  EXPECT_EQ(second.planSha256, kRevision2);
+  EXPECT_EQ(second.units, 1);
+  EXPECT_EQ(second.finalPassed, 1);
+
+  // The text names every log and each revision's hash.
+  const std::vector<std::string> lines = SummaryTextLines(summary);
+  ASSERT_GE(lines.size(), 5u);
+  EXPECT_EQ(lines[0], "Results logs:");
+  EXPECT_EQ(lines[1], "  " + (scratch_.path / "a.csv").string().substr(0, kSummaryTextWidth - 2));
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "  revision " + kRevision2), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "  runs in two logs         2  (counted once)"),
+            lines.end());
+  EXPECT_NE(SummaryCsv(summary).find("\nP,2222222222222222,,,,,1,1,0,100.0,100.0,"),
+            std::string::npos);
+}
+
+// A station's runs alone, and the runs from the start of one time to the end
+// of another, each compared to its own precision.
+TEST_F(Stations, FiltersCountTheirRunsOnly) {
+  const struct {
+    SummaryFilter filter;
+    int64_t runs, units, firstPassed, finalPassed;
+  } cases[] = {
+      {{"B", "", ""}, 2, 2, 2, 2},
+      {{"A", "", ""}, 2, 2, 1, 1},
+      {{"", "2026-12-18T10:01", "2026-12-18T10:05"}, 2, 2, 2, 2},  // SN-3 and SN-1 on B
+      {{"", "2026-12-18T10:01:00.001Z", ""}, 3, 3, 2, 2},           // B's two and C's 10:30
+      {{"", "", "2026-12-18T09"}, 1, 1, 1, 1},                      // C's 09:31 alone
+      {{"C", "2026-12-19", ""}, 0, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.filter.station + " " + c.filter.since + " " + c.filter.until);
+    const LogSummary summary = SummariseStations(c.filter);
+    const PlanSummary* plan = summary.plans.empty() ? nullptr : &summary.plans[0];
+    EXPECT_EQ(plan ? plan->runs : 0, c.runs);
+    EXPECT_EQ(plan ? plan->units : 0, c.units);
+    EXPECT_EQ(plan ? plan->firstPassed : 0, c.firstPassed);
+    EXPECT_EQ(plan ? plan->finalPassed : 0, c.finalPassed);
+  }
+  std::string reason;
+  for (const char* good : {"2026-12-18", "2026-12-18T08", "2026-12-18T08:30", "2026-12-18T08:30:00",
+                           "2026-12-18T08:30:00.1Z", "2026-12-18T08:30:00.123"}) {
+    EXPECT_TRUE(CheckSummaryTime(good, reason)) << good;
+  }
+  for (const char* bad : {"", "2026-12", "2026-12-18T", "2026-12-18 08:30", "2026-12-18T8:30",
+                          "2026-12-18T08:30:00.", "yesterday", "2026-12-18T08:30:00.1x"}) {
+    EXPECT_FALSE(CheckSummaryTime(bad, reason)) << bad;
+  }
+  EXPECT_EQ(reason, "the time \"2026-12-18T08:30:00.1x\" is not a UTC time such as 2026-12-18, "
+                    "2026-12-18T08:30 or 2026-12-18T08:30:00.123Z");
+}
+
+// A log the program wrote before its rows were traced (tests/data, nine
+// columns; five units, SN-0002 failing then passing) gives the same figures
+// as the program of that time printed (old-summary.csv, beside it): the new
+// CSV less its plan_sha256 and cp columns is that CSV. Read together with a
+// traced log, each file is read in its own form.
+TEST_F(Statistics, ALogOfTheNineColumnsGivesTheFiguresItGaveBefore) {
+  const fs::path data = KESVO_TEST_DATA_DIR;
+  const std::string before = ReadFile(data / "old-summary.csv");
+  const std::string old = (data / "old-form.results.csv").string();
+  LogSummary summary;
+  std::string reason;
+  ASSERT_TRUE(SummariseResultsLog(old, summary, reason)) << reason;
+  EXPECT_EQ(summary.rowsNotCounted, 0);
+  // Drop the columns added since: the 2nd (plan_sha256) and the 18th (cp).
+  std::string now;
+  std::istringstream lines(SummaryCsv(summary));
+  for (std::string line; std::getline(lines, line);) {
+    std::vector<std::string> fields;
+    std::istringstream split(line);
+    for (std::string field; std::getline(split, field, ',');) fields.push_back(field);
+    if (line.back() == ',') fields.push_back("");
+    ASSERT_EQ(fields.size(), 19u) << line;
+    fields.erase(fields.begin() + 17);
+    fields.erase(fields.begin() + 1);
+    for (size_t i = 0; i < fields.size(); ++i) now += (i ? "," : "") + fields[i];
+    now += '\n';
+  }
+  EXPECT_EQ(now, before);
+
+  const std::string traced = (scratch_.path / "traced.csv").string();
+  WriteFile(traced, kStationB);
+  ASSERT_TRUE(SummariseResultsLogs({old, traced}, {}, summary, reason)) << reason;
+  EXPECT_EQ(summary.rowsNotCounted, 0);
+  ASSERT_EQ(summary.plans.size(), 2u);
+  EXPECT_EQ(summary.plans[0].planSha256, "");
+  EXPECT_EQ(summary.plans[0].runs, 6);
+  EXPECT_EQ(summary.plans[1].planSha256, kRevision1);
+  EXPECT_EQ(summary.plans[1].runs, 2);
+  // A row of the other form's width is malformed in its file.
+  ASSERT_TRUE(SummariseResultsLogText(kTracedHeader + "T,U,P,,verdict,,,,PASS\n", summary, reason));
+  EXPECT_EQ(summary.malformedRows, 1);
+  EXPECT_EQ(summary.problems, std::vector<std::string>{"line 2: 9 fields, not 15"});
 }
 
 TEST_F(Statistics, WhatIsNoLogIsRefused) {

@@ -28,6 +28,8 @@
 #include "app/PlanRunner.h"
 #include "plan/PlanChecks.h"
 #include "plan/ResultsLog.h"
+#include "core/ComputerName.h"
+#include "core/Sha256.h"
 #include "plan/TestPlan.h"
 #include "core/MeasurementState.h"
 #include "core/Numbers.h"
@@ -147,6 +149,7 @@ TEST(TestPlanReader, OtherAcceptedForms) {
   const std::string text =
       "\xEF\xBB\xBFplan: Grenzwerte \xC3\xBC\x62\x65rall\r\n"  // byte order mark, CRLF, UTF-8
       "report: ../logs/line 3.csv\n"
+      "station: Line 3, bench 2\n"
       "on fail: stop\n"
       "step: Both, \"quoted\"\r\n"
       "\tchn2: on, 12 dB, 1.5e3 Hz\r\n"
@@ -178,6 +181,9 @@ TEST(TestPlanReader, OtherAcceptedForms) {
   ASSERT_TRUE(ParseTestPlan(text, plan, error)) << error.line << ": " << error.message;
   EXPECT_EQ(plan.name, "Grenzwerte \xC3\xBC\x62\x65rall");
   EXPECT_EQ(plan.report, "../logs/line 3.csv");
+  EXPECT_EQ(plan.station, "Line 3, bench 2");
+  // The plan's fingerprint: its text's SHA-256, byte order mark and all.
+  EXPECT_EQ(plan.fingerprint, Sha256Hex(text).substr(0, 16));
   EXPECT_TRUE(plan.stopOnFail);
   ASSERT_EQ(plan.steps.size(), 5u);
   EXPECT_EQ(plan.steps[3].expectations[0].check, "peak frequency");
@@ -445,6 +451,14 @@ TEST(TestPlanReader, MalformedPlansAreRefusedWithTheLineAndTheReason) {
       {"ReportWithoutAFile", "plan: P\nreport:\n", 2,
        "the results log's file name is missing after \"report:\""},
       {"OnFailGoOn", "plan: P\non fail: go on\n", 2, "expected \"on fail: stop\", not \"go on\""},
+      {"StationTwice", "plan: P\nstation: A\nstation: B\n", 3,
+       "\"station:\" must come once, before the first step"},
+      {"StationAfterAStep", recorded + "station: A\n", 4,
+       "\"station:\" must come once, before the first step"},
+      {"StationWithoutAName", "plan: P\nstation:  \n", 2,
+       "the station's name is missing after \"station:\""},
+      {"StationOf65Bytes", "plan: P\nstation: " + std::string(65, 's') + "\n", 2,
+       "the station's name is longer than 64 bytes"},
       {"OnFailAfterAStep", recorded + "on fail: stop\n", 4,
        "\"on fail:\" must come once, before the first step"},
       // Line ends and characters one cannot see.
@@ -561,6 +575,10 @@ class PlanRun : public OperatorFixture {
     }
   }
 
+  // A run first reads the device library's version text once, as "DLL
+  // Version" does (without its message box), for the log's module column.
+  void OperatorStartsTheRun() { model.effects.calls.push_back("DLLVer"); }
+
   // At the end of every run both latches are cleared: the last output push
   // sends zeros.
   void OperatorEndsTheRun() {
@@ -614,6 +632,7 @@ TEST_F(PlanRun, TheDeviceSeesWhatAnOperatorDoingTheSameCauses) {
     const TestPlan plan = Parse(text);
     SCOPED_TRACE(plan.name);
     RunTestPlan(plan, Window(), "SN 1");
+    OperatorStartsTheRun();
     for (const PlanStep& step : plan.steps) OperatorDoes(step);
     OperatorEndsTheRun();
     EXPECT_EQ(device.calls, model.effects.calls);
@@ -845,6 +864,20 @@ TEST(PlanReport, RowsLinesAndAppending) {
             "2026-12-16T12:00:00Z,SN 7,\"Line 3, \"\"fast\"\"\",Mic1,level at 3000 Hz,60.00,,60,PASS\n"
             "2026-12-16T12:00:00Z,SN 7,\"Line 3, \"\"fast\"\"\",Sweep,response,,-2.5,2.5,FAIL\n"
             "2026-12-16T12:00:00Z,SN 7,\"Line 3, \"\"fast\"\"\",,verdict,,,,FAIL\n");
+  // The traced form: the six columns after the nine, outside text quoted.
+  const RunTrace trace{"Bench \"2\", line 3", "Kestrova Test Module 2.00 abc1234",
+                       "Module\n1.0", "0123456789abcdef", "none",
+                       "00112233445566778899aabbccddeeff"};
+  EXPECT_EQ(PlanReportRows(outcome, "2026-12-16T12:00:00.123Z", "SN 7", &trace),
+            "2026-12-16T12:00:00.123Z,SN 7,\"Line 3, \"\"fast\"\"\",Mic1,level at 3000 Hz,60.00,,60,PASS,"
+            "\"Bench \"\"2\"\", line 3\",Kestrova Test Module 2.00 abc1234,\"Module\n1.0\","
+            "0123456789abcdef,none,00112233445566778899aabbccddeeff\n"
+            "2026-12-16T12:00:00.123Z,SN 7,\"Line 3, \"\"fast\"\"\",Sweep,response,,-2.5,2.5,FAIL,"
+            "\"Bench \"\"2\"\", line 3\",Kestrova Test Module 2.00 abc1234,\"Module\n1.0\","
+            "0123456789abcdef,none,00112233445566778899aabbccddeeff\n"
+            "2026-12-16T12:00:00.123Z,SN 7,\"Line 3, \"\"fast\"\"\",,verdict,,,,FAIL,"
+            "\"Bench \"\"2\"\", line 3\",Kestrova Test Module 2.00 abc1234,\"Module\n1.0\","
+            "0123456789abcdef,none,00112233445566778899aabbccddeeff\n");
   EXPECT_EQ(PlanResultLines(outcome),
             (std::vector<std::string>{"Mic1",
                                       "  level at 3000 Hz  60.00  at most 60 dB SPL  PASS",
@@ -867,10 +900,19 @@ TEST(PlanReport, RowsLinesAndAppending) {
   EXPECT_EQ(PlanReportRows(repeated, "T", "U").substr(PlanReportRows(repeated, "T", "U").rfind("T,U")),
             "T,U,,,verdict,,,,ABORTED\n");
 
+  // UTC with milliseconds: 2026-12-18T08:30:00.123Z.
   const std::string time = PlanReportTime();
-  ASSERT_EQ(time.size(), 20u);
-  EXPECT_EQ(time.substr(10, 1), "T");
-  EXPECT_EQ(time.back(), 'Z');
+  ASSERT_EQ(time.size(), 24u);
+  for (size_t i = 0; i < time.size(); ++i) {
+    const char form = std::string_view("dddd-dd-ddTdd:dd:dd.dddZ")[i];
+    if (form == 'd') {
+      EXPECT_TRUE(time[i] >= '0' && time[i] <= '9') << time;
+    } else {
+      EXPECT_EQ(time[i], form) << time;
+    }
+  }
+  EXPECT_EQ(SoftwareText().rfind("Kestrova Test Module 2.00 ", 0), 0u);
+  EXPECT_GT(SoftwareText().size(), std::string_view("Kestrova Test Module 2.00 ").size());
 }
 
 // The output push that ended the traffic: the bytes put before the last
@@ -895,6 +937,7 @@ TEST_F(PlanRun, OnFailStopEndsTheRunAfterTheFailedStep) {
   EXPECT_EQ(outcome.stepsRun, 1);
   EXPECT_EQ(outcome.stepCount, 2);
   ASSERT_EQ(outcome.checks.size(), 4u);
+  OperatorStartsTheRun();
   OperatorDoes(plan.steps[0]);
   OperatorEndsTheRun();
   EXPECT_EQ(device.calls, model.effects.calls);
@@ -966,6 +1009,12 @@ TEST(ResultsLogTest, UnitsAndWhereTheLogIs) {
     EXPECT_FALSE(CheckUnitText(r.unit, reason)) << r.unit;
     EXPECT_EQ(reason, r.reason);
   }
+  // A station's name by the same rule.
+  EXPECT_TRUE(CheckStationText("Line 3, bench 2", reason));
+  EXPECT_FALSE(CheckStationText(std::string(65, 's'), reason));
+  EXPECT_EQ(reason, "the station's name is longer than 64 bytes");
+  EXPECT_FALSE(CheckStationText("B\x7F", reason));
+  EXPECT_EQ(reason, "the station's name holds a control character");
 
   TestPlan plan;
   EXPECT_EQ(PlanLogPath("line3/eol.plan", plan), "line3/eol.results.csv");
@@ -978,6 +1027,10 @@ TEST(ResultsLogTest, UnitsAndWhereTheLogIs) {
   EXPECT_EQ(PlanLogPath("/srv/plans/eol.plan", plan), "/var/log/eol.csv");
 }
 
+// A run's rows in both forms, told apart: "a\n" traced, "a (nine)\n" in nine
+// columns.
+LogRows Rows(const std::string& name) { return {name + "\n", name + " (nine)\n"}; }
+
 // Appending: the header once, into the empty file; each append only adds
 // its rows at the end (a row torn by a killed writer is ended first); the
 // file is never replaced, and a link is followed.
@@ -989,14 +1042,14 @@ TEST(ResultsLogTest, AppendsAtTheEndWithTheHeaderOnce) {
     ResultsLog log;
     ASSERT_TRUE(log.Open(file, reason)) << reason;
     EXPECT_EQ(log.Path(), file);
-    ASSERT_TRUE(log.Append("a\n", reason)) << reason;
-    ASSERT_TRUE(log.Append("b\n", reason)) << reason;
+    ASSERT_TRUE(log.Append(Rows("a"), reason)) << reason;
+    ASSERT_TRUE(log.Append(Rows("b"), reason)) << reason;
   }
   EXPECT_EQ(ReadFile(file), std::string(kPlanReportHeader) + "\na\nb\n");
   std::ofstream(file, std::ios::binary | std::ios::app) << "torn,ro";
   ResultsLog log;
   ASSERT_TRUE(log.Open(file, reason)) << reason;
-  ASSERT_TRUE(log.Append("c\n", reason)) << reason;
+  ASSERT_TRUE(log.Append(Rows("c"), reason)) << reason;
   EXPECT_EQ(ReadFile(file), std::string(kPlanReportHeader) + "\na\nb\ntorn,ro\nc\n");
   EXPECT_TRUE(log.IsFile(file));
   EXPECT_FALSE(log.IsFile(file + ".other"));
@@ -1007,10 +1060,75 @@ TEST(ResultsLogTest, AppendsAtTheEndWithTheHeaderOnce) {
   ResultsLog throughLink;
   ASSERT_TRUE(throughLink.Open(link, reason)) << reason;
   EXPECT_TRUE(throughLink.IsFile(file));
-  ASSERT_TRUE(throughLink.Append("d\n", reason)) << reason;
+  ASSERT_TRUE(throughLink.Append(Rows("d"), reason)) << reason;
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_EQ(ReadFile(file), std::string(kPlanReportHeader) + "\na\nb\ntorn,ro\nc\nd\n");
 #endif
+}
+
+// The log's first line decides what an append writes: the traced form into
+// an empty log, a traced one or a torn header (completed); nine columns after
+// a nine-column header (CR LF and a byte order mark accepted). Anything else
+// is no log: refused on opening and left untouched, however it begins.
+TEST(ResultsLogTest, TheFirstLineDecidesTheFormAndForeignFilesAreRefused) {
+  const std::string traced = kPlanReportHeader, nine = kNineColumnHeader;
+  const std::string calibration = ReadFile(KESVO_CALIBRATION_FILE);
+  const std::string plan = ReadFile(fs::path(KESVO_PLANS_DIR) / "end-of-line.plan");
+  const struct {
+    const char* name;
+    std::string before;
+    bool refused;
+    std::string after;  // when not refused
+    bool nineColumns;
+  } cases[] = {
+      {"empty", "", false, traced + "\nr\n", false},
+      {"traced", traced + "\nx\n", false, traced + "\nx\nr\n", false},
+      {"traced, CR LF", traced + "\r\nx\r\n", false, traced + "\r\nx\r\nr\n", false},
+      {"nine columns", nine + "\nx\n", false, nine + "\nx\nr (nine)\n", true},
+      {"nine columns, CR LF, mark", "\xEF\xBB\xBF" + nine + "\r\n", false,
+       "\xEF\xBB\xBF" + nine + "\r\nr (nine)\n", true},
+      {"torn header", "time,unit,plan,st", false, traced + "\nr\n", false},
+      {"torn after nine columns", nine, false, traced + "\nr\n", false},
+      {"whole header, no line break", traced, false, traced + "\nr\n", false},
+      {"the calibration file", calibration, true, "", false},
+      {"a plan", plan, true, "", false},
+      {"torn header, then more", "time,unit,plan,st\nx\n", true, "", false},
+      {"torn, not a prefix", "time,unit,plan,sx", true, "", false},
+      {"a longer first line", nine + ",extra\nx\n", true, "", false},
+      {"binary", std::string("\x7F" "ELF\x02\x01\x00\x00\xFF\xFE", 10), true, "", false},
+      {"a header after a blank line", "\n" + traced + "\n", true, "", false},
+      {"one line longer than any header", std::string(300, 'x'), true, "", false},
+  };
+  ScratchDirectory scratch("plan");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = scratch.File("form.csv");
+    WriteFile(file, c.before);
+    ResultsLog log;
+    std::string reason;
+    if (c.refused) {
+      EXPECT_FALSE(log.Open(file, reason));
+      EXPECT_EQ(reason, kNotALogReason);
+      EXPECT_FALSE(log.IsOpen());
+      EXPECT_EQ(ReadFile(file), c.before);
+      continue;
+    }
+    ASSERT_TRUE(log.Open(file, reason)) << reason;
+    EXPECT_EQ(log.NineColumns(), c.nineColumns);
+    ASSERT_TRUE(log.Append(Rows("r"), reason)) << reason;
+    EXPECT_EQ(ReadFile(file), c.after);
+  }
+  // The first line is read again under the lock: a log that became another
+  // file after it was opened is refused and left as it is.
+  const std::string file = scratch.File("changed.csv");
+  WriteFile(file, "");
+  ResultsLog log;
+  std::string reason;
+  ASSERT_TRUE(log.Open(file, reason)) << reason;
+  std::ofstream(file, std::ios::binary | std::ios::app) << calibration;
+  EXPECT_FALSE(log.Append(Rows("r"), reason));
+  EXPECT_EQ(reason, kNotALogReason);
+  EXPECT_EQ(ReadFile(file), calibration);
 }
 
 // A failed flush to disk is reported: the rows may not survive a power cut.
@@ -1026,10 +1144,10 @@ TEST(ResultsLogTest, AFailedFlushIsReported) {
     errno = EIO;
     return false;
   });
-  EXPECT_FALSE(log.Append("a\n", reason));
+  EXPECT_FALSE(log.Append(Rows("a"), reason));
   EXPECT_EQ(reason.rfind("cannot flush the log: ", 0), 0u) << reason;
   log.SetFlushForTest(nullptr);
-  EXPECT_TRUE(log.Append("b\n", reason)) << reason;
+  EXPECT_TRUE(log.Append(Rows("b"), reason)) << reason;
 }
 
 // What cannot hold a log is refused before any run, and left as it is.
@@ -1102,8 +1220,23 @@ TEST_F(PlanRun, TheWindowRunsTheChosenPlan) {
   PlanError error;
   ASSERT_TRUE(LoadTestPlan(good, goodPlan, error));
   driver->dialogs.planPath = good;
+  // The window was shown in the scratch folder, which has no calibration
+  // file yet: the run is refused with one message and sends nothing.
+  State.WorkDir = scratch.path.string();
+  const std::string calibration = ModuleCalibrationPath(State.WorkDir);
+  platform.messages.clear();
   driver->dialogs.serials = {"SN-1"};
   driver->ChooseMenu(Control::RunPlan1);
+  EXPECT_EQ(platform.messages,
+            std::vector<std::string>{"no calibration file " + calibration +
+                                     ": the module would run uncalibrated"});
+  EXPECT_TRUE(device.calls.empty());
+  EXPECT_FALSE(fs::exists(PlanLogPath(good, goodPlan)));
+
+  WriteFile(calibration, ReadFile(KESVO_CALIBRATION_FILE));
+  driver->dialogs.serials.push_back("SN-1");
+  driver->ChooseMenu(Control::RunPlan1);
+  EXPECT_EQ(std::count(device.calls.begin(), device.calls.end(), "DLLVer"), 1);
   EXPECT_TRUE(driver->Shown(Control::Panel3));
   const std::vector<std::string> lines = driver->ListItems(Control::ListBox1);
   ASSERT_GE(lines.size(), 3u);
@@ -1117,7 +1250,53 @@ TEST_F(PlanRun, TheWindowRunsTheChosenPlan) {
   const std::string csv = ReadFile(saved);
   EXPECT_EQ(csv.substr(0, csv.find('\n')), kPlanReportHeader);
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 7);
-  EXPECT_NE(csv.find(",End-of-line check,,verdict,,,,FAIL\n"), std::string::npos);
+  EXPECT_NE(csv.find(",End-of-line check,,verdict,,,,FAIL,"), std::string::npos);
+
+  // The log's rows trace the run: the computer's name as the station, the
+  // software, the fake library's version text, both files' fingerprints
+  // (against the digests computed here) and a run id.
+  const std::string log = ReadFile(PlanLogPath(good, goodPlan));
+  const std::string verdictRow = log.substr(log.find(",,verdict,,,,"));
+  const std::string trace = "," + ComputerName() + "," + SoftwareText() + "," + device.version +
+                            "," + Sha256Prefix(kExample) + "," +
+                            Sha256Prefix(ReadFile(KESVO_CALIBRATION_FILE)) + ",";
+  EXPECT_NE(verdictRow.find(trace), std::string::npos) << verdictRow;
+  EXPECT_EQ(verdictRow.size() - (verdictRow.find(trace) + trace.size()), 32u + 1u) << verdictRow;
+}
+
+// A window run on a log of the nine columns appends nine-column rows (the
+// log's own header decides) and says so in the result panel, after the log's
+// path.
+TEST_F(PlanRun, AWindowRunKeepsALogOfTheOldFormAndSaysSo) {
+  ScratchDirectory scratch("plan");
+  const std::string plan = scratch.File("eol.plan");
+  WriteFile(plan, kExample);
+  State.WorkDir = scratch.path.string();
+  WriteFile(ModuleCalibrationPath(State.WorkDir), ReadFile(KESVO_CALIBRATION_FILE));
+  const std::string log = scratch.File("eol.results.csv");
+  const std::string earlier = std::string(kNineColumnHeader) + "\nT,SN-0,P,,verdict,,,,PASS\n";
+  WriteFile(log, earlier);
+  driver->dialogs.planPath = plan;
+  driver->dialogs.serials = {"SN-1"};
+  driver->ChooseMenu(Control::RunPlan1);
+  EXPECT_TRUE(platform.messages.empty());
+  const std::string after = ReadFile(log);
+  ASSERT_EQ(after.substr(0, earlier.size()), earlier);
+  const std::string added = after.substr(earlier.size());
+  EXPECT_EQ(std::count(added.begin(), added.end(), '\n'), 6);
+  EXPECT_EQ(std::count(added.begin(), added.end(), ','), 6 * 8) << added;
+  EXPECT_EQ(added.substr(added.size() - std::string(",End-of-line check,,verdict,,,,FAIL\n").size()),
+            ",End-of-line check,,verdict,,,,FAIL\n");
+  // The note under the log's path, as the panel wraps it.
+  std::string panel;
+  for (const std::string& line : driver->ListItems(Control::ListBox1)) {
+    std::istringstream words(line);
+    for (std::string word; words >> word;) panel += word + " ";
+  }
+  EXPECT_NE(panel.find("the log has the nine columns of the old form: the run is logged without its "
+                       "station, software, module, hashes and run id Failed checks:"),
+            std::string::npos)
+      << panel;
 }
 
 // ---------------------------------------------------------------- on the simulated module

@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "dsp/Analysis.h"
+#include "core/MeasurementState.h"
+#include "plan/PlanResults.h"
 #include "plan/ResultsLog.h"
 #include "plan/TestPlan.h"
 #include "tests/OperatorDriver.h"
@@ -60,6 +62,10 @@ class PlanRuns : public OperatorFixture {
     device.rxResult = [](int function) { return function == 201 || function == 202 ? 32000 : 0; };
     planPath = (scratch.path / "window.plan").string();
     WriteFile(planPath, kWindowPlan);
+    // The window is taken as shown in the scratch folder, beside its
+    // calibration file (a run without one is refused).
+    State.WorkDir = scratch.path.string();
+    WriteFile(scratch.path / "Sample020_CalibrationModule.OUT", "calibration\n");
     TestPlan plan;
     PlanError error;
     ASSERT_TRUE(LoadTestPlan(planPath, plan, error)) << PlanErrorText(planPath, error);
@@ -108,9 +114,9 @@ TEST_F(PlanRuns, TheSerialDialogRefusesAnEmptyOrInvisibleSerialAndCancelSendsNot
   driver->ChooseMenu(C::RunPlan1);
   EXPECT_EQ(platform.messages.size(), 1u);
   const std::string log = Log();
-  EXPECT_EQ(Count(log, "time,unit,plan,step,check,measured,low,high,verdict\n"), 1);
+  EXPECT_EQ(Count(log, std::string(kPlanReportHeader) + "\n"), 1);
   EXPECT_EQ(Count(log, ",SN-0001,Window run,"), 5) << log;
-  EXPECT_EQ(Count(log, ",SN-0001,Window run,,verdict,,,,FAIL\n"), 1) << log;
+  EXPECT_EQ(Count(log, ",SN-0001,Window run,,verdict,,,,FAIL,"), 1) << log;
 }
 
 TEST_F(PlanRuns, RunPlanAgainAsksOnlyForTheNextSerial) {
@@ -123,7 +129,7 @@ TEST_F(PlanRuns, RunPlanAgainAsksOnlyForTheNextSerial) {
   EXPECT_EQ(Count(TakeCalls(), "Tx 201 0"), 1 + 11) << "the plan ran again";
   const std::string log = Log();
   EXPECT_EQ(Count(log, "time,unit,plan,"), 1) << "the header once";
-  EXPECT_EQ(Count(log, ",verdict,,,,FAIL\n"), 2);
+  EXPECT_EQ(Count(log, ",verdict,,,,FAIL,"), 2);
   EXPECT_EQ(Count(log, ",SN-0002,Window run,,verdict,"), 1) << log;
   ASSERT_GE(driver->ListItems(C::ListBox1).size(), 2u);
   EXPECT_EQ(driver->ListItems(C::ListBox1)[1], "Unit: SN-0002");
@@ -180,7 +186,7 @@ TEST_F(PlanRuns, EscDuringTheSweepAbortsAfterTheRecordingAndSilencesTheOutputs) 
   ASSERT_LT(notRun + 2, shown.end());
   EXPECT_EQ(notRun[1], "  Mic1 response");
   EXPECT_EQ(notRun[2], "    response        not run  within 3 dB of 1000 Hz");
-  EXPECT_EQ(Count(Log(), ",SN-0001,Window run,,verdict,,,,ABORTED\n"), 1) << Log();
+  EXPECT_EQ(Count(Log(), ",SN-0001,Window run,,verdict,,,,ABORTED,"), 1) << Log();
   EXPECT_TRUE(platform.messages.empty());
   EXPECT_FALSE(driver->Shown(C::StepLabel1));
 }
@@ -391,7 +397,7 @@ TEST_F(PlanRuns, ClosingTheWindowDuringARunStopsItFirst) {
   ASSERT_FALSE(calls.empty());
   EXPECT_EQ(calls.back(), "Close");
   EXPECT_FALSE(State.Out1On);
-  EXPECT_EQ(Count(Log(), ",SN-0001,Window run,,verdict,,,,ABORTED\n"), 1) << Log();
+  EXPECT_EQ(Count(Log(), ",SN-0001,Window run,,verdict,,,,ABORTED,"), 1) << Log();
 }
 
 }  // namespace

@@ -89,7 +89,7 @@ class PlanRuns(driver.ProgramTestCase):
                                  "the results log beside the plan")
         with open(os.path.join(program.dir, logs[0])) as f:
             log = f.read()
-        self.assertIn(",SN-E2E-1,Window run,,verdict,,,,ABORTED\n", log)
+        self.assertIn(",SN-E2E-1,Window run,,verdict,,,,ABORTED,", log)
         # Nothing more reaches the module after the stop.
         mark = program.mark()
         time.sleep(1.0)
