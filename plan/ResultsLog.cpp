@@ -25,13 +25,13 @@ bool CheckRowName(std::string_view name, const char* what, size_t maxBytes, std:
       return false;
     }
   }
-  // "SN-1 " and "SN-1" would be two units of one label.
-  if (unit.find_first_not_of(' ') == std::string_view::npos) {
-    reason = "the unit's serial number is blank";
+  // "SN-1 " and "SN-1" would be two units (or stations) of one label.
+  if (name.find_first_not_of(' ') == std::string_view::npos) {
+    reason = std::string(what) + " is blank";
     return false;
   }
-  if (unit.front() == ' ' || unit.back() == ' ') {
-    reason = "the unit's serial number begins or ends with a blank";
+  if (name.front() == ' ' || name.back() == ' ') {
+    reason = std::string(what) + " begins or ends with a blank";
     return false;
   }
   return true;
