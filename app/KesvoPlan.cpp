@@ -40,6 +40,7 @@
 #include "plan/PlanStatistics.h"
 #include "plan/ResultsLog.h"
 #include "plan/TestPlan.h"
+#include "report/PlanLotReport.h"
 #include "report/ReportFiles.h"
 #include "views/GlyphAtlas.h"
 
@@ -64,12 +65,14 @@ const char* const kUsage =
     "                   FILE; the plan's \"unit reports:\" folder gets one anyway\n"
     "  --help           this text\n"
     "usage: KesvoPlan --summary LOG... [--station NAME] [--since TIME]\n"
-    "                 [--until TIME] [--csv]\n"
+    "                 [--until TIME] [--csv] [--html FILE]\n"
     "  Prints the yields and each check's figures over the results logs (one\n"
     "  per station; a run held by two logs counts once), by plan and revision,\n"
     "  as CSV with --csv. --station counts that station's runs only; --since\n"
     "  and --until the runs from the start of TIME and to its end, TIME in UTC\n"
-    "  as 2026-12-18, 2026-12-18T08 ... 2026-12-18T08:30:00.123.\n"
+    "  as 2026-12-18, 2026-12-18T08 ... 2026-12-18T08:30:00.123. --html FILE\n"
+    "  also writes the lot report (an HTML page: yields, each check's histogram\n"
+    "  with its limits and spread, and its run chart) to FILE.\n"
     "exit status: 0 passed (or summarised), 1 failed, 2 not run (arguments,\n"
     "plan, log, calibration file, device library), 3 stopped (Ctrl+C)\n";
 
@@ -165,12 +168,13 @@ void RunLogged() {}
 #endif
 
 // KesvoPlan --summary LOG... [--station NAME] [--since TIME] [--until TIME]
-// [--csv]: prints the summary of the logs as text (or CSV; what was not
+// [--csv] [--html FILE]: prints the summary of the logs as text (or CSV; what was not
 // counted then goes to standard error). argv[1] is "--summary".
 int RunSummaryCommand(int argc, char** argv) {
   std::vector<std::string> logs;
   SummaryFilter filter;
   bool csv = false, hasStation = false, hasSince = false, hasUntil = false;
+  std::string html;
   for (int i = 2; i < argc; ++i) {
     const std::string_view arg = argv[i];
     std::string problem;
@@ -180,6 +184,11 @@ int RunSummaryCommand(int argc, char** argv) {
     } else if (arg == "--csv") {
       if (csv) problem = "--csv is given twice";
       csv = true;
+    } else if (arg == "--html") {
+      if (!html.empty()) return Usage("option \"--html\" is given twice");
+      if (i + 1 >= argc || argv[i + 1][0] == '\0') return Usage("option \"--html\" lacks its file");
+      html = argv[++i];
+      filter.keepFigures = true;
     } else if (arg == "--station" || arg == "--since" || arg == "--until") {
       bool& seen = arg == "--station" ? hasStation : arg == "--since" ? hasSince : hasUntil;
       std::string& value =
@@ -226,6 +235,11 @@ int RunSummaryCommand(int argc, char** argv) {
     for (const std::string& line : SummaryTextLines(summary)) std::printf("%s\n", line.c_str());
   }
   std::fflush(stdout);
+  if (!html.empty() && !WriteFileAtomically(html, LotReportHtml(LotReportOfSummary(summary)), reason)) {
+    std::fprintf(stderr, "KesvoPlan: cannot write the lot report %s: %s\n", ShownText(html).c_str(),
+                 reason.c_str());
+    return kUnusable;
+  }
   return kPassed;
 }
 

@@ -64,7 +64,7 @@ std::string Histogram(const LotCheck& c) {
   if (c.hasLow) Marker(svg, MapX(c.low, lo, hi), "limit", "low " + NumberText(c.low, 3), 1);
   if (c.hasHigh) Marker(svg, MapX(c.high, lo, hi), "limit", "high " + NumberText(c.high, 3), 1);
   Marker(svg, MapX(c.mean, lo, hi), "mean", "mean", 2);
-  if (c.hasDeviation) {
+  if (c.hasDeviation && c.deviation > 0) {
     Marker(svg, MapX(c.mean - 3 * c.deviation, lo, hi), "sigma", "-3 sd", 3);
     Marker(svg, MapX(c.mean + 3 * c.deviation, lo, hi), "sigma", "+3 sd", 3);
   }
@@ -158,9 +158,9 @@ std::string LotReportHtml(const LotReportInput& input) {
             Percent(plan.finalPassed, plan.units) + "</td></tr>\n</table>\n";
     for (const LotCheck& c : plan.checks) {
       html += "<div class=\"step\"><h2>" + HtmlText(c.step) + ": " + HtmlText(c.check) + "</h2>\n<table><tr>";
-      std::string limits = c.hasLow && c.hasHigh ? Figure(c.low) + " to " + Figure(c.high)
-                           : c.hasLow            ? "at least " + Figure(c.low)
-                           : c.hasHigh           ? "at most " + Figure(c.high)
+      std::string limits = c.hasLow && c.hasHigh ? NumberText(c.low, 6) + " to " + NumberText(c.high, 6)
+                           : c.hasLow            ? "at least " + NumberText(c.low, 6)
+                           : c.hasHigh           ? "at most " + NumberText(c.high, 6)
                                                  : "none";
       html += "<th>Limits</th><td>" + HtmlText(limits) + "</td><th>Runs</th><td class=\"num\">" +
               DecimalText(c.runs) + "</td><th>Failed</th><td class=\"num\">" + DecimalText(c.failures) +

@@ -44,6 +44,7 @@ POINT_OUT = (255, 0, 0)
 # The limits' band, #2e9d4a at 22 % over white.
 BAND = (209, 233, 215)
 FRAME = (68, 68, 68)
+BAR = (91, 132, 196)
 
 
 def program_folder():
@@ -127,6 +128,39 @@ class Reports(unittest.TestCase):
         expected = left + (svg_x - svg_left) / svg_width * (right - left)
         self.assertLess(abs(np.nonzero(red)[1].max() - 5 - expected), 6,
                         f"the worst point at {frequency} Hz is not where the axis puts it")
+
+    def test_ALotReportsHistogramBarsStandInTheProportionOfTheFigures(self):
+        # 100 units: thd 1 % forty times, 2 % thirty, 3 % twenty, 4 % ten.
+        counts = {1.0: 40, 2.0: 30, 3.0: 20, 4.0: 10}
+        rows = ["time,unit,plan,step,check,measured,low,high,verdict"]
+        unit = 0
+        for value, count in counts.items():
+            for _ in range(count):
+                unit += 1
+                time = f"2026-12-18T08:{unit // 60:02d}:{unit % 60:02d}Z"
+                rows.append(f"{time},SN-{unit},Lot,Mic1,thd,{value:.2f},,5,PASS")
+                rows.append(f"{time},SN-{unit},Lot,,verdict,,,,PASS")
+        log = os.path.join(self.dir, "lot.csv")
+        with open(log, "w") as f:
+            f.write("\n".join(rows) + "\n")
+        report = os.path.join(self.dir, "lot.html")
+        result = self.run_plan("--summary", log, "--html", report)
+        self.assertEqual(result.returncode, 0, result.stderr.decode())
+
+        picture = browser.screenshot(report, screenshot_path("lot-report.png"), 800, 900)
+        bars = near(picture, BAR, 4)
+        columns = np.nonzero(bars.sum(axis=0) > 0)[0]
+        self.assertGreater(len(columns), 0, "no histogram bars")
+        # Contiguous columns make one bar; its height is its tallest column.
+        groups = np.split(columns, np.nonzero(np.diff(columns) > 1)[0] + 1)
+        heights = [int(bars[:, g].sum(axis=0).max()) for g in groups]
+        self.assertEqual(len(heights), 4, heights)
+        tallest = max(heights)
+        for height, count in zip(heights, counts.values()):
+            self.assertAlmostEqual(height / tallest, count / 40, delta=0.03, msg=str(heights))
+        dom = browser.document(report)
+        self.assertTrue("Cpk" in dom and "Final yield" in dom)
+        self.assertFalse("<script" in dom)
 
 
 if __name__ == "__main__":
