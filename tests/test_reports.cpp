@@ -9,7 +9,10 @@
 #include <filesystem>
 #include <random>
 
+#include "core/Sha256.h"
+#include "plan/PlanStatistics.h"
 #include "report/Html.h"
+#include "report/PlanLotReport.h"
 #include "report/LotReport.h"
 #include "report/ReportFiles.h"
 #include "report/Svg.h"
@@ -183,6 +186,43 @@ TEST(LotReport, HistogramCountsEveryFigureOnce) {
   const std::vector<int64_t> counts = HistogramCounts(figures, 0, 10, 10);
   const std::vector<int64_t> expected = {3, 2, 1, 0, 0, 0, 0, 0, 0, 3};  // outside: the end bins
   EXPECT_EQ(counts, expected);
+}
+
+// The pages of a given run and of a given log are the same bytes on every
+// build (Linux, Windows x64 and x86): the digests below were made on Linux,
+// and this test runs in every preset. Figures come from a generator of our
+// own, axes from our own logarithm.
+TEST(Reports, ThePagesAreTheSameBytesOnEveryBuild) {
+  UnitReportInput unit = HostileFailingUnit();
+  uint64_t state = 12345;
+  for (double& level : unit.steps[0].levels) {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    level = static_cast<double>(state >> 11) * 0x1.0p-53 * 40;
+  }
+  unit.steps[0].checks[0].place = ReportCheck::Place::LevelAt;
+  std::string log = "time,unit,plan,step,check,measured,low,high,verdict\n";
+  for (int i = 0; i < 200; ++i) {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    const int hundredths = 100 + static_cast<int>((state >> 33) % 400);
+    const std::string time = "2026-12-18T08:" + std::to_string(10 + i / 60) + ":" +
+                             std::to_string(10 + i % 50) + "Z";
+    const std::string serial = "SN-" + std::to_string(i);
+    const std::string verdict = hundredths > 450 ? "FAIL" : "PASS";
+    log += time + "," + serial + ",Lot,Mic1,thd," + std::to_string(hundredths / 100) + "." +
+           std::to_string(hundredths % 100 / 10) + std::to_string(hundredths % 10) + ",,4.5," +
+           verdict + "\n";
+    log += time + "," + serial + ",Lot,,verdict,,,," + verdict + "\n";
+  }
+  SummaryFilter filter;
+  filter.keepFigures = true;
+  LogSummary summary;
+  std::string reason;
+  ASSERT_TRUE(SummariseResultsLogTexts({log}, filter, summary, reason)) << reason;
+  ASSERT_EQ(summary.plans.size(), 1u);
+  EXPECT_EQ(Sha256Hex(UnitReportHtml(unit)), "b80648b59f4ae693f82c619a812677bdb8c0ed26c59770dcf3d5a7a0a9821305") << "the unit report's bytes changed";
+  EXPECT_EQ(Sha256Hex(LotReportHtml(LotReportOfSummary(summary))),
+            "406e5544e2124d3fee34d2563f75f6b99d276d9ebc73a850426c8230a2d3f2d9")
+      << "the lot report's bytes changed";
 }
 
 }  // namespace
