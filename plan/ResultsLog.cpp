@@ -85,6 +85,13 @@ std::string PlanLogPath(const std::string& planPath, const TestPlan& plan) {
   return base + ".results.csv";
 }
 
+std::string PlanUnitReportFolder(const std::string& planPath, const TestPlan& plan) {
+  if (plan.unitReports.empty() || IsAbsolute(plan.unitReports)) return plan.unitReports;
+  size_t folderEnd = planPath.size();
+  while (folderEnd > 0 && !IsSeparator(planPath[folderEnd - 1])) --folderEnd;
+  return planPath.substr(0, folderEnd) + plan.unitReports;
+}
+
 namespace {
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 }  // namespace
