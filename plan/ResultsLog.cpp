@@ -25,7 +25,7 @@ bool CheckRowName(std::string_view name, const char* what, size_t maxBytes, std:
       return false;
     }
   }
-  // "SN-1 " and "SN-1" would be two units of one label.
+  // "SN-1 " and "SN-1" would be two units (or stations) of one label.
   if (name.find_first_not_of(' ') == std::string_view::npos) {
     reason = std::string(what) + " is blank";
     return false;
@@ -83,6 +83,13 @@ std::string PlanLogPath(const std::string& planPath, const TestPlan& plan) {
     base.resize(base.size() - kPlanSuffix.size());
   }
   return base + ".results.csv";
+}
+
+std::string PlanUnitReportFolder(const std::string& planPath, const TestPlan& plan) {
+  if (plan.unitReports.empty() || IsAbsolute(plan.unitReports)) return plan.unitReports;
+  size_t folderEnd = planPath.size();
+  while (folderEnd > 0 && !IsSeparator(planPath[folderEnd - 1])) --folderEnd;
+  return planPath.substr(0, folderEnd) + plan.unitReports;
 }
 
 namespace {
