@@ -37,6 +37,7 @@
 #include "core/Numbers.h"
 #include "core/Platform.h"
 #include "core/ShownText.h"
+#include "core/WidePath.h"
 #include "plan/PlanStatistics.h"
 #include "plan/ResultsLog.h"
 #include "plan/TestPlan.h"
@@ -289,9 +290,7 @@ bool WriteUnitReports(const Arguments& args, const TestPlan& plan, const PlanOut
   return written;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
   // KesvoPlan --summary LOG...: statistics over results logs, no module.
   if (argc > 1 && std::string_view(argv[1]) == "--summary") return RunSummaryCommand(argc, argv);
   Arguments args;
@@ -379,3 +378,21 @@ int main(int argc, char** argv) {
   }
   return kFailed;
 }
+
+}  // namespace
+
+#if defined(_WIN32)
+// Windows hands main its arguments in the ANSI code page; the program's paths
+// are UTF-8, so they are taken from the wide command line (the program is
+// linked with -municode).
+int wmain(int argc, wchar_t** wideArgv) {
+  std::vector<std::string> arguments;
+  for (int i = 0; i < argc; ++i) arguments.push_back(Utf8(wideArgv[i]));
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  return Main(argc, argv.data());
+}
+#else
+int main(int argc, char** argv) { return Main(argc, argv); }
+#endif

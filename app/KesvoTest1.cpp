@@ -530,7 +530,10 @@ void TAudioANC::UnitReport1Click() {
   std::string reason;
   if (unitReportPath_.empty()) {
     std::error_code error;
-    const std::string folder = std::filesystem::temp_directory_path(error).string();
+    // As UTF-8, like every path inside the program (string() would give the
+    // ANSI code page on Windows).
+    const std::u8string temporary = std::filesystem::temp_directory_path(error).u8string();
+    const std::string folder(temporary.begin(), temporary.end());
     if (error || !WriteNewReport(folder, unitReportName_, unitReportPage_, unitReportPath_, reason)) {
       unitReportPath_.clear();
       CurrentPlatform().ShowMessage("Error Writing File...\n" + unitReportName_ + "\n" +

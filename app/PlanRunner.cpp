@@ -317,6 +317,18 @@ bool PrepareRunTrace(const TestPlan& plan, const std::string& station,
   trace.software = SoftwareText();
   trace.planSha256 = plan.fingerprint;
   std::string reason;
+  // The module is handed the path in its narrow text: from a folder without
+  // that form it gets no calibration file, as if there were none.
+  std::string narrow;
+  if (!DeviceDirectoryText(calibrationPath, narrow)) {
+    if (!uncalibrated) {
+      message = NoDeviceDirectoryText(calibrationPath);
+      return false;
+    }
+    trace.calibrationSha256 = "none";
+    trace.run = NewRunId();
+    return true;
+  }
   switch (FileFingerprint(calibrationPath, trace.calibrationSha256, reason)) {
     case FileRead::Ok:
       break;

@@ -60,7 +60,8 @@ std::string NoCalibrationText(const std::string& path);
 // computer's name), the software, the plan's fingerprint, the calibration
 // file's fingerprint and a new run id; the module's version text comes from
 // the run (outcome.module). A missing calibration file refuses the run with
-// NoCalibrationText unless `uncalibrated`, which logs it as "none"; a file
+// NoCalibrationText unless `uncalibrated`, which logs it as "none", and so
+// does a path the module cannot be handed (NoDeviceDirectoryText); a file
 // that cannot be read refuses it with the reason. False with the message.
 bool PrepareRunTrace(const TestPlan& plan, const std::string& station,
                      const std::string& calibrationPath, bool uncalibrated, RunTrace& trace,

@@ -19,7 +19,13 @@ void RunShowSequence() {
   s.Sensitivity = 5.0;
   s.Updating = false;
 
-  auto path = CalibrationPathArgument(s.WorkDir);
+  // WorkDir is UTF-8 (shown, and the calibration file read from it); the
+  // library takes the directory in its own narrow text.
+  std::string deviceDirectory;
+  if (!DeviceDirectoryText(s.WorkDir, deviceDirectory)) {
+    CurrentPlatform().ShowMessage(NoDeviceDirectoryText(s.WorkDir + CalibrationFileSuffix()));
+  }
+  auto path = CalibrationPathArgument(deviceDirectory);
   Device.KV_Initialize(path.data());
 
   s.Updating = true;

@@ -6,6 +6,8 @@
 #include "core/MeasurementState.h"
 #include "core/Numbers.h"
 #include "core/Platform.h"
+#include "core/ShownText.h"
+#include "core/WidePath.h"
 #include "core/WindowControls.h"
 #include "device/DeviceLibrary.h"
 
@@ -15,6 +17,21 @@ const char* CalibrationFileSuffix() {
 #else
   return "/Sample020_CalibrationModule.OUT";
 #endif
+}
+
+bool DeviceDirectoryText(const std::string& workDir, std::string& text) {
+#if defined(_WIN32)
+  return AnsiText(workDir, text);
+#else
+  text = workDir;
+  return true;
+#endif
+}
+
+std::string NoDeviceDirectoryText(const std::string& calibrationPath) {
+  return "The module cannot be given its calibration path " + ShownText(calibrationPath) +
+         ": the folder's name has characters outside the system's ANSI code page. Start the program "
+         "from a folder whose name has none.";
 }
 
 std::array<unsigned char, 256> CalibrationPathArgument(const std::string& workDir) {

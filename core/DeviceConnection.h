@@ -15,9 +15,20 @@ constexpr int kIntensityCapDb = 90;
 // there); on Windows it is "\".
 const char* CalibrationFileSuffix();
 
+// The working directory (UTF-8) as the narrow text the device library takes:
+// on Windows in the system's ANSI code page, elsewhere the bytes as they are.
+// False when some character of it has no form there: the library cannot be
+// given a path in that directory (the text then holds substitutes).
+bool DeviceDirectoryText(const std::string& workDir, std::string& text);
+
+// The message shown when the calibration path (the working directory and the
+// file's name) has no such form.
+std::string NoDeviceDirectoryText(const std::string& calibrationPath);
+
 // The calibration path as handed to KV_Initialize: one length byte, then at
 // most 255 bytes of the working directory followed by the calibration file
-// name. The path bytes are used as they are (the system's narrow encoding).
+// name. The bytes are used as they are: the directory is given in the
+// library's narrow text (DeviceDirectoryText).
 std::array<unsigned char, 256> CalibrationPathArgument(const std::string& workDir);
 
 // Linear output amplitude of one channel as an IEEE 754 single: 0 when the

@@ -1,10 +1,11 @@
 #include <windows.h>
 
 #include "core/FileCreate.h"
+#include "core/WidePath.h"
 #include "device/SystemErrorWin32.h"
 
 FileCreate CreateNewFile(const std::string& path, std::string_view contents, std::string& reason) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+  HANDLE file = CreateFileW(Utf16(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
@@ -20,7 +21,7 @@ FileCreate CreateNewFile(const std::string& path, std::string_view contents, std
     if (!WriteFile(file, data, chunk, &written, nullptr) || written == 0) {
       reason = "cannot write " + path + ": " + LastSystemErrorText();
       CloseHandle(file);
-      DeleteFileA(path.c_str());
+      DeleteFileW(Utf16(path).c_str());
       return FileCreate::Failed;
     }
     data += written;

@@ -1,10 +1,11 @@
-// WriteFileAtomically with the Windows API. Paths are text in the ANSI code
-// page (the "A" functions).
+// WriteFileAtomically with the Windows API. Paths are UTF-8, handed to the
+// system's wide ("W") functions as UTF-16, so any file name works whatever the
+// ANSI code page.
 //
 // The contents go to a new temporary file beside the target (same directory,
 // so same volume), which is flushed and then takes the target's name:
-// ReplaceFileA when the target exists, which keeps the existing file's
-// attributes and security descriptor, MoveFileExA with write-through for a
+// ReplaceFileW when the target exists, which keeps the existing file's
+// attributes and security descriptor, MoveFileExW with write-through for a
 // new file.
 
 #include <windows.h>
@@ -12,6 +13,7 @@
 #include <cstdint>
 
 #include "core/FileStore.h"
+#include "core/WidePath.h"
 #include "device/SystemErrorWin32.h"
 
 namespace {
@@ -56,7 +58,7 @@ constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM 
 // behind; Wine's ReplaceFile, refused in this case, would leave a file of its
 // own.
 bool CanReplace(const std::string& path, std::string& reason) {
-  HANDLE file = CreateFileA(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+  HANDLE file = CreateFileW(Utf16(path).c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     reason = "cannot replace " + path + ": " + LastSystemErrorText();
@@ -68,27 +70,27 @@ bool CanReplace(const std::string& path, std::string& reason) {
 
 // Puts the flushed temporary file in the target's place.
 bool ReplaceTarget(const std::string& path, const std::string& temporary, std::string& reason) {
-  DWORD attributes = GetFileAttributesA(path.c_str());
+  DWORD attributes = GetFileAttributesW(Utf16(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
-    if (MoveFileExA(temporary.c_str(), path.c_str(),
+    if (MoveFileExW(Utf16(temporary).c_str(), Utf16(path).c_str(),
                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
       return true;
     }
     reason = "cannot move the new file to " + path + ": " + LastSystemErrorText();
     return false;
   }
-  if (ReplaceFileA(path.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+  if (ReplaceFileW(Utf16(path).c_str(), Utf16(temporary).c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
                    nullptr, nullptr)) {
     // Windows has already given the new file these attributes; Wine's
     // ReplaceFile does not, so they are set again.
-    SetFileAttributesA(path.c_str(), attributes & kKeptAttributes);
+    SetFileAttributesW(Utf16(path).c_str(), attributes & kKeptAttributes);
     return true;
   }
   DWORD error = GetLastError();
   if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT) {
     // The old file has been removed but the new one kept its temporary name:
     // the new contents are all there is, so they take the name.
-    if (MoveFileExA(temporary.c_str(), path.c_str(),
+    if (MoveFileExW(Utf16(temporary).c_str(), Utf16(path).c_str(),
                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
       return true;
     }
@@ -101,13 +103,14 @@ bool ReplaceTarget(const std::string& path, const std::string& temporary, std::s
 // name does not show (Wine's ReplaceFile refuses one: "Directory name
 // invalid"); the current directory is the same for the whole save.
 std::string FullPath(const std::string& path) {
-  DWORD needed = GetFullPathNameA(path.c_str(), 0, nullptr, nullptr);
+  const std::wstring wide = Utf16(path);
+  DWORD needed = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
   if (needed == 0) return path;
-  std::string full(needed, '\0');
-  DWORD length = GetFullPathNameA(path.c_str(), needed, full.data(), nullptr);
+  std::wstring full(needed, L'\0');
+  DWORD length = GetFullPathNameW(wide.c_str(), needed, full.data(), nullptr);
   if (length == 0 || length >= needed) return path;
   full.resize(length);
-  return full;
+  return Utf8(full);
 }
 
 }  // namespace
@@ -115,7 +118,7 @@ std::string FullPath(const std::string& path) {
 bool WriteFileAtomically(const std::string& requestedPath, std::string_view contents,
                          std::string& reason) {
   const std::string path = FullPath(requestedPath);
-  DWORD attributes = GetFileAttributesA(path.c_str());
+  DWORD attributes = GetFileAttributesW(Utf16(path).c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
     reason = "cannot replace " + path + ": it is a directory";
     return false;
@@ -126,7 +129,7 @@ bool WriteFileAtomically(const std::string& requestedPath, std::string_view cont
   HANDLE file = INVALID_HANDLE_VALUE;
   for (unsigned attempt = 0; file == INVALID_HANDLE_VALUE && attempt < 100; ++attempt) {
     temporary = TemporaryName(path);
-    file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+    file = CreateFileW(Utf16(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                        FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
   }
@@ -141,7 +144,7 @@ bool WriteFileAtomically(const std::string& requestedPath, std::string_view cont
     ok = false;
   }
   if (ok) ok = ReplaceTarget(path, temporary, reason);
-  if (!ok) DeleteFileA(temporary.c_str());
+  if (!ok) DeleteFileW(Utf16(temporary).c_str());
   return ok;
 }
 
@@ -152,7 +155,7 @@ OutsideOpen OpenOutsideFile(const std::string& path, OutsideAccess access, intpt
   // open). FILE_FLAG_BACKUP_SEMANTICS opens a directory too, so that it is
   // refused as not a regular file below like anything else.
   const bool read = access == OutsideAccess::Read;
-  HANDLE file = CreateFileA(path.c_str(), read ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE,
+  HANDLE file = CreateFileW(Utf16(path).c_str(), read ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             read ? OPEN_EXISTING : OPEN_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);

@@ -8,6 +8,8 @@
 #include <shellapi.h>
 
 #include <string>
+
+#include "core/WidePath.h"
 #else
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,26 +27,22 @@ void SystemSleep(int milliseconds) {
   if (milliseconds > 0) ::Sleep(static_cast<DWORD>(milliseconds));
 }
 
-// The directory in the ANSI code page, as the device library expects its
-// path; empty when the system cannot say.
+// The directory as UTF-8, like every path inside the program; empty when
+// the system cannot say. The device library's narrow form of it is made
+// apart (DeviceDirectoryText).
 std::string SystemCurrentDirectory() {
-  DWORD needed = GetCurrentDirectoryA(0, nullptr);
+  DWORD needed = GetCurrentDirectoryW(0, nullptr);
   if (needed == 0) return std::string();
-  std::string path(needed, '\0');
-  DWORD length = GetCurrentDirectoryA(needed, path.data());
+  std::wstring path(needed, L'\0');
+  DWORD length = GetCurrentDirectoryW(needed, path.data());
   if (length == 0 || length >= needed) return std::string();
   path.resize(length);
-  return path;
+  return Utf8(path);
 }
 
 bool SystemOpenDocument(const std::string& path, std::string& reason) {
-  // The path is text in the ANSI code page, as the "A" file functions take it.
-  const int length = MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
-  std::wstring wide(length > 0 ? static_cast<size_t>(length) : 1, L'\0');
-  if (length <= 0 || MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide.data(), length) <= 0) {
-    reason = "the path cannot be converted";
-    return false;
-  }
+  // The path is UTF-8, like every path inside the program.
+  const std::wstring wide = Utf16(path);
   const auto result = reinterpret_cast<INT_PTR>(
       ShellExecuteW(nullptr, L"open", wide.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
   if (result <= 32) {

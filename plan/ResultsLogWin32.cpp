@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "core/FileStore.h"
+#include "core/WidePath.h"
 #include "device/SystemErrorWin32.h"
 #include "plan/ResultsLog.h"
 
@@ -160,7 +161,7 @@ bool ResultsLog::Append(const LogRows& rows, std::string& reason) {
 bool ResultsLog::IsFile(const std::string& path) const {
   if (!IsOpen()) return false;
   HANDLE named =
-      CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      CreateFileW(Utf16(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (named == INVALID_HANDLE_VALUE) return false;
   BY_HANDLE_FILE_INFORMATION a{}, b{};

@@ -1,14 +1,19 @@
 // Saving a file in one step on Windows: new and existing files get exactly
 // the new contents, an existing file keeps its attributes, and a failed save
-// keeps the old file, says why and leaves no temporary file.
+// keeps the old file, says why and leaves no temporary file. Paths are
+// UTF-8 whatever the system's ANSI code page.
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 #include "core/FileStore.h"
+#include "core/WidePath.h"
+#include "plan/ResultsLog.h"
 #include "testing/FileText.h"
 #include "testing/ScratchDirectory.h"
 
@@ -132,6 +137,75 @@ TEST_F(FileStore, OutsideFilesAreRegularFilesOnly) {
       CloseOutsideFile(handle);
     } else {
       EXPECT_EQ(handle, kNoFileHandle);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A folder named outside ASCII, one in the Western code pages and one in
+// none: a plan saved there, replaced, read back, and a log opened there by
+// the outside files' rule all reach the file the wide API names, and the
+// outside rule still tells a folder and a missing file apart.
+TEST_F(FileStore, PathsAreUtf8WhateverTheCodePage) {
+  struct Case {
+    const wchar_t* wideFolder;
+    const char* folder;  // UTF-8
+  } cases[] = {
+      {L"Pr\u00fcfpl\u00e4ne", "Prüfpläne"},
+      {L"\u6e2c\u5b9a \u039c\u03ad\u03c4\u03c1\u03b7\u03c3\u03b7", "測定 Μέτρηση"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    const std::wstring wideFolder = dir.path.wstring() + L"\\" + c.wideFolder;
+    ASSERT_TRUE(CreateDirectoryW(wideFolder.c_str(), nullptr));
+    const std::string folder = Utf8(dir.path.wstring()) + "\\" + c.folder;
+    const std::string plan = folder + "\\Lautst\xc3\xa4rke.plan";
+    const std::wstring widePlan = wideFolder + L"\\Lautst\u00e4rke.plan";
+
+    std::string reason;
+    ASSERT_TRUE(WriteFileAtomically(plan, "old", reason)) << reason;
+    ASSERT_TRUE(WriteFileAtomically(plan, "plan text", reason)) << reason;
+    EXPECT_NE(GetFileAttributesW(widePlan.c_str()), INVALID_FILE_ATTRIBUTES);
+    std::string contents;
+    EXPECT_EQ(ReadWholeFile(plan, 100, contents, reason), FileRead::Ok) << reason;
+    EXPECT_EQ(contents, "plan text");
+
+    ResultsLog log;
+    const std::string logPath = folder + "\\Lautst\xc3\xa4rke.csv";
+    ASSERT_TRUE(log.Open(logPath, reason)) << reason;
+    EXPECT_TRUE(log.IsFile(logPath));
+    log.Close();
+    EXPECT_NE(GetFileAttributesW((wideFolder + L"\\Lautst\u00e4rke.csv").c_str()), INVALID_FILE_ATTRIBUTES);
+
+    // Only the two files, under their own names: no temporary file left, no
+    // file under a name in another encoding.
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((wideFolder + L"\\*").c_str(), &found);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    do {
+      if (found.cFileName[0] != L'.') names.push_back(found.cFileName);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"Lautst\u00e4rke.csv", L"Lautst\u00e4rke.plan"}));
+
+    struct Opened {
+      std::string path;
+      OutsideOpen expected;
+    } opened[] = {
+        {plan, OutsideOpen::Ok},
+        {folder, OutsideOpen::Directory},
+        {folder + "\\missing.plan", OutsideOpen::Missing},
+    };
+    for (const auto& o : opened) {
+      SCOPED_TRACE(o.path);
+      intptr_t handle = kNoFileHandle;
+      EXPECT_EQ(OpenOutsideFile(o.path, OutsideAccess::Read, handle, reason), o.expected);
+      CloseOutsideFile(handle);
     }
   }
 }

@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "dsp/Analysis.h"
+#include "core/DeviceConnection.h"
+#include "core/FileStore.h"
 #include "core/MeasurementState.h"
 #include "plan/PlanResults.h"
 #include "plan/ResultsLog.h"
@@ -380,6 +382,80 @@ TEST_F(PlanRuns, PlanStatisticsListsTheSummaryOfTheChosenLog) {
   driver->ChooseMenu(C::PlanStatistics1);
   EXPECT_EQ(platform.messages.size(), 1u);
   EXPECT_EQ(driver->ListItems(C::ListBox1), shown);
+}
+
+// A plan in a folder named outside ASCII: the log is written beside it under
+// its name, the panel shows the log's path as it is, the table is saved into
+// that folder, and a file there that is not a log is named right in the
+// message.
+TEST_F(PlanRuns, AFolderNamedOutsideAsciiIsWrittenAndShownByItsName) {
+  namespace fs = std::filesystem;
+  const auto asPath = [](const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); };
+  const fs::path folder = scratch.path / fs::path(u8"Pr\u00fcfpl\u00e4ne");
+  ASSERT_TRUE(fs::create_directory(folder));
+  const std::u8string folderText = folder.u8string();
+  const std::string inFolder =
+      std::string(folderText.begin(), folderText.end()) + static_cast<char>(fs::path::preferred_separator);
+  const std::string plan = inFolder + "Pr\xc3\xbc" "fplan.plan";
+  std::string reason;
+  ASSERT_TRUE(WriteFileAtomically(plan, kWindowPlan, reason)) << reason;
+  TestPlan loaded;
+  PlanError error;
+  ASSERT_TRUE(LoadTestPlan(plan, loaded, error)) << PlanErrorText(plan, error);
+  const std::string log = PlanLogPath(plan, loaded);
+  ASSERT_EQ(log.substr(0, inFolder.size()), inFolder);
+
+  driver->dialogs.planPath = plan;
+  RunOn("SN-0001");
+  const std::vector<std::string> shown = driver->ListItems(C::ListBox1);
+  ASSERT_GE(shown.size(), 3u);
+  EXPECT_EQ(shown[0], "FAIL  Window run");
+  std::string logShown;
+  for (size_t at = 2; at < shown.size() && shown[at] != "Failed checks:"; ++at) logShown += shown[at].substr(6);
+  EXPECT_EQ(logShown, log);
+  EXPECT_TRUE(fs::is_regular_file(asPath(log))) << log;
+  EXPECT_NE(ReadFile(asPath(log)).find(",SN-0001,Window run,,verdict,,,,FAIL,"), std::string::npos);
+
+  const std::string table = inFolder + "Tabelle Pr\xc3\xbc" "fung.csv";
+  driver->dialogs.savePath = table;
+  driver->Click(C::Button13);
+  EXPECT_TRUE(platform.messages.empty()) << platform.messages.front();
+  EXPECT_EQ(ReadFile(asPath(table)).substr(0, std::string(kPlanReportHeader).size()), kPlanReportHeader);
+
+  driver->dialogs.logPath = plan;
+  driver->ChooseMenu(C::PlanStatistics1);
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_EQ(platform.messages[0].substr(0, platform.messages[0].find('\n', 24)), "Error Reading File...\n" + plan);
+}
+
+// The module takes its calibration path in its narrow text (on Windows the
+// ANSI code page): a window shown in a folder whose name has no form there
+// refuses a plan run with the message saying so, as for a missing
+// calibration file; elsewhere the path is bytes and the run goes.
+TEST_F(PlanRuns, AFolderTheModuleCannotBeHandedRefusesTheRun) {
+  namespace fs = std::filesystem;
+  const fs::path folder = scratch.path / fs::path(u8"\u6e2c\u5b9a \u039c\u03ad\u03c4\u03c1\u03b7\u03c3\u03b7");
+  ASSERT_TRUE(fs::create_directory(folder));
+  WriteFile(folder / "Sample020_CalibrationModule.OUT", "calibration\n");
+  const std::u8string text = folder.u8string();
+  State.WorkDir = std::string(text.begin(), text.end());
+  std::string narrow;
+  const bool handed = DeviceDirectoryText(State.WorkDir, narrow);
+#if !defined(_WIN32)
+  EXPECT_TRUE(handed);
+#endif
+  TakeCalls();
+  RunOn("SN-0001");
+  if (handed) {
+    EXPECT_TRUE(platform.messages.empty());
+    EXPECT_EQ(Count(Log(), ",SN-0001,Window run,,verdict,,,,FAIL,"), 1);
+  } else {
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0], NoDeviceDirectoryText(State.WorkDir + CalibrationFileSuffix()));
+    EXPECT_EQ(platform.messages[0].find("The module cannot be given its calibration path " + State.WorkDir), 0u);
+    EXPECT_TRUE(TakeCalls().empty());
+    EXPECT_FALSE(std::ifstream(logPath).good()) << "no run, no log";
+  }
 }
 
 TEST_F(PlanRuns, ClosingTheWindowDuringARunStopsItFirst) {

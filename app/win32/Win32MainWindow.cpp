@@ -810,36 +810,39 @@ namespace {
 // A file dialog of the layout's dialog of that kind: the chosen path, empty
 // when cancelled. The dialog leaves the current directory as it was (the
 // calibration path is made from it).
-std::string ChooseFile(HWND owner, ComponentKind dialogKind, const char* filter,
-                       const char* defaultExtension, DWORD flags, bool save) {
-  char file[MAX_PATH] = "";
-  OPENFILENAMEA dialog{};
+std::string ChooseFile(HWND owner, ComponentKind dialogKind, const wchar_t* filter,
+                       const wchar_t* defaultExtension, DWORD flags, bool save) {
+  // The path as UTF-8, like every path inside the program: a folder named
+  // outside the ANSI code page is opened and shown as it is.
+  wchar_t file[MAX_PATH] = L"";
+  const std::wstring title = Utf16(LayoutOfKind(dialogKind).caption);
+  OPENFILENAMEW dialog{};
   dialog.lStructSize = sizeof(dialog);
   dialog.hwndOwner = owner;
   dialog.lpstrFilter = filter;
   dialog.lpstrFile = file;
-  dialog.nMaxFile = sizeof(file);
-  dialog.lpstrTitle = LayoutOfKind(dialogKind).caption;
+  dialog.nMaxFile = MAX_PATH;
+  dialog.lpstrTitle = title.c_str();
   dialog.lpstrDefExt = defaultExtension;
   dialog.Flags = flags | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
-  const BOOL chosen = save ? GetSaveFileNameA(&dialog) : GetOpenFileNameA(&dialog);
-  return chosen ? std::string(file) : std::string();
+  const BOOL chosen = save ? GetSaveFileNameW(&dialog) : GetOpenFileNameW(&dialog);
+  return chosen ? Utf8(file) : std::string();
 }
 
 }  // namespace
 
 std::string Win32MainWindow::AskSavePath() {
-  return ChooseFile(window_, ComponentKind::SaveDialog, "CSV files (*.csv)\0*.csv\0All files (*.*)\0*.*\0", "csv",
+  return ChooseFile(window_, ComponentKind::SaveDialog, L"CSV files (*.csv)\0*.csv\0All files (*.*)\0*.*\0", L"csv",
                     OFN_OVERWRITEPROMPT, true);
 }
 
 std::string Win32MainWindow::AskPlanPath() {
-  return ChooseFile(window_, ComponentKind::OpenDialog, "Test plans (*.plan)\0*.plan\0All files (*.*)\0*.*\0",
+  return ChooseFile(window_, ComponentKind::OpenDialog, L"Test plans (*.plan)\0*.plan\0All files (*.*)\0*.*\0",
                     nullptr, OFN_FILEMUSTEXIST, false);
 }
 
 std::string Win32MainWindow::AskLogPath() {
-  return ChooseFile(window_, ComponentKind::OpenLogDialog, "Results logs (*.csv)\0*.csv\0All files (*.*)\0*.*\0",
+  return ChooseFile(window_, ComponentKind::OpenLogDialog, L"Results logs (*.csv)\0*.csv\0All files (*.*)\0*.*\0",
                     nullptr, OFN_FILEMUSTEXIST, false);
 }
 
