@@ -25,6 +25,13 @@ bool CheckRowName(std::string_view name, const char* what, size_t maxBytes, std:
       return false;
     }
   }
+  return true;
+}
+
+}  // namespace
+
+bool CheckUnitText(std::string_view unit, std::string& reason) {
+  if (!CheckRowName(unit, "the unit's serial number", kMaxUnitBytes, reason)) return false;
   // "SN-1 " and "SN-1" would be two units of one label.
   if (unit.find_first_not_of(' ') == std::string_view::npos) {
     reason = "the unit's serial number is blank";
@@ -35,12 +42,6 @@ bool CheckRowName(std::string_view name, const char* what, size_t maxBytes, std:
     return false;
   }
   return true;
-}
-
-}  // namespace
-
-bool CheckUnitText(std::string_view unit, std::string& reason) {
-  return CheckRowName(unit, "the unit's serial number", kMaxUnitBytes, reason);
 }
 
 bool CheckStationText(std::string_view station, std::string& reason) {

@@ -942,6 +942,13 @@ bool Win32MainWindow::AskUnitSerial(std::string_view prompt, std::string& serial
   return true;
 }
 
+// A plan's prompt over OK and Cancel (MessageBoxW shows its text as it is);
+// Esc or the close box cancels.
+bool Win32MainWindow::AskConfirm(std::string_view text) {
+  return MessageBoxW(window_, Utf16(text).c_str(), Utf16(kPromptCaption).c_str(),
+                     MB_OKCANCEL | MB_DEFBUTTON1 | MB_APPLMODAL) == IDOK;
+}
+
 // The operator's input is taken off the queue and dropped (a press on the
 // close box asks the window to close, which stops the run); Esc is noted.
 // Everything else (paints, timer ticks) is delivered.
