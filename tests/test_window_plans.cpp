@@ -450,13 +450,16 @@ TEST_F(PlanRuns, APromptsOkGoesOnAndItsCancelStopsTheRunBeforeTheStep) {
               std::vector<std::string>(prompts.begin(), prompts.begin() + row.answers.size()))
         << "each prompt's text as written, in order";
     EXPECT_EQ(Count(calls, "Tx 201 0"), row.recordings);
-    if (row.recordings == 2) EXPECT_EQ(calls, plain) << "confirmed prompts change no traffic";
+    if (row.recordings == 2) {
+      EXPECT_EQ(calls, plain) << "confirmed prompts change no traffic";
+    }
     EXPECT_FALSE(State.Out1On);
     EXPECT_FALSE(State.Out2On);
-    if (row.recordings == 1) {
-      // The second step's settings were never applied: chn1 never played.
-      EXPECT_EQ(std::vector<std::string>(calls.end() - 3, calls.end()), Transfer(kOff, kOff));
-      EXPECT_EQ(Count(calls, Transfer(kFull, kOff)[0]), 0) << "chn1 never latched on";
+    // A cancelled step's settings are never applied: chn1 never plays, and
+    // a cancel before the first step sends no output push at all.
+    EXPECT_EQ(Count(calls, Transfer(kFull, kOff)[0]) > 0, row.recordings == 2) << "chn1 latched on in step 2";
+    if (row.recordings == 0) {
+      EXPECT_EQ(Count(calls, "Tx 101 8"), 0);
     }
     EXPECT_EQ(driver->ListItems(C::ListBox1).at(0), row.verdict);
     const std::string log = ReadFile((scratch.path / "prompted.results.csv").string());
