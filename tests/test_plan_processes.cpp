@@ -331,4 +331,73 @@ TEST(KesvoPlanProcess, TheOutputsEndSilentAndAnUnusableLogSendsNothing) {
   EXPECT_EQ(ReadFile(folder.path / "err.txt"), "fifo.plan: not a regular file\n");
 }
 
+// A plan with prompts needs an operator at a terminal: with standard input
+// not one, it is refused before anything reaches the module unless
+// --no-prompts passes over its prompts (each noted, in order); a serial
+// number without the plan's form is refused before anything is sent too.
+TEST(KesvoPlanProcess, PromptsNeedATerminalAndTheSerialThePlansForm) {
+  PlanFolder folder;
+  ASSERT_TRUE(folder.copied);
+  std::string plan = ReadFile(folder.path / "eol.plan");
+  for (const auto& [after, added] : {std::pair<std::string, std::string>{"plan: End-of-line check\n", "serial: SN-##\n"},
+                                     {"step: Mic1 at 1 kHz\n", "  prompt: Put the unit in the fixture\n"},
+                                     {"step: Mic1 response\n", "  prompt: Close the lid \xE2\x80\x94 <b>now</b>\n"}}) {
+    const size_t at = plan.find(after);
+    ASSERT_NE(at, std::string::npos) << after;
+    plan.insert(at + after.size(), added);
+  }
+  WriteFile(folder.path / "prompted.plan", plan);
+  const auto inputNotATerminal = [] {
+    const int null = open("/dev/null", O_RDONLY);
+    if (null >= 0) dup2(null, 0);
+  };
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    const char* printed;  // part of standard output
+    const char* error;    // standard error's start
+  } rows[] = {
+      {"prompts without a terminal", {"--unit", "SN-12"}, 2, "",
+       "KesvoPlan: the plan asks the operator to confirm its prompts, but standard input is not a terminal"},
+      {"a serial of another form", {"--unit", "SN-1x", "--no-prompts"}, 2, "",
+       "KesvoPlan: the unit's serial number does not have the plan's form \"SN-##\" (# a digit, @ a letter, "
+       "? any character)\n"},
+      {"a serial too long", {"--unit", "SN-123", "--no-prompts"}, 2, "",
+       "KesvoPlan: the unit's serial number does not have the plan's form \"SN-##\""},
+      {"prompts passed over", {"--unit", "SN-12", "--no-prompts"}, 0,
+       "prompt skipped: Put the unit in the fixture\n", ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    fs::remove(folder.path / "calls.log");
+    std::vector<std::string> args = {KESVO_PLAN_PROGRAM, "prompted.plan"};
+    args.insert(args.end(), row.args.begin(), row.args.end());
+    int out = -1;
+    const pid_t child = Start(args, folder.path, &out, inputNotATerminal);
+    ASSERT_GT(child, 0);
+    std::string printed;
+    char buffer[256];
+    for (ssize_t n; (n = read(out, buffer, sizeof buffer)) > 0;) printed.append(buffer, static_cast<size_t>(n));
+    close(out);
+    const std::string error = ReadFile(folder.path / "err.txt");
+    EXPECT_EQ(ExitStatus(child), row.status) << error;
+    EXPECT_NE(printed.find(row.printed), std::string::npos) << printed;
+    EXPECT_EQ(error.rfind(row.error, 0), 0u) << error;
+    EXPECT_EQ(fs::exists(folder.path / "calls.log"), row.status == 0) << "nothing sent to a refused run's module";
+    if (row.status == 0) {
+      // Each prompt noted before its step's lines, its text shown escaped.
+      const size_t first = printed.find("prompt skipped: Put the unit in the fixture\n");
+      const size_t second = printed.find("prompt skipped: Close the lid \xE2\x80\x94 <b>now</b>\n");
+      ASSERT_NE(second, std::string::npos) << printed;
+      EXPECT_LT(first, printed.find("Mic1 at 1 kHz"));
+      EXPECT_GT(second, printed.find("Mic1 at 1 kHz"));
+      EXPECT_LT(second, printed.find("Mic1 response"));
+      EXPECT_EQ(printed.substr(printed.size() - 5), "PASS\n");
+      EXPECT_NE(ReadFile(folder.path / "prompted.results.csv").find(",SN-12,End-of-line check,,verdict,,,,PASS"),
+                std::string::npos);
+    }
+  }
+}
+
 }  // namespace
