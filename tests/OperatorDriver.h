@@ -158,6 +158,11 @@ class OperatorDriver {
   virtual void GoAwayAndBack(Away away) = 0;
   // The window's close box.
   virtual void CloseBox() = 0;
+  // The system ends the session (the operator logs off): it asks the window
+  // whether the session may end and then ends it, or ends it without asking
+  // when `forced` (the operator chose to log off anyway). False when the front
+  // end has no session to end.
+  virtual bool EndSession(bool /*forced*/) { return false; }
   // The system asks for the whole picture again: the window was covered and
   // is uncovered (kind 0), or hidden and shown again (kind 1).
   virtual void Uncover(int kind) = 0;

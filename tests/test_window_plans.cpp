@@ -378,6 +378,45 @@ TEST_F(PlanRuns, ClosingTheWindowDuringARunStopsItFirst) {
   EXPECT_EQ(Count(Log(), ",SN-0001,Window run,,verdict,,,,ABORTED,"), 1) << Log();
 }
 
+// The session ending (the operator logs off) stops a run as the close box
+// does, whether the system asks first or ends it at once; with no run it
+// closes the window and the device.
+class SessionEnd : public PlanRuns {
+ protected:
+  void EndSessionDuringARun(bool forced) {
+    bool ended = false, supported = true;
+    driver->dialogs.whileRunning = [&](int) {
+      if (!ended && Count(device.calls, "Tx 201 0") == 1 + 2) {
+        supported = driver->EndSession(forced);
+        ended = true;
+      }
+    };
+    TakeCalls();
+    RunOn("SN-0001");
+    if (!supported) GTEST_SKIP() << driver->Name() << " has no session to end";
+    const std::vector<std::string> calls = TakeCalls();
+    EXPECT_EQ(Count(calls, "Tx 201 0"), 1 + 2) << "stopped after the current recording";
+    EXPECT_FALSE(driver->WindowShown());
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back(), "Close");
+    EXPECT_FALSE(State.Out1On);
+    EXPECT_EQ(Count(Log(), ",SN-0001,Window run,,verdict,,,,ABORTED,"), 1) << Log();
+  }
+};
+
+TEST_F(SessionEnd, AskedDuringARunItStopsTheRunFirst) { EndSessionDuringARun(false); }
+
+TEST_F(SessionEnd, ForcedDuringARunItStopsTheRunFirst) { EndSessionDuringARun(true); }
+
+TEST_F(SessionEnd, WithNoRunItClosesTheWindowAndTheDevice) {
+  TakeCalls();
+  if (!driver->EndSession(false)) GTEST_SKIP() << driver->Name() << " has no session to end";
+  EXPECT_FALSE(driver->WindowShown());
+  const std::vector<std::string> calls = TakeCalls();
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.back(), "Close");
+}
+
 // ---- The operator's flow: a plan's prompts confirmed in a box before their
 // step, and the serial number's form the plan states.
 
