@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <sys/resource.h>
+#include <cstdlib>
 
 #include <algorithm>
 #include <chrono>
@@ -398,6 +399,62 @@ TEST(KesvoPlanProcess, PromptsNeedATerminalAndTheSerialThePlansForm) {
                 std::string::npos);
     }
   }
+}
+
+// At a terminal each prompt is printed and waits: Enter goes on, the end of
+// input stops the run there (the step not run, the outputs silenced, the
+// run logged ABORTED, exit status 3).
+TEST(KesvoPlanProcess, AtATerminalEnterGoesOnAndTheEndOfInputStops) {
+  PlanFolder folder;
+  ASSERT_TRUE(folder.copied);
+  std::string plan = ReadFile(folder.path / "eol.plan");
+  for (const auto& [after, added] : {std::pair<std::string, std::string>{"step: Mic1 at 1 kHz\n", "  prompt: Fixture\n"},
+                                     {"step: Mic1 response\n", "  prompt: Lid\n"}}) {
+    const size_t at = plan.find(after);
+    ASSERT_NE(at, std::string::npos) << after;
+    plan.insert(at + after.size(), added);
+  }
+  WriteFile(folder.path / "prompted.plan", plan);
+  const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  ASSERT_EQ(grantpt(terminal), 0);
+  ASSERT_EQ(unlockpt(terminal), 0);
+  const std::string side = ptsname(terminal);
+  int out = -1;
+  const pid_t child = Start({KESVO_PLAN_PROGRAM, "prompted.plan", "--unit", "SN 5"}, folder.path, &out, [&] {
+    close(terminal);  // only the test holds the terminal's other side
+    const int input = open(side.c_str(), O_RDWR);
+    if (input >= 0) dup2(input, 0);
+  });
+  ASSERT_GT(child, 0);
+  std::string printed;
+  char buffer[256];
+  const auto readUntil = [&](const std::string& part, size_t from) {
+    while (printed.find(part, from) == std::string::npos) {
+      const ssize_t n = read(out, buffer, sizeof buffer);
+      if (n <= 0) return false;
+      printed.append(buffer, static_cast<size_t>(n));
+    }
+    return true;
+  };
+  ASSERT_TRUE(readUntil("Fixture\nPress Enter", 0)) << printed;
+  EXPECT_EQ(printed.find("Mic1 at 1 kHz"), std::string::npos) << "nothing measured before the answer";
+  ASSERT_EQ(write(terminal, "\n", 1), 1);
+  ASSERT_TRUE(readUntil("Lid\nPress Enter", printed.find("Fixture"))) << printed;
+  close(terminal);  // the end of input
+  for (ssize_t n; (n = read(out, buffer, sizeof buffer)) > 0;) printed.append(buffer, static_cast<size_t>(n));
+  close(out);
+  EXPECT_EQ(ExitStatus(child), 3) << ReadFile(folder.path / "err.txt");
+  EXPECT_NE(printed.find("Mic1 at 1 kHz"), std::string::npos) << printed;
+  EXPECT_EQ(printed.substr(printed.size() - 8), "ABORTED\n");
+  EXPECT_NE(ReadFile(folder.path / "prompted.results.csv").find(",SN 5,End-of-line check,,verdict,,,,ABORTED"),
+            std::string::npos);
+  const std::string calls = ReadFile(folder.path / "calls.log");
+  size_t recordings = 0;
+  for (const std::string& line : Lines(calls)) recordings += line.rfind("KV_DSPFuncTx function=201", 0) == 0;
+  EXPECT_EQ(recordings, 1u) << "the sweep never started";
+  EXPECT_EQ(LastOutputPush(calls), "KV_PutByteArray count=8 bytes=00 00 00 00 00 00 00 00 -> 8");
+  EXPECT_EQ(Lines(calls).back(), "KV_Close -> 0");
 }
 
 }  // namespace
