@@ -24,7 +24,8 @@
   X(UnitDialog1)     /* the dialog asking for the unit's serial number */                          \
   X(LogDialog1)      /* the open dialog of a results log */                                        \
   X(StepLabel1)      /* which step of a plan is running, shown while it runs */                   \
-  X(VerdictLabel1)   /* the result panel's verdict banner after a plan run */
+  X(VerdictLabel1)   /* the result panel's verdict banner after a plan run */                      \
+  X(UnitReport1)     /* "Unit &Report..." in "&Results": the last run's report in the browser */
 
 // The window's components, the window itself (its client area) last.
 enum class Control : int {

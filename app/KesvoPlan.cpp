@@ -40,6 +40,8 @@
 #include "app/KesvoTest1.h"
 #include "app/PlanRunner.h"
 #include "app/ProgramStart.h"
+#include "app/UnitReports.h"
+#include "core/FileStore.h"
 #include "core/MeasurementState.h"
 #include "core/Numbers.h"
 #include "core/Platform.h"
@@ -47,6 +49,8 @@
 #include "plan/PlanStatistics.h"
 #include "plan/ResultsLog.h"
 #include "plan/TestPlan.h"
+#include "report/PlanLotReport.h"
+#include "report/ReportFiles.h"
 #include "views/GlyphAtlas.h"
 
 namespace {
@@ -55,7 +59,7 @@ constexpr int kPassed = 0, kFailed = 1, kUnusable = 2, kStopped = 3;
 
 const char* const kUsage =
     "usage: KesvoPlan PLAN --unit SERIAL [--report FILE] [--station NAME] [--uncalibrated]\n"
-    "                 [--no-prompts]\n"
+    "                 [--unit-report FILE] [--no-prompts]\n"
     "  Runs the test plan on the module and appends the run to the results log:\n"
     "  FILE, otherwise the plan's \"report:\" file, otherwise PLAN's name with\n"
     "  \".plan\" replaced by \".results.csv\". Run it in the folder that holds\n"
@@ -66,17 +70,21 @@ const char* const kUsage =
     "  --station NAME   the station the run is logged under (otherwise the\n"
     "                   plan's \"station:\", otherwise the computer's name)\n"
     "  --uncalibrated   run without a calibration file (logged as \"none\")\n"
+    "  --unit-report FILE  also writes the run's unit report (an HTML page) to\n"
+    "                   FILE; the plan's \"unit reports:\" folder gets one anyway\n"
     "  --no-prompts     pass over the plan's prompts (each is printed as\n"
     "                   \"prompt skipped: TEXT\"); without it a plan with\n"
     "                   prompts needs a terminal to answer them with Enter\n"
     "  --help           this text\n"
     "usage: KesvoPlan --summary LOG... [--station NAME] [--since TIME]\n"
-    "                 [--until TIME] [--csv]\n"
+    "                 [--until TIME] [--csv] [--html FILE]\n"
     "  Prints the yields and each check's figures over the results logs (one\n"
     "  per station; a run held by two logs counts once), by plan and revision,\n"
     "  as CSV with --csv. --station counts that station's runs only; --since\n"
     "  and --until the runs from the start of TIME and to its end, TIME in UTC\n"
-    "  as 2026-12-18, 2026-12-18T08 ... 2026-12-18T08:30:00.123.\n"
+    "  as 2026-12-18, 2026-12-18T08 ... 2026-12-18T08:30:00.123. --html FILE\n"
+    "  also writes the lot report (an HTML page: yields, each check's histogram\n"
+    "  with its limits and spread, and its run chart) to FILE.\n"
     "exit status: 0 passed (or summarised), 1 failed, 2 not run (arguments,\n"
     "plan, log, calibration file, device library), 3 stopped (Ctrl+C)\n";
 
@@ -86,25 +94,25 @@ int Usage(const std::string& problem) {
 }
 
 struct Arguments {
-  std::string plan, report, unit, station;
+  std::string plan, report, unit, station, unitReport;
   bool help = false, uncalibrated = false, noPrompts = false;
 };
 
 // Returns 0 when the arguments are usable, otherwise the usage's status.
 int ReadArguments(int argc, char** argv, Arguments& args) {
-  bool hasPlan = false, hasReport = false, hasUnit = false, hasStation = false;
+  bool hasPlan = false, hasReport = false, hasUnit = false, hasStation = false, hasUnitReport = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--help") {
       args.help = true;
       return 0;
     }
-    if (arg == "--report" || arg == "--unit" || arg == "--station") {
-      bool& seen = arg == "--report" ? hasReport : arg == "--unit" ? hasUnit : hasStation;
+    if (arg == "--report" || arg == "--unit" || arg == "--station" || arg == "--unit-report") {
+      bool& seen = arg == "--report" ? hasReport : arg == "--unit" ? hasUnit : arg == "--station" ? hasStation : hasUnitReport;
       if (seen) return Usage("option \"" + std::string(arg) + "\" is given twice");
       if (i + 1 >= argc) return Usage("option \"" + std::string(arg) + "\" lacks its value");
       seen = true;
-      (arg == "--report" ? args.report : arg == "--unit" ? args.unit : args.station) = argv[++i];
+      (arg == "--report" ? args.report : arg == "--unit" ? args.unit : arg == "--station" ? args.station : args.unitReport) = argv[++i];
     } else if (arg == "--uncalibrated" || arg == "--no-prompts") {
       bool& flag = arg == "--uncalibrated" ? args.uncalibrated : args.noPrompts;
       if (flag) return Usage("option \"" + std::string(arg) + "\" is given twice");
@@ -120,6 +128,7 @@ int ReadArguments(int argc, char** argv, Arguments& args) {
   if (!hasPlan) return Usage("no plan given");
   if (!hasUnit) return Usage("no unit given: every run is logged under the unit's serial number");
   if (hasReport && args.report.empty()) return Usage("the results log's path is empty");
+  if (hasUnitReport && args.unitReport.empty()) return Usage("the unit report's path is empty");
   std::string reason;
   if (!CheckUnitText(args.unit, reason)) return Usage(reason);
   if (hasStation && !CheckStationText(args.station, reason)) return Usage(reason);
@@ -172,12 +181,13 @@ void RunLogged() {}
 #endif
 
 // KesvoPlan --summary LOG... [--station NAME] [--since TIME] [--until TIME]
-// [--csv]: prints the summary of the logs as text (or CSV; what was not
+// [--csv] [--html FILE]: prints the summary of the logs as text (or CSV; what was not
 // counted then goes to standard error). argv[1] is "--summary".
 int RunSummaryCommand(int argc, char** argv) {
   std::vector<std::string> logs;
   SummaryFilter filter;
   bool csv = false, hasStation = false, hasSince = false, hasUntil = false;
+  std::string html;
   for (int i = 2; i < argc; ++i) {
     const std::string_view arg = argv[i];
     std::string problem;
@@ -187,6 +197,11 @@ int RunSummaryCommand(int argc, char** argv) {
     } else if (arg == "--csv") {
       if (csv) problem = "--csv is given twice";
       csv = true;
+    } else if (arg == "--html") {
+      if (!html.empty()) return Usage("option \"--html\" is given twice");
+      if (i + 1 >= argc || argv[i + 1][0] == '\0') return Usage("option \"--html\" lacks its file");
+      html = argv[++i];
+      filter.keepFigures = true;
     } else if (arg == "--station" || arg == "--since" || arg == "--until") {
       bool& seen = arg == "--station" ? hasStation : arg == "--since" ? hasSince : hasUntil;
       std::string& value =
@@ -233,6 +248,11 @@ int RunSummaryCommand(int argc, char** argv) {
     for (const std::string& line : SummaryTextLines(summary)) std::printf("%s\n", line.c_str());
   }
   std::fflush(stdout);
+  if (!html.empty() && !WriteFileAtomically(html, LotReportHtml(LotReportOfSummary(summary)), reason)) {
+    std::fprintf(stderr, "KesvoPlan: cannot write the lot report %s: %s\n", ShownText(html).c_str(),
+                 reason.c_str());
+    return kUnusable;
+  }
   return kPassed;
 }
 
@@ -285,6 +305,35 @@ void PrintStep(const PlanOutcome& soFar, size_t first) {
       }
     }
   }
+}
+
+// The run's unit report into --unit-report's file and the plan's "unit
+// reports:" folder (a new file there, named after the unit, the time and the
+// verdict). False when one could not be written, which is said on standard
+// error: the run itself is logged already.
+bool WriteUnitReports(const Arguments& args, const TestPlan& plan, const PlanOutcome& outcome,
+                      const UnitReportCapture& capture, const std::string& time,
+                      const RunTrace& trace) {
+  const bool toFolder = PlanKeepsUnitReport(plan, outcome.verdict);
+  if (args.unitReport.empty() && !toFolder) return true;
+  const std::string page = UnitReportPage(plan, outcome, capture, time, trace);
+  std::string reason, path;
+  bool written = true;
+  if (!args.unitReport.empty() && !WriteFileAtomically(args.unitReport, page, reason)) {
+    std::fprintf(stderr, "KesvoPlan: cannot write the unit report %s: %s\n",
+                 ShownText(args.unitReport).c_str(), reason.c_str());
+    written = false;
+  }
+  if (toFolder) {
+    const std::string folder = PlanUnitReportFolder(args.plan, plan);
+    const std::string name = ReportFileName(outcome.unit, time, VerdictText(outcome.verdict));
+    if (!WriteNewReport(folder, name, page, path, reason)) {
+      std::fprintf(stderr, "KesvoPlan: cannot write the unit report in %s: %s\n",
+                   ShownText(folder).c_str(), reason.c_str());
+      written = false;
+    }
+  }
+  return written;
 }
 
 }  // namespace
@@ -346,6 +395,7 @@ int main(int argc, char** argv) {
   CatchStopRequests();
   const std::string time = PlanReportTime();
   PlanOutcome outcome;
+  UnitReportCapture capture(plan.steps.size());
   {
     HeadlessFrontEnd frontEnd;
     static const GlyphAtlas glyphs;  // nothing is shown, so no text is rasterised
@@ -355,6 +405,9 @@ int main(int argc, char** argv) {
     window.Exposed();
     PlanRunHooks hooks;
     hooks.stepFinished = PrintStep;
+    hooks.stepMeasured = [&](int stepIndex, const StepFigures& figures) {
+      capture.StepMeasured(stepIndex, figures);
+    };
     hooks.stopRequested = [] { return stopRequested != 0; };
     if (args.noPrompts) {
       hooks.confirm = [](const std::string& text) {
@@ -382,6 +435,7 @@ int main(int argc, char** argv) {
                  reason.c_str());
     return kUnusable;
   }
+  if (!WriteUnitReports(args, plan, outcome, capture, time, trace)) return kUnusable;
   switch (outcome.verdict) {
     case PlanVerdict::Pass:
       return kPassed;

@@ -1,9 +1,12 @@
 #include "app/KesvoTest1.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "app/PlanRunner.h"
+#include "app/UnitReports.h"
 #include "app/WindowPlots.h"
 #include "app/WindowSequences.h"
 #include "core/DeviceConnection.h"
@@ -21,6 +24,7 @@
 #include "plan/PlanStatistics.h"
 #include "plan/ResultsLog.h"
 #include "plan/TestPlan.h"
+#include "report/ReportFiles.h"
 #include "stimulus/ChannelControls.h"
 #include "stimulus/Sweep.h"
 #include "views/CsvExport.h"
@@ -78,6 +82,7 @@ constexpr EventRow kEvents[] = {
     KV_EVENT(RunPlan1, Click),
     KV_EVENT(RunPlanAgain1, Click),
     KV_EVENT(PlanStatistics1, Click),
+    KV_EVENT(UnitReport1, Click),
 };
 #undef KV_EVENT
 #undef KV_POINT_EVENT
@@ -458,7 +463,11 @@ void TAudioANC::RunPlanOnNextUnit() {
     SetVisible(C::Panel3, false);
     RepaintNow();
   }
+  UnitReportCapture capture(plan_->steps.size());
   PlanRunHooks hooks;
+  hooks.stepMeasured = [&capture](int stepIndex, const StepFigures& figures) {
+    capture.StepMeasured(stepIndex, figures);
+  };
   hooks.stepStarting = [this](int stepIndex, int stepCount, const PlanStep& step) {
     SetText(C::StepLabel1, "Step " + DecimalText(stepIndex + 1) + " of " + DecimalText(stepCount) + ": " +
                                step.name + "   (Esc stops)");
@@ -483,6 +492,7 @@ void TAudioANC::RunPlanOnNextUnit() {
   } else if (log.NineColumns()) {
     note = OldFormLogNote(std::string());
   }
+  KeepUnitReport(outcome, capture, time, trace);
   std::string csv = kPlanReportHeader;
   csv += '\n';
   csv += rows.traced;
@@ -492,6 +502,46 @@ void TAudioANC::RunPlanOnNextUnit() {
   if (closeAfterRun_) {
     closeAfterRun_ = false;
     frontEnd_.CloseWindow();
+  }
+}
+
+// The run's unit report, kept for "Unit &Report..." and written into the
+// plan's folder of reports when it keeps one (a message says when it
+// cannot be written; the run is logged already).
+void TAudioANC::KeepUnitReport(const PlanOutcome& outcome, const UnitReportCapture& capture,
+                               const std::string& time, const RunTrace& trace) {
+  unitReportPage_ = UnitReportPage(*plan_, outcome, capture, time, trace);
+  unitReportName_ = ReportFileName(outcome.unit, time, VerdictText(outcome.verdict));
+  unitReportPath_.clear();
+  if (!PlanKeepsUnitReport(*plan_, outcome.verdict)) return;
+  const std::string folder = PlanUnitReportFolder(planPath_, *plan_);
+  std::string reason;
+  if (!WriteNewReport(folder, unitReportName_, unitReportPage_, unitReportPath_, reason)) {
+    unitReportPath_.clear();
+    CurrentPlatform().ShowMessage("Error Writing File...\n" + folder + "\n" + reason);
+  }
+}
+
+// "Unit &Report...": the last run's report in the system's browser, from the
+// plan's folder of reports, or written into the temporary folder first.
+void TAudioANC::UnitReport1Click() {
+  if (unitReportPage_.empty()) {
+    CurrentPlatform().ShowMessage("No unit report yet: run a test plan first.");
+    return;
+  }
+  std::string reason;
+  if (unitReportPath_.empty()) {
+    std::error_code error;
+    const std::string folder = std::filesystem::temp_directory_path(error).string();
+    if (error || !WriteNewReport(folder, unitReportName_, unitReportPage_, unitReportPath_, reason)) {
+      unitReportPath_.clear();
+      CurrentPlatform().ShowMessage("Error Writing File...\n" + unitReportName_ + "\n" +
+                                    (error ? error.message() : reason));
+      return;
+    }
+  }
+  if (!CurrentPlatform().OpenDocument(unitReportPath_, reason)) {
+    CurrentPlatform().ShowMessage("Cannot open the unit report...\n" + unitReportPath_ + "\n" + reason);
   }
 }
 

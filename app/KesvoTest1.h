@@ -26,6 +26,8 @@
 
 class TAudioANC;
 struct PlanOutcome;
+class UnitReportCapture;
+struct RunTrace;
 struct TestPlan;
 
 // Saves a table's CSV text to `path` in one step (WriteFileAtomically: an
@@ -147,6 +149,9 @@ class TAudioANC final : public WindowControls {
   void RunPlan1Click();
   void RunPlanAgain1Click();
   void PlanStatistics1Click();
+  void UnitReport1Click();
+  void KeepUnitReport(const PlanOutcome& outcome, const UnitReportCapture& capture,
+                      const std::string& time, const RunTrace& trace);
 
   // While a test plan runs on the window (the plan runner sets it): a
   // recording without data opens no message box (the plan reports it), and
@@ -219,6 +224,9 @@ class TAudioANC final : public WindowControls {
   // The plan "Run Plan Again" runs, as it was read, and its file.
   std::unique_ptr<TestPlan> plan_;
   std::string planPath_;
+  // The last plan run's unit report: its page, and the file it was written
+  // to (the plan's folder of reports, or the temporary folder once opened).
+  std::string unitReportPage_, unitReportName_, unitReportPath_;
   // Esc was pressed or the window asked to close during the run.
   bool stopRun_ = false;
   bool closeAfterRun_ = false;

@@ -281,6 +281,7 @@ PlanOutcome RunTestPlan(const TestPlan& plan, TAudioANC& window, std::string_vie
       // ended is still checked.
       const bool stopNow = stopRequested();
       if (stopNow && step.action == PlanStep::Action::Sweep) break;
+      if (hooks.stepMeasured) hooks.stepMeasured(index, figures);
       const size_t first = outcome.checks.size();
       for (const PlanExpectation& e : step.expectations) {
         outcome.checks.push_back(Check(step, index, e, figures));

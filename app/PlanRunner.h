@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "plan/PlanChecks.h"
 #include "plan/PlanResults.h"
 #include "plan/TestPlan.h"
 
@@ -28,6 +29,9 @@ struct PlanRunHooks {
   // After a step's checks: the outcome so far, and the index of the step's
   // first check in it.
   std::function<void(const PlanOutcome& soFar, size_t firstCheckOfStep)> stepFinished;
+  // After a step's recordings, before its checks: the figures they measure
+  // from (valid during the call only), for a report's pictures.
+  std::function<void(int stepIndex, const StepFigures& figures)> stepMeasured;
   // Polled after every recording (each of a sweep's recordings too) and
   // between steps; true stops the run after the current recording with the
   // verdict Aborted. A front end may handle its pending input here.

@@ -13,6 +13,10 @@ class Platform {
   virtual std::string CurrentDirectory() = 0;
   // A modal message box with the text and an OK button; returns when closed.
   virtual void ShowMessage(const std::string& text) = 0;
+  // Opens a document in the program the system chooses for it (a report in
+  // the browser) and returns at once; false with the reason when the system
+  // could not start one. The default asks the system (SystemOpenDocument).
+  virtual bool OpenDocument(const std::string& path, std::string& reason);
 };
 
 // The platform in force: the one installed by SetPlatform, or the default,
@@ -26,3 +30,6 @@ void SetPlatform(Platform* platform);
 // The default platform's services, for platforms that replace only some.
 void SystemSleep(int milliseconds);
 std::string SystemCurrentDirectory();
+// xdg-open on Linux (started as a process of its own, the path handed over
+// as its one argument, never through a shell), ShellExecuteW on Windows.
+bool SystemOpenDocument(const std::string& path, std::string& reason);

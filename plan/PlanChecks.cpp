@@ -428,21 +428,29 @@ bool MaskMargin(const PlanExpectation& e, const StepFigures& f, double& value, s
 using Action = PlanStep::Action;
 constexpr PlanCheckKind kKinds[] = {
     // words, takes a frequency, unit, limits, follows, distortion mode, follows the tones,
-    // refused when, measured by
+    // refused when, measured by, drawn as
     {"peak frequency", false, "Hz", RangeLimits, Action::Record, -1, true, PeakSeesTheTones,
-     PeakFrequency},
+     PeakFrequency, PlanPicture::PeakFrequency},
     {"peak level", false, "dB SPL", RangeLimits, Action::Record, -1, true, PeakSeesTheTones,
-     PeakLevel},
-    {"level at", true, "dB SPL", RangeLimits, Action::Record, -1, false, LevelInSpectrum, LevelAt},
+     PeakLevel, PlanPicture::PeakLevel},
+    {"level at", true, "dB SPL", RangeLimits, Action::Record, -1, false, LevelInSpectrum, LevelAt,
+     PlanPicture::LevelAtFrequency},
     {"tone level at", true, "dB SPL", RangeLimits, Action::Record, -1, false, ToneLevelOfAToneBelowTheTop,
-     ToneLevel},
-    {"thd", false, "%", RangeLimits, Action::Record, 0, true, HarmonicsOfATone, HarmonicDistortion},
-    {"thd+n", false, "%", RangeLimits, Action::Record, -1, true, DistortionOfATone, ThdPlusNoise},
-    {"tdc", false, "%", RangeLimits, Action::Record, 1, true, DistortionOfATone, Distortion},
-    {"time peak", false, "dB SPL", RangeLimits, Action::Record, -1, false, Measurable, TimePeak},
-    {"response", false, "dB", WithinOfLimits, Action::Sweep, -1, false, Measurable, Response},
-    {"response mask of", true, "dB", MaskLimits, Action::Sweep, -1, false, Measurable, MaskMargin},
-    {"level mask", false, "dB", MaskLimits, Action::Sweep, -1, false, Measurable, MaskMargin},
+     ToneLevel, PlanPicture::LevelAtFrequency},
+    {"thd", false, "%", RangeLimits, Action::Record, 0, true, HarmonicsOfATone, HarmonicDistortion,
+     PlanPicture::None},
+    {"thd+n", false, "%", RangeLimits, Action::Record, -1, true, DistortionOfATone, ThdPlusNoise,
+     PlanPicture::None},
+    {"tdc", false, "%", RangeLimits, Action::Record, 1, true, DistortionOfATone, Distortion,
+     PlanPicture::None},
+    {"time peak", false, "dB SPL", RangeLimits, Action::Record, -1, false, Measurable, TimePeak,
+     PlanPicture::None},
+    {"response", false, "dB", WithinOfLimits, Action::Sweep, -1, false, Measurable, Response,
+     PlanPicture::SweepRelative},
+    {"response mask of", true, "dB", MaskLimits, Action::Sweep, -1, false, Measurable, MaskMargin,
+     PlanPicture::SweepMask},
+    {"level mask", false, "dB", MaskLimits, Action::Sweep, -1, false, Measurable, MaskMargin,
+     PlanPicture::SweepMask},
 };
 
 }  // namespace

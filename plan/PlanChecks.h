@@ -50,6 +50,12 @@ struct PlanTones {
   double frequency[2] = {0, 0};
 };
 
+// Where a check is drawn on its step's picture in a unit report: its limits
+// as levels at a frequency (the check's own, or the peak's), as the peak's
+// frequency range, or as the band around a sweep's curve relative to its
+// reference, or as a mask's limit curve around it; or nowhere.
+enum class PlanPicture { None, LevelAtFrequency, PeakFrequency, PeakLevel, SweepRelative, SweepMask };
+
 struct PlanCheckKind {
   // The words after "expect"; with `takesFrequency` they are followed by
   // "<frequency> Hz" ("level at 3000 Hz").
@@ -74,6 +80,7 @@ struct PlanCheckKind {
   // there is none ("no data", ...).
   bool (*measure)(const PlanExpectation& e, const StepFigures& figures, double& value,
                   std::string& reason);
+  PlanPicture picture;
 };
 
 // Highest frequency a tone is measured at (11994.14 Hz): 2 bins below the

@@ -282,6 +282,10 @@ class Summariser {
       ++c.runs;
       if (p.failed) ++c.failures;
       if (!p.hasValue) continue;
+      if (filter_.keepFigures) {
+        c.values.push_back(p.value);
+        c.valueFailed.push_back(p.failed ? 1 : 0);
+      }
       // Welford's running mean and sum of squares: one pass, no cancellation.
       const double n = static_cast<double>(++c.figures);
       if (c.figures == 1) {

@@ -77,6 +77,10 @@ struct CheckSummary {
   // (3 x deviation): when both limits are given and the deviation is above 0.
   bool hasCpk = false;
   double cp = 0, cpk = 0;
+  // With SummaryFilter::keepFigures: each figure in the order its run was
+  // counted, and whether that check failed.
+  std::vector<double> values;
+  std::vector<uint8_t> valueFailed;
 };
 
 struct PlanSummary {
@@ -113,8 +117,11 @@ constexpr size_t kMaxSummaryProblems = 10;
 // (empty: open). Times are UTC texts 2026-12-18, 2026-12-18T08,
 // 2026-12-18T08:30, 2026-12-18T08:30:00 or with a fraction, an optional "Z"
 // after; a run's time is compared with each to its precision.
+// With `keepFigures` every check also keeps its figures in run order (for
+// a lot report's histograms and run charts): memory then grows with the log.
 struct SummaryFilter {
   std::string station, since, until;
+  bool keepFigures = false;
 };
 
 // Checks a filter's time text (above); false with the reason.

@@ -25,23 +25,22 @@ bool CheckRowName(std::string_view name, const char* what, size_t maxBytes, std:
       return false;
     }
   }
+  // "SN-1 " and "SN-1" would be two units (or stations) of one label.
+  if (name.find_first_not_of(' ') == std::string_view::npos) {
+    reason = std::string(what) + " is blank";
+    return false;
+  }
+  if (name.front() == ' ' || name.back() == ' ') {
+    reason = std::string(what) + " begins or ends with a blank";
+    return false;
+  }
   return true;
 }
 
 }  // namespace
 
 bool CheckUnitText(std::string_view unit, std::string& reason) {
-  if (!CheckRowName(unit, "the unit's serial number", kMaxUnitBytes, reason)) return false;
-  // "SN-1 " and "SN-1" would be two units of one label.
-  if (unit.find_first_not_of(' ') == std::string_view::npos) {
-    reason = "the unit's serial number is blank";
-    return false;
-  }
-  if (unit.front() == ' ' || unit.back() == ' ') {
-    reason = "the unit's serial number begins or ends with a blank";
-    return false;
-  }
-  return true;
+  return CheckRowName(unit, "the unit's serial number", kMaxUnitBytes, reason);
 }
 
 bool CheckStationText(std::string_view station, std::string& reason) {
@@ -84,6 +83,13 @@ std::string PlanLogPath(const std::string& planPath, const TestPlan& plan) {
     base.resize(base.size() - kPlanSuffix.size());
   }
   return base + ".results.csv";
+}
+
+std::string PlanUnitReportFolder(const std::string& planPath, const TestPlan& plan) {
+  if (plan.unitReports.empty() || IsAbsolute(plan.unitReports)) return plan.unitReports;
+  size_t folderEnd = planPath.size();
+  while (folderEnd > 0 && !IsSeparator(planPath[folderEnd - 1])) --folderEnd;
+  return planPath.substr(0, folderEnd) + plan.unitReports;
 }
 
 namespace {

@@ -35,6 +35,11 @@ bool CheckUnitText(std::string_view unit, std::string& reason);
 // "line3/eol.results.csv".
 std::string PlanLogPath(const std::string& planPath, const TestPlan& plan);
 
+// The folder of the plan's unit reports ("unit reports: FOLDER"), taken
+// relative to the plan file's folder unless absolute; empty when the plan
+// keeps none.
+std::string PlanUnitReportFolder(const std::string& planPath, const TestPlan& plan);
+
 // What a log's first line says, read from at most kLogHeadBytes bytes at its
 // start: Empty (no bytes), TornHeader (the whole file is a proper prefix of
 // kPlanReportHeader, or all of it, without a line break: a header cut off by

@@ -90,6 +90,7 @@ class Parser {
     const std::string_view rest = TrimPlanText(s.substr(colon + 1));
     if (head == "plan") return PlanName(rest);
     if (head == "report") return Report(rest);
+    if (head == "unit reports") return UnitReports(rest);
     if (head == "station") return Station(rest);
     if (head == "on fail") return OnFail(rest);
     if (head == "serial") return SerialPattern(rest);
@@ -152,6 +153,18 @@ class Parser {
     if (!BeforeSteps("report:", hasReport_)) return false;
     if (file.empty()) return Fail("the results log's file name is missing after \"report:\"");
     plan_.report = file;
+    return true;
+  }
+
+  bool UnitReports(std::string_view what) {
+    if (!BeforeSteps("unit reports:", hasUnitReports_)) return false;
+    const size_t comma = what.rfind(',');
+    if (comma != std::string_view::npos && TrimPlanText(what.substr(comma + 1)) == "failed only") {
+      plan_.unitReportsFailedOnly = true;
+      what = TrimPlanText(what.substr(0, comma));
+    }
+    if (what.empty()) return Fail("the folder is missing after \"unit reports:\"");
+    plan_.unitReports = what;
     return true;
   }
 
@@ -646,7 +659,7 @@ class Parser {
   int line_ = 0;
   int lastLine_ = 0;
   bool hasAction_ = false;
-  bool hasReport_ = false, hasOnFail_ = false, hasStation_ = false, hasSerial_ = false;
+  bool hasReport_ = false, hasOnFail_ = false, hasUnitReports_ = false, hasStation_ = false, hasSerial_ = false;
   PlanTones tones_;
   size_t indent_ = 0;
   // The mask whose points are being read, and its "expect" line's indent.

@@ -91,6 +91,12 @@ struct TestPlan {
   // "report: FILE": the results log, relative to the plan's folder unless
   // absolute (PlanLogPath); empty when not stated.
   std::string report;
+  // "unit reports: FOLDER" or "unit reports: FOLDER, failed only": a unit
+  // report of every run (or of the runs that did not pass) is written into
+  // FOLDER, relative to the plan's folder unless absolute (PlanUnitReportFolder);
+  // empty when not stated.
+  std::string unitReports;
+  bool unitReportsFailedOnly = false;
   // "station: NAME": the station its runs are logged under, unless the
   // command line names one (the computer's name when neither does); empty
   // when not stated.

@@ -1,4 +1,5 @@
-// A platform for tests and benchmarks: records waits and message texts
+// A platform for tests and benchmarks: records waits, message texts and the
+// documents it was asked to open
 // instead of sleeping or blocking, reports a chosen current directory, and
 // runs a hook inside each wait and each message, where the real platform
 // blocks or runs the nested event loop of a message box (in which timer
@@ -30,7 +31,13 @@ class RecordingPlatform final : public Platform {
     if (duringMessage) duringMessage();
   }
 
+  bool OpenDocument(const std::string& path, std::string&) override {
+    documents.push_back(path);
+    return true;
+  }
+
   std::vector<int> sleeps;
+  std::vector<std::string> documents;  // opened, in order
   std::vector<std::string> messages;
   // Waits are always counted; keeping each one's length can be turned off
   // where a test counts allocations over many waits.

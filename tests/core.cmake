@@ -8,3 +8,5 @@ endif()
 kesvo_add_test(text_rules_tests SOURCES test_text_rules.cpp LIBS kesvo_core)
 # The SHA-256 fingerprints and the system's random source (run ids).
 kesvo_add_test(fingerprint_tests SOURCES test_fingerprints.cpp LIBS kesvo_core)
+# The reports' text, files, SVG and pages.
+kesvo_add_test(report_tests SOURCES test_reports.cpp LIBS kesvo_report)

@@ -12,7 +12,7 @@ if(KESVO_E2E_TESTS AND TARGET KesvoTest AND NOT WIN32)
   if(NOT KESVO_E2E_PYTHON)
     set(KESVO_E2E_PYTHON python3)
   endif()
-  foreach(suite device_traffic spectrum_bars real_display plan_runs)
+  foreach(suite device_traffic spectrum_bars real_display plan_runs reports)
     add_test(NAME e2e_${suite}
              COMMAND ${KESVO_E2E_PYTHON} -m unittest -v test_${suite}
              WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/e2e)

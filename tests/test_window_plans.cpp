@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -336,6 +337,28 @@ TEST_F(PlanRuns, KeysTypedAfterARunReplaceWhatTheRunWroteIntoTheFocusedEdit) {
   // "1", "10" and "101" are refused (below 250), "1015" is sent.
   EXPECT_EQ(TakeCalls(), Join({Frequency(111, "F7 03 00 00"), Transfer(kOff, kOff)}));
   EXPECT_EQ(driver->Text(C::Edit1), "1015");
+}
+
+// "Unit Report..." opens the last run's report: written into the temporary
+// folder (the plan keeps none), a page of the panel's verdict and the unit; once
+// written it is opened again from there. Before any run it says so.
+TEST_F(PlanRuns, UnitReportOpensTheLastRunsReportInTheBrowser) {
+  driver->ChooseMenu(C::UnitReport1);
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_TRUE(platform.documents.empty());
+  RunOn("SN-0042");
+  const std::string verdict = driver->ListItems(C::ListBox1).at(0).substr(0, 4);  // "FAIL  Window run"
+  TakeCalls();
+  driver->ChooseMenu(C::UnitReport1);
+  driver->ChooseMenu(C::UnitReport1);
+  EXPECT_TRUE(TakeCalls().empty()) << "a report needs no module";
+  ASSERT_EQ(platform.documents.size(), 2u);
+  EXPECT_EQ(platform.documents[0], platform.documents[1]);
+  const std::string page = ReadFile(platform.documents[0]);
+  std::filesystem::remove(platform.documents[0]);
+  EXPECT_NE(page.find("<div class=\"word\">" + verdict + "</div>"), std::string::npos) << verdict;
+  EXPECT_NE(page.find("SN-0042"), std::string::npos);
+  EXPECT_NE(platform.documents[0].find("SN-0042_"), std::string::npos);
 }
 
 TEST_F(PlanRuns, PlanStatisticsListsTheSummaryOfTheChosenLog) {
