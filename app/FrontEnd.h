@@ -1,6 +1,7 @@
 // What the toolkit-free window asks of a front end: show a value the program
 // wrote, copy the canvas to the screen, close, stop the timer, ask for a path
-// to save to, a plan to run, a log to read or a unit's serial number, tell
+// to save to, a plan to run, a log to read, a unit's serial number or
+// the operator's confirmation of a plan's prompt, tell
 // and move the keyboard focus, and, while a plan runs, deliver what is
 // pending without running any handler for the operator's input.
 // The window calls these only when a value really changed; a front end whose
@@ -14,6 +15,9 @@
 #include <vector>
 
 #include "app/Controls.h"
+
+// The caption of a plan prompt's box.
+inline constexpr const char* kPromptCaption = "Test Plan";
 
 class FrontEnd {
  public:
@@ -54,6 +58,9 @@ class FrontEnd {
   // dialog of one edit (Control::UnitDialog1; Enter accepts), below the
   // window's `prompt`: false when the operator cancels.
   virtual bool AskUnitSerial(std::string_view /*prompt*/, std::string& /*serial*/) { return false; }
+  // A plan's prompt (`text`, outside text shown as plain text) in a box with
+  // "OK" and "Cancel": true for OK. A front end without a screen cancels.
+  virtual bool AskConfirm(std::string_view /*text*/) { return false; }
   // A results log to summarise ("Open Results Log", *.csv), empty when the
   // operator cancels.
   virtual std::string AskLogPath() { return std::string(); }

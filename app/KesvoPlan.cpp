@@ -1,11 +1,17 @@
 // The command-line plan runner:
 //   KesvoPlan PLAN --unit SERIAL [--report FILE] [--station NAME] [--uncalibrated]
+//             [--no-prompts]
 // Reads the plan (a plan with an error is refused before anything reaches
 // the module), binds the device library, opens and checks the results log
 // (FILE, otherwise the plan's own log, PlanLogPath) and runs the plan on the
 // toolkit-free window with no screen, exactly as the window's own "Run Test
 // Plan..." does. A missing calibration file refuses the run (the module would
-// run on its defaults) unless --uncalibrated is given. Each row is traced to
+// run on its defaults) unless --uncalibrated is given. A serial number that
+// does not have the plan's "serial:" form is refused. A plan's prompts are
+// printed and wait for Enter (end of input cancels: the run stops as by
+// Ctrl+C); without a terminal on standard input a plan with prompts is
+// refused unless --no-prompts passes over them, each noted on standard
+// output. Each row is traced to
 // the station, software, module, plan and calibration file and the run's id
 // (a log of the old form keeps its nine columns, and says so). Each step's lines are printed as the step ends, then a stopped run's
 // checks that were not run, the verdict last; the run's rows are then appended to the log. Ctrl+C, SIGTERM,
@@ -25,6 +31,9 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <poll.h>
+#include <unistd.h>
 #endif
 
 #include "app/HeadlessFrontEnd.h"
@@ -51,7 +60,7 @@ constexpr int kPassed = 0, kFailed = 1, kUnusable = 2, kStopped = 3;
 
 const char* const kUsage =
     "usage: KesvoPlan PLAN --unit SERIAL [--report FILE] [--station NAME] [--uncalibrated]\n"
-    "                 [--unit-report FILE]\n"
+    "                 [--unit-report FILE] [--no-prompts]\n"
     "  Runs the test plan on the module and appends the run to the results log:\n"
     "  FILE, otherwise the plan's \"report:\" file, otherwise PLAN's name with\n"
     "  \".plan\" replaced by \".results.csv\". Run it in the folder that holds\n"
@@ -64,6 +73,9 @@ const char* const kUsage =
     "  --uncalibrated   run without a calibration file (logged as \"none\")\n"
     "  --unit-report FILE  also writes the run's unit report (an HTML page) to\n"
     "                   FILE; the plan's \"unit reports:\" folder gets one anyway\n"
+    "  --no-prompts     pass over the plan's prompts (each is printed as\n"
+    "                   \"prompt skipped: TEXT\"); without it a plan with\n"
+    "                   prompts needs a terminal to answer them with Enter\n"
     "  --help           this text\n"
     "usage: KesvoPlan --summary LOG... [--station NAME] [--since TIME]\n"
     "                 [--until TIME] [--csv] [--html FILE]\n"
@@ -84,7 +96,7 @@ int Usage(const std::string& problem) {
 
 struct Arguments {
   std::string plan, report, unit, station, unitReport;
-  bool help = false, uncalibrated = false;
+  bool help = false, uncalibrated = false, noPrompts = false;
 };
 
 // Returns 0 when the arguments are usable, otherwise the usage's status.
@@ -102,9 +114,10 @@ int ReadArguments(int argc, char** argv, Arguments& args) {
       if (i + 1 >= argc) return Usage("option \"" + std::string(arg) + "\" lacks its value");
       seen = true;
       (arg == "--report" ? args.report : arg == "--unit" ? args.unit : arg == "--station" ? args.station : args.unitReport) = argv[++i];
-    } else if (arg == "--uncalibrated") {
-      if (args.uncalibrated) return Usage("option \"--uncalibrated\" is given twice");
-      args.uncalibrated = true;
+    } else if (arg == "--uncalibrated" || arg == "--no-prompts") {
+      bool& flag = arg == "--uncalibrated" ? args.uncalibrated : args.noPrompts;
+      if (flag) return Usage("option \"" + std::string(arg) + "\" is given twice");
+      flag = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
       return Usage("unknown option \"" + std::string(arg) + "\"");
     } else {
@@ -244,6 +257,40 @@ int RunSummaryCommand(int argc, char** argv) {
   return kPassed;
 }
 
+// Whether standard input is a terminal (a console), where an operator can
+// answer a prompt.
+bool InputIsTerminal() {
+#ifdef _WIN32
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
+#else
+  return isatty(0) != 0;
+#endif
+}
+
+// A plan's prompt at the terminal: its text, then a wait for Enter; the end
+// of input or a stop request cancels.
+bool AskAtTerminal(const std::string& text) {
+  std::printf("%s\nPress Enter to go on (Ctrl+C stops): ", ShownText(text).c_str());
+  std::fflush(stdout);
+#ifdef _WIN32
+  for (int c; (c = std::getchar()) != EOF;) {
+    if (c == '\n') return stopRequested == 0;
+  }
+#else
+  // Polled, so that Ctrl+C (whose handler restarts reads) ends the wait.
+  while (stopRequested == 0) {
+    pollfd input{0, POLLIN, 0};
+    if (poll(&input, 1, 100) <= 0) continue;
+    char c;
+    if (read(0, &c, 1) != 1) break;
+    if (c == '\n') return true;
+  }
+#endif
+  std::printf("\n");
+  return false;
+}
+
 // Prints a step's lines as it ends; a recording without data is named on
 // standard error too.
 void PrintStep(const PlanOutcome& soFar, size_t first) {
@@ -306,11 +353,22 @@ int Main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", PlanErrorText(args.plan, error).c_str());
     return kUnusable;
   }
+  std::string reason;
+  if (!CheckPlanSerial(plan, args.unit, reason)) {
+    std::fprintf(stderr, "KesvoPlan: %s\n", reason.c_str());
+    return kUnusable;
+  }
+  const bool atTerminal = InputIsTerminal();
+  if (PlanHasPrompts(plan) && !args.noPrompts && !atTerminal) {
+    std::fprintf(stderr,
+                 "KesvoPlan: the plan asks the operator to confirm its prompts, but standard input is "
+                 "not a terminal: run it at a terminal, or give --no-prompts to pass over them\n");
+    return kUnusable;
+  }
   // Binding the library sends nothing to the module; the log is opened and
   // checked before anything is (the window's creation opens the module): a
   // run that cannot be logged does not run.
   if (!BindDeviceLibraryForProgram("KesvoPlan")) return kUnusable;
-  std::string reason;
   // The calibration file the module will be handed: missing, the module
   // would run on its defaults.
   RunTrace trace;
@@ -350,6 +408,15 @@ int Main(int argc, char** argv) {
       capture.StepMeasured(stepIndex, figures);
     };
     hooks.stopRequested = [] { return stopRequested != 0; };
+    if (args.noPrompts) {
+      hooks.confirm = [](const std::string& text) {
+        std::printf("prompt skipped: %s\n", ShownText(text).c_str());
+        std::fflush(stdout);
+        return true;
+      };
+    } else {
+      hooks.confirm = AskAtTerminal;
+    }
     outcome = RunTestPlan(plan, window, args.unit, hooks);
     window.Closing();
   }

@@ -432,7 +432,7 @@ bool TAudioANC::AskUnit(std::string& unit) {
     unit.clear();
     if (!frontEnd_.AskUnitSerial(prompt, unit)) return false;
     std::string reason;
-    if (CheckUnitText(unit, reason)) return true;
+    if (CheckUnitText(unit, reason) && CheckPlanSerial(*plan_, unit, reason)) return true;
     CurrentPlatform().ShowMessage("Serial number refused: " + reason);
   }
 }
@@ -478,6 +478,8 @@ void TAudioANC::RunPlanOnNextUnit() {
     if (frontEnd_.HandlePendingInput()) stopRun_ = true;
     return stopRun_;
   };
+  // Cancel in a prompt's box stops the run as Esc does.
+  hooks.confirm = [this](const std::string& text) { return frontEnd_.AskConfirm(text); };
   const PlanOutcome outcome = RunTestPlan(*plan_, *this, unit, hooks);
   SetVisible(C::StepLabel1, false);
   SetText(C::StepLabel1, "");

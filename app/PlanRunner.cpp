@@ -264,6 +264,10 @@ PlanOutcome RunTestPlan(const TestPlan& plan, TAudioANC& window, std::string_vie
       const PlanStep& step = plan.steps[i];
       const int index = static_cast<int>(i);
       if (hooks.stepStarting) hooks.stepStarting(index, outcome.stepCount, step);
+      for (const std::string& prompt : step.prompts) {
+        if (!stopped && hooks.confirm && !hooks.confirm(prompt)) stopped = true;
+      }
+      if (stopped) break;
       for (const PlanChannelSetting& setting : step.settings) ApplySetting(window, setting);
       StepFigures figures;
       if (step.action == PlanStep::Action::Record) {

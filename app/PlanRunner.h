@@ -21,6 +21,11 @@ class TAudioANC;
 struct PlanRunHooks {
   // Before a step's settings are applied; stepIndex counts from 0.
   std::function<void(int stepIndex, int stepCount, const PlanStep& step)> stepStarting;
+  // Each of a step's prompts in order, after stepStarting and before its
+  // settings are applied: true when the operator confirms, false when the
+  // operator cancels, which stops the run there (verdict Aborted, the step
+  // not run). Empty: the prompts are passed over.
+  std::function<bool(const std::string& text)> confirm;
   // After a step's checks: the outcome so far, and the index of the step's
   // first check in it.
   std::function<void(const PlanOutcome& soFar, size_t firstCheckOfStep)> stepFinished;

@@ -93,6 +93,8 @@ class Parser {
     if (head == "unit reports") return UnitReports(rest);
     if (head == "station") return Station(rest);
     if (head == "on fail") return OnFail(rest);
+    if (head == "serial") return SerialPattern(rest);
+    if (head == "prompt") return Prompt(rest);
     if (head == "step") return Step(rest);
     if (head == "chn1" || head == "chn2") return ChannelSetting(head == "chn1" ? 1 : 2, rest);
     if (head == "record") return Record(rest);
@@ -173,6 +175,28 @@ class Parser {
       return Fail("the station's name is longer than " + std::to_string(kMaxStationBytes) + " bytes");
     }
     plan_.station = name;
+    return true;
+  }
+
+  bool SerialPattern(std::string_view pattern) {
+    if (!BeforeSteps("serial:", hasSerial_)) return false;
+    if (pattern.empty()) return Fail("the serial number's pattern is missing after \"serial:\"");
+    if (pattern.size() > kMaxSerialPatternBytes) {
+      return Fail("the serial number's pattern is longer than " + std::to_string(kMaxSerialPatternBytes) +
+                  " bytes");
+    }
+    plan_.serialPattern = pattern;
+    return true;
+  }
+
+  // "prompt: TEXT": inside a step, before its "record:" or "sweep:".
+  bool Prompt(std::string_view text) {
+    PlanStep* step = CurrentStep("prompt:");
+    if (!step) return false;
+    if (hasAction_) return Fail("a prompt comes before the step's \"record:\" or \"sweep:\"");
+    if (text.empty()) return Fail("the prompt's text is missing after \"prompt:\"");
+    if (!VisibleName("prompt", text)) return false;
+    step->prompts.emplace_back(text);
     return true;
   }
 
@@ -635,7 +659,7 @@ class Parser {
   int line_ = 0;
   int lastLine_ = 0;
   bool hasAction_ = false;
-  bool hasReport_ = false, hasOnFail_ = false, hasUnitReports_ = false, hasStation_ = false;
+  bool hasReport_ = false, hasOnFail_ = false, hasUnitReports_ = false, hasStation_ = false, hasSerial_ = false;
   PlanTones tones_;
   size_t indent_ = 0;
   // The mask whose points are being read, and its "expect" line's indent.
@@ -669,6 +693,38 @@ bool LoadTestPlan(const std::string& path, TestPlan& plan, PlanError& error) {
     case FileRead::Failed:
       error.message = reason;
       return false;
+  }
+  return false;
+}
+
+bool CheckPlanSerial(const TestPlan& plan, std::string_view serial, std::string& reason) {
+  const std::string_view pattern = plan.serialPattern;
+  if (pattern.empty()) return true;
+  size_t s = 0, p = 0;
+  bool matches = true;
+  while (matches && p < pattern.size() && s < serial.size()) {
+    const Utf8Char want = NextUtf8Char(pattern, p);
+    const Utf8Char have = NextUtf8Char(serial, s);
+    const uint32_t c = have.code;
+    if (want.code == '#') {
+      matches = c >= '0' && c <= '9';
+    } else if (want.code == '@') {
+      matches = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    } else if (want.code != '?') {
+      matches = have.valid && want.code == c;
+    }
+    p += want.length;
+    s += have.length;
+  }
+  if (matches && p == pattern.size() && s == serial.size()) return true;
+  reason = "the unit's serial number does not have the plan's form " + QuotedPlanText(pattern) +
+           " (# a digit, @ a letter, ? any character)";
+  return false;
+}
+
+bool PlanHasPrompts(const TestPlan& plan) {
+  for (const PlanStep& step : plan.steps) {
+    if (!step.prompts.empty()) return true;
   }
   return false;
 }

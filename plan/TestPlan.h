@@ -66,6 +66,9 @@ struct PlanStep {
   int line = 0;
   std::string name;
   std::vector<PlanChannelSetting> settings;  // in file order
+  // "prompt: TEXT": what the operator is asked to do and confirm before the
+  // step's settings are applied, in file order.
+  std::vector<std::string> prompts;
   enum class Action { Record, Sweep } action = Action::Record;
   int microphone = 1;    // record and sweep
   int sweepChannel = 1;  // sweep
@@ -101,10 +104,25 @@ struct TestPlan {
   // The first 16 hex digits of the SHA-256 of the plan's text (the file's
   // bytes as read): a revision of the plan is told apart by it in the log.
   std::string fingerprint;
+  // "serial: PATTERN": the form every unit's serial number must have (see
+  // CheckPlanSerial); empty when not stated.
+  std::string serialPattern;
   // "on fail: stop": the run stops after the first step with a failed check.
   bool stopOnFail = false;
   std::vector<PlanStep> steps;
 };
+
+// Longest serial pattern, in bytes.
+constexpr size_t kMaxSerialPatternBytes = 64;
+
+// Whether `serial` has the plan's "serial:" form (any serial when the plan
+// states none): character by character, "#" in the pattern is a digit, "@" a
+// letter (A to Z, a to z), "?" any one character, anything else itself. False
+// with the reason, which names the pattern.
+bool CheckPlanSerial(const TestPlan& plan, std::string_view serial, std::string& reason);
+
+// Whether any step asks the operator something ("prompt:").
+bool PlanHasPrompts(const TestPlan& plan);
 
 // The first error of a plan: its line (0 for the file as a whole) and what is
 // wrong.

@@ -119,6 +119,13 @@ class HeadlessScreen final : public RecordingFrontEnd {
     return answers_.planPath ? *answers_.planPath : RecordingFrontEnd::AskPlanPath();
   }
   std::string AskLogPath() override { return answers_.logPath ? *answers_.logPath : std::string(); }
+  // A prompt's box without a screen: the scripted answer, Cancel once they
+  // are used up.
+  bool AskConfirm(std::string_view text) override {
+    if (answers_.prompts.size() >= answers_.confirms.size()) return false;
+    answers_.prompts.emplace_back(text);
+    return answers_.confirms[answers_.prompts.size() - 1];
+  }
   bool AskUnitSerial(std::string_view prompt, std::string& serial) override {
     if (answers_.serialsAsked >= answers_.serials.size()) return RecordingFrontEnd::AskUnitSerial(prompt, serial);
     const std::optional<std::string>& answer = answers_.serials[answers_.serialsAsked++];

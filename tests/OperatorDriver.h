@@ -57,6 +57,11 @@ struct DialogAnswers {
   // once they are used up, the front end's own dialog opens.
   std::vector<std::optional<std::string>> serials;
   size_t serialsAsked = 0;
+  // The answers to a plan's prompts, one each time a prompt's box opens
+  // (true: OK), and the texts the boxes showed; once the answers are used
+  // up, the front end's own box opens.
+  std::vector<bool> confirms;
+  std::vector<std::string> prompts;
   // What the operator does while a plan runs, each time the run hands the
   // front end what is pending (counted from 1 over the window's life): the
   // input waits in the system's queue until the front end takes it.
@@ -76,6 +81,11 @@ class AnsweredDialogs final : public Window {
     return answer.has_value();
   }
   std::string AskLogPath() override { return answers_.logPath ? *answers_.logPath : Window::AskLogPath(); }
+  bool AskConfirm(std::string_view text) override {
+    if (answers_.prompts.size() >= answers_.confirms.size()) return Window::AskConfirm(text);
+    answers_.prompts.emplace_back(text);
+    return answers_.confirms[answers_.prompts.size() - 1];
+  }
   bool HandlePendingInput() override {
     ++answers_.pendingInputCalls;
     if (answers_.whileRunning) answers_.whileRunning(answers_.pendingInputCalls);
@@ -148,6 +158,11 @@ class OperatorDriver {
   virtual void GoAwayAndBack(Away away) = 0;
   // The window's close box.
   virtual void CloseBox() = 0;
+  // The system ends the session (the operator logs off): it asks the window
+  // whether the session may end and then ends it, or ends it without asking
+  // when `forced` (the operator chose to log off anyway). False when the front
+  // end has no session to end.
+  virtual bool EndSession(bool /*forced*/) { return false; }
   // The system asks for the whole picture again: the window was covered and
   // is uncovered (kind 0), or hidden and shown again (kind 1).
   virtual void Uncover(int kind) = 0;

@@ -280,6 +280,16 @@ class Win32OperatorDriver final : public OperatorDriver {
     SendMessageA(window_->Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
     Pump();
   }
+  // As the system does at logoff: WM_QUERYENDSESSION, then WM_ENDSESSION
+  // saying whether the session ends (it does not when a window refused).
+  bool EndSession(bool forced) override {
+    const HWND hwnd = window_->Handle();
+    const LPARAM why = ENDSESSION_LOGOFF | (forced ? ENDSESSION_CRITICAL : 0);
+    const bool ends = forced || SendMessageA(hwnd, WM_QUERYENDSESSION, 0, why) != 0;
+    SendMessageA(hwnd, WM_ENDSESSION, ends, why);
+    Pump();
+    return true;
+  }
   void Uncover(int kind) override {
     if (kind == 0) {
       InvalidateRect(window_->Handle(), nullptr, FALSE);

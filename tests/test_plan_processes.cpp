@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <sys/resource.h>
+#include <cstdlib>
 
 #include <algorithm>
 #include <chrono>
@@ -329,6 +330,131 @@ TEST(KesvoPlanProcess, TheOutputsEndSilentAndAnUnusableLogSendsNothing) {
       ExitStatus(Start({KESVO_PLAN_PROGRAM, "fifo.plan", "--unit", "SN 9"}, folder.path, nullptr)),
       2);
   EXPECT_EQ(ReadFile(folder.path / "err.txt"), "fifo.plan: not a regular file\n");
+}
+
+// A plan with prompts needs an operator at a terminal: with standard input
+// not one, it is refused before anything reaches the module unless
+// --no-prompts passes over its prompts (each noted, in order); a serial
+// number without the plan's form is refused before anything is sent too.
+TEST(KesvoPlanProcess, PromptsNeedATerminalAndTheSerialThePlansForm) {
+  PlanFolder folder;
+  ASSERT_TRUE(folder.copied);
+  std::string plan = ReadFile(folder.path / "eol.plan");
+  for (const auto& [after, added] : {std::pair<std::string, std::string>{"plan: End-of-line check\n", "serial: SN-##\n"},
+                                     {"step: Mic1 at 1 kHz\n", "  prompt: Put the unit in the fixture\n"},
+                                     {"step: Mic1 response\n", "  prompt: Close the lid \xE2\x80\x94 <b>now</b>\n"}}) {
+    const size_t at = plan.find(after);
+    ASSERT_NE(at, std::string::npos) << after;
+    plan.insert(at + after.size(), added);
+  }
+  WriteFile(folder.path / "prompted.plan", plan);
+  const auto inputNotATerminal = [] {
+    const int null = open("/dev/null", O_RDONLY);
+    if (null >= 0) dup2(null, 0);
+  };
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    const char* printed;  // part of standard output
+    const char* error;    // standard error's start
+  } rows[] = {
+      {"prompts without a terminal", {"--unit", "SN-12"}, 2, "",
+       "KesvoPlan: the plan asks the operator to confirm its prompts, but standard input is not a terminal"},
+      {"a serial of another form", {"--unit", "SN-1x", "--no-prompts"}, 2, "",
+       "KesvoPlan: the unit's serial number does not have the plan's form \"SN-##\" (# a digit, @ a letter, "
+       "? any character)\n"},
+      {"a serial too long", {"--unit", "SN-123", "--no-prompts"}, 2, "",
+       "KesvoPlan: the unit's serial number does not have the plan's form \"SN-##\""},
+      {"prompts passed over", {"--unit", "SN-12", "--no-prompts"}, 0,
+       "prompt skipped: Put the unit in the fixture\n", ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    fs::remove(folder.path / "calls.log");
+    std::vector<std::string> args = {KESVO_PLAN_PROGRAM, "prompted.plan"};
+    args.insert(args.end(), row.args.begin(), row.args.end());
+    int out = -1;
+    const pid_t child = Start(args, folder.path, &out, inputNotATerminal);
+    ASSERT_GT(child, 0);
+    std::string printed;
+    char buffer[256];
+    for (ssize_t n; (n = read(out, buffer, sizeof buffer)) > 0;) printed.append(buffer, static_cast<size_t>(n));
+    close(out);
+    const std::string error = ReadFile(folder.path / "err.txt");
+    EXPECT_EQ(ExitStatus(child), row.status) << error;
+    EXPECT_NE(printed.find(row.printed), std::string::npos) << printed;
+    EXPECT_EQ(error.rfind(row.error, 0), 0u) << error;
+    EXPECT_EQ(fs::exists(folder.path / "calls.log"), row.status == 0) << "nothing sent to a refused run's module";
+    if (row.status == 0) {
+      // Each prompt noted before its step's lines, its text shown escaped.
+      const size_t first = printed.find("prompt skipped: Put the unit in the fixture\n");
+      const size_t second = printed.find("prompt skipped: Close the lid \xE2\x80\x94 <b>now</b>\n");
+      ASSERT_NE(second, std::string::npos) << printed;
+      EXPECT_LT(first, printed.find("Mic1 at 1 kHz"));
+      EXPECT_GT(second, printed.find("Mic1 at 1 kHz"));
+      EXPECT_LT(second, printed.find("Mic1 response"));
+      EXPECT_EQ(printed.substr(printed.size() - 5), "PASS\n");
+      EXPECT_NE(ReadFile(folder.path / "prompted.results.csv").find(",SN-12,End-of-line check,,verdict,,,,PASS"),
+                std::string::npos);
+    }
+  }
+}
+
+// At a terminal each prompt is printed and waits: Enter goes on, the end of
+// input stops the run there (the step not run, the outputs silenced, the
+// run logged ABORTED, exit status 3).
+TEST(KesvoPlanProcess, AtATerminalEnterGoesOnAndTheEndOfInputStops) {
+  PlanFolder folder;
+  ASSERT_TRUE(folder.copied);
+  std::string plan = ReadFile(folder.path / "eol.plan");
+  for (const auto& [after, added] : {std::pair<std::string, std::string>{"step: Mic1 at 1 kHz\n", "  prompt: Fixture\n"},
+                                     {"step: Mic1 response\n", "  prompt: Lid\n"}}) {
+    const size_t at = plan.find(after);
+    ASSERT_NE(at, std::string::npos) << after;
+    plan.insert(at + after.size(), added);
+  }
+  WriteFile(folder.path / "prompted.plan", plan);
+  const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  ASSERT_EQ(grantpt(terminal), 0);
+  ASSERT_EQ(unlockpt(terminal), 0);
+  const std::string side = ptsname(terminal);
+  int out = -1;
+  const pid_t child = Start({KESVO_PLAN_PROGRAM, "prompted.plan", "--unit", "SN 5"}, folder.path, &out, [&] {
+    close(terminal);  // only the test holds the terminal's other side
+    const int input = open(side.c_str(), O_RDWR);
+    if (input >= 0) dup2(input, 0);
+  });
+  ASSERT_GT(child, 0);
+  std::string printed;
+  char buffer[256];
+  const auto readUntil = [&](const std::string& part, size_t from) {
+    while (printed.find(part, from) == std::string::npos) {
+      const ssize_t n = read(out, buffer, sizeof buffer);
+      if (n <= 0) return false;
+      printed.append(buffer, static_cast<size_t>(n));
+    }
+    return true;
+  };
+  ASSERT_TRUE(readUntil("Fixture\nPress Enter", 0)) << printed;
+  EXPECT_EQ(printed.find("Mic1 at 1 kHz"), std::string::npos) << "nothing measured before the answer";
+  ASSERT_EQ(write(terminal, "\n", 1), 1);
+  ASSERT_TRUE(readUntil("Lid\nPress Enter", printed.find("Fixture"))) << printed;
+  close(terminal);  // the end of input
+  for (ssize_t n; (n = read(out, buffer, sizeof buffer)) > 0;) printed.append(buffer, static_cast<size_t>(n));
+  close(out);
+  EXPECT_EQ(ExitStatus(child), 3) << ReadFile(folder.path / "err.txt");
+  EXPECT_NE(printed.find("Mic1 at 1 kHz"), std::string::npos) << printed;
+  EXPECT_EQ(printed.substr(printed.size() - 8), "ABORTED\n");
+  EXPECT_NE(ReadFile(folder.path / "prompted.results.csv").find(",SN 5,End-of-line check,,verdict,,,,ABORTED"),
+            std::string::npos);
+  const std::string calls = ReadFile(folder.path / "calls.log");
+  size_t recordings = 0;
+  for (const std::string& line : Lines(calls)) recordings += line.rfind("KV_DSPFuncTx function=201", 0) == 0;
+  EXPECT_EQ(recordings, 1u) << "the sweep never started";
+  EXPECT_EQ(LastOutputPush(calls), "KV_PutByteArray count=8 bytes=00 00 00 00 00 00 00 00 -> 8");
+  EXPECT_EQ(Lines(calls).back(), "KV_Close -> 0");
 }
 
 }  // namespace

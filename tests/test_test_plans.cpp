@@ -151,8 +151,11 @@ TEST(TestPlanReader, OtherAcceptedForms) {
       "report: ../logs/line 3.csv\n"
       "station: Line 3, bench 2\n"
       "on fail: stop\n"
+      "serial: SN-####-@?\n"
       "step: Both, \"quoted\"\r\n"
+      "  prompt: Put the unit in the fixture <b>&</b> close the lid\n"
       "\tchn2: on, 12 dB, 1.5e3 Hz\r\n"
+      "  prompt: Lid closed?\n"
       "  sweep: chn2, mic2\n"
       "  expect response: within 0.5 dB of 250 Hz\n"
       "step: Mic2\n"
@@ -189,6 +192,10 @@ TEST(TestPlanReader, OtherAcceptedForms) {
   EXPECT_EQ(plan.steps[3].expectations[0].check, "peak frequency");
   EXPECT_EQ(plan.steps[0].name, "Both, \"quoted\"");
   EXPECT_EQ(plan.steps[0].settings[0].frequencyText, "1.5e3");
+  EXPECT_EQ(plan.serialPattern, "SN-####-@?");
+  EXPECT_EQ(plan.steps[0].prompts,
+            (std::vector<std::string>{"Put the unit in the fixture <b>&</b> close the lid", "Lid closed?"}));
+  EXPECT_TRUE(plan.steps[1].prompts.empty());
   EXPECT_EQ(plan.steps[0].sweepChannel, 2);
   EXPECT_EQ(plan.steps[0].expectations[0].limits, "within 0.5 dB of 250 Hz");
   EXPECT_EQ(plan.steps[1].expectations[0].limits, "at least 0.1 %");
@@ -461,6 +468,21 @@ TEST(TestPlanReader, MalformedPlansAreRefusedWithTheLineAndTheReason) {
        "the station's name is longer than 64 bytes"},
       {"OnFailAfterAStep", recorded + "on fail: stop\n", 4,
        "\"on fail:\" must come once, before the first step"},
+      // The operator's flow: prompts inside a step before its action, one
+      // serial pattern in the head.
+      {"PromptAfterTheRecording", recorded + "prompt: Close the lid\n", 4,
+       "a prompt comes before the step's \"record:\" or \"sweep:\""},
+      {"PromptOutsideAStep", "plan: P\nprompt: Close the lid\n", 2, "\"prompt:\" must be inside a step"},
+      {"PromptWithoutText", head + "prompt:\nrecord: mic1\n", 3,
+       "the prompt's text is missing after \"prompt:\""},
+      {"PromptOfNothingVisible", head + "prompt: \xE2\x80\x8B\nrecord: mic1\n", 3,
+       "the prompt's name shows as nothing: only \"\\u{200B}\""},
+      {"SerialTwice", "plan: P\nserial: SN-#\nserial: SN-##\n", 3,
+       "\"serial:\" must come once, before the first step"},
+      {"SerialAfterAStep", recorded + "serial: SN-#\n", 4, "\"serial:\" must come once, before the first step"},
+      {"SerialWithoutPattern", "plan: P\nserial:  \n", 2, "the serial number's pattern is missing after \"serial:\""},
+      {"SerialOf65Bytes", "plan: P\nserial: " + std::string(65, '#') + "\n", 2,
+       "the serial number's pattern is longer than 64 bytes"},
       // Line ends and characters one cannot see.
       {"CrOnlyLineEnds", "plan: P\rstep: S\rrecord: mic1\r", 1,
        "a line ends with CR alone: line ends must be LF or CR LF"},
@@ -479,6 +501,35 @@ TEST(TestPlanReader, MalformedPlansAreRefusedWithTheLineAndTheReason) {
     EXPECT_FALSE(ParseTestPlan(c.text, plan, error));
     EXPECT_EQ(error.line, c.line);
     EXPECT_EQ(error.message, c.message);
+  }
+}
+
+// "#" a digit, "@" a letter, "?" any one character (one outside ASCII
+// too), anything else itself; the whole serial, no more, no less.
+TEST(TestPlanReader, ASerialMustHaveThePlansForm) {
+  const struct {
+    const char* pattern;
+    const char* serial;
+    bool matches;
+  } rows[] = {
+      {"SN-######", "SN-012345", true},     {"SN-######", "SN-01234", false},
+      {"SN-######", "SN-0123456", false},   {"SN-######", "SN-01234A", false},
+      {"SN-######", "sn-012345", false},    {"@@-#?", "Ab-7x", true},
+      {"@@-#?", "A1-7x", false},            {"@@-#?", "\xC3\x84" "b-7x", false},
+      {"@@-#?", "Ab-7\xC3\xBC", true},     {"@@-#?", "Ab-7", false},
+      {"#", "\xD9\xA3", false},             {"Pr\xC3\xBC" "f #", "Pr\xC3\xBC" "f 3", true},
+      {"", "anything at all", true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.pattern) + " / " + row.serial);
+    TestPlan plan;
+    plan.serialPattern = row.pattern;
+    std::string reason;
+    EXPECT_EQ(CheckPlanSerial(plan, row.serial, reason), row.matches);
+    if (!row.matches) {
+      EXPECT_EQ(reason, "the unit's serial number does not have the plan's form \"" + std::string(row.pattern) +
+                            "\" (# a digit, @ a letter, ? any character)");
+    }
   }
 }
 

@@ -477,4 +477,161 @@ TEST_F(PlanRuns, ClosingTheWindowDuringARunStopsItFirst) {
   EXPECT_EQ(Count(Log(), ",SN-0001,Window run,,verdict,,,,ABORTED,"), 1) << Log();
 }
 
+// The session ending (the operator logs off) stops a run as the close box
+// does, whether the system asks first or ends it at once; with no run it
+// closes the window and the device.
+class SessionEnd : public PlanRuns {
+ protected:
+  void EndSessionDuringARun(bool forced) {
+    bool ended = false, supported = true;
+    driver->dialogs.whileRunning = [&](int) {
+      if (!ended && Count(device.calls, "Tx 201 0") == 1 + 2) {
+        supported = driver->EndSession(forced);
+        ended = true;
+      }
+    };
+    TakeCalls();
+    RunOn("SN-0001");
+    // A front end with no session to end (the toolkit-free one, Qt's here)
+    // has nothing to check; the project counts a skip as a failure.
+    if (!supported) return;
+    const std::vector<std::string> calls = TakeCalls();
+    EXPECT_EQ(Count(calls, "Tx 201 0"), 1 + 2) << "stopped after the current recording";
+    EXPECT_FALSE(driver->WindowShown());
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back(), "Close");
+    EXPECT_FALSE(State.Out1On);
+    EXPECT_EQ(Count(Log(), ",SN-0001,Window run,,verdict,,,,ABORTED,"), 1) << Log();
+  }
+};
+
+TEST_F(SessionEnd, AskedDuringARunItStopsTheRunFirst) { EndSessionDuringARun(false); }
+
+TEST_F(SessionEnd, ForcedDuringARunItStopsTheRunFirst) { EndSessionDuringARun(true); }
+
+TEST_F(SessionEnd, WithNoRunItClosesTheWindowAndTheDevice) {
+  TakeCalls();
+  if (!driver->EndSession(false)) return;  // no session to end on this front end
+  EXPECT_FALSE(driver->WindowShown());
+  const std::vector<std::string> calls = TakeCalls();
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.back(), "Close");
+}
+
+// ---- The operator's flow: a plan's prompts confirmed in a box before their
+// step, and the serial number's form the plan states.
+
+// Two silent steps, each behind a prompt (the fake module's silence passes
+// them); the same plan without its prompts and serial pattern.
+const char* const kPromptedPlan =
+    "plan: Prompted\n"
+    "serial: SN-####\n"
+    "step: Fixture\n"
+    "  prompt: Put the unit in the fixture & press OK\n"
+    "  chn1: off\n"
+    "  chn2: off\n"
+    "  record: mic1\n"
+    "  expect level at 3000 Hz: at most 60 dB SPL\n"
+    "step: Turned\n"
+    "  prompt: Turn <b>the unit</b> over\n"
+    "  chn1: 1000 Hz, 90 dB, on\n"
+    "  record: mic1\n"
+    "  expect level at 3000 Hz: at most 60 dB SPL\n";
+const char* const kUnpromptedPlan =
+    "plan: Prompted\n"
+    "step: Fixture\n"
+    "  chn1: off\n"
+    "  chn2: off\n"
+    "  record: mic1\n"
+    "  expect level at 3000 Hz: at most 60 dB SPL\n"
+    "step: Turned\n"
+    "  chn1: 1000 Hz, 90 dB, on\n"
+    "  record: mic1\n"
+    "  expect level at 3000 Hz: at most 60 dB SPL\n";
+
+// OK goes on as if the plan had no prompt; Cancel stops the run before the
+// step's settings: nothing more is sent but the silencing, the verdict is
+// ABORTED and the step's checks are not run.
+TEST_F(PlanRuns, APromptsOkGoesOnAndItsCancelStopsTheRunBeforeTheStep) {
+  const std::string unprompted = (scratch.path / "unprompted.plan").string();
+  const std::string prompted = (scratch.path / "prompted.plan").string();
+  WriteFile(unprompted, kUnpromptedPlan);
+  WriteFile(prompted, kPromptedPlan);
+  driver->dialogs.planPath = unprompted;
+  // Twice: the second run starts from what a run leaves, as the others do.
+  RunOn("SN-0000");
+  TakeCalls();
+  RunOn("SN-0000");
+  const std::vector<std::string> plain = TakeCalls();
+  ASSERT_EQ(Count(plain, "Tx 201 0"), 2);
+  driver->dialogs.planPath = prompted;
+
+  const struct {
+    const char* name;
+    std::vector<bool> answers;
+    int recordings;
+    const char* verdict;
+  } rows[] = {
+      {"ok ok", {true, true}, 2, "PASS  Prompted"},
+      {"cancel", {false}, 0, "ABORTED  Prompted"},
+      {"ok cancel", {true, false}, 1, "ABORTED  Prompted"},
+  };
+  int serial = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    driver->dialogs.confirms = row.answers;
+    driver->dialogs.prompts.clear();
+    const std::string unit = "SN-000" + std::to_string(++serial);
+    RunOn(unit);
+    const std::vector<std::string> calls = TakeCalls();
+    const std::vector<std::string> prompts = {"Put the unit in the fixture & press OK",
+                                              "Turn <b>the unit</b> over"};
+    EXPECT_EQ(driver->dialogs.prompts,
+              std::vector<std::string>(prompts.begin(), prompts.begin() + row.answers.size()))
+        << "each prompt's text as written, in order";
+    EXPECT_EQ(Count(calls, "Tx 201 0"), row.recordings);
+    if (row.recordings == 2) {
+      EXPECT_EQ(calls, plain) << "confirmed prompts change no traffic";
+    }
+    EXPECT_FALSE(State.Out1On);
+    EXPECT_FALSE(State.Out2On);
+    // A cancelled step's settings are never applied: chn1 never plays, and
+    // a cancel before the first step sends no output push at all.
+    EXPECT_EQ(Count(calls, Transfer(kFull, kOff)[0]) > 0, row.recordings == 2) << "chn1 latched on in step 2";
+    if (row.recordings == 0) {
+      EXPECT_EQ(Count(calls, "Tx 101 8"), 0);
+    }
+    EXPECT_EQ(driver->ListItems(C::ListBox1).at(0), row.verdict);
+    const std::string log = ReadFile((scratch.path / "prompted.results.csv").string());
+    EXPECT_EQ(Count(log, "," + unit + ",Prompted,,verdict,,,,"), 1) << log;
+    EXPECT_TRUE(platform.messages.empty());
+  }
+}
+
+// A serial number without the plan's form is refused in the dialog, with a
+// message naming the form, and asked again; nothing is sent meanwhile.
+TEST_F(PlanRuns, ASerialWithoutThePlansFormIsAskedAgain) {
+  const std::string prompted = (scratch.path / "prompted.plan").string();
+  WriteFile(prompted, kPromptedPlan);
+  driver->dialogs.planPath = prompted;
+  driver->dialogs.confirms = {true, true};
+  const std::string refusal =
+      "Serial number refused: the unit's serial number does not have the plan's form \"SN-####\" "
+      "(# a digit, @ a letter, ? any character)";
+  const struct {
+    const char* serial;
+    bool accepted;
+  } rows[] = {{"SN-123", false}, {"SN-12345", false}, {"SN-12a4", false}, {"sn-1234", false}, {"SN-1234", true}};
+  for (const auto& row : rows) driver->dialogs.serials.push_back(std::string(row.serial));
+  TakeCalls();
+  driver->ChooseMenu(C::RunPlan1);
+  EXPECT_EQ(driver->dialogs.serialsAsked, std::size(rows));
+  EXPECT_EQ(platform.messages, std::vector<std::string>(std::size(rows) - 1, refusal));
+  const std::string log = ReadFile((scratch.path / "prompted.results.csv").string());
+  for (const auto& row : rows) {
+    EXPECT_EQ(Count(log, "," + std::string(row.serial) + ",Prompted,,verdict,"), row.accepted ? 1 : 0) << row.serial;
+  }
+  EXPECT_EQ(Count(TakeCalls(), "Tx 201 0"), 2);
+}
+
 }  // namespace

@@ -18,6 +18,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -557,6 +558,17 @@ bool QtMainWindow::AskUnitSerial(std::string_view prompt, std::string& serial) {
   if (dialog.exec() != QDialog::Accepted) return false;
   serial = dialog.textValue().toStdString();
   return true;
+}
+
+// A plan's prompt: plain text (never markup) over OK and Cancel; Esc or the
+// close box cancels.
+bool QtMainWindow::AskConfirm(std::string_view text) {
+  QMessageBox box(QMessageBox::NoIcon, Latin1(kPromptCaption), Utf8(text),
+                  QMessageBox::Ok | QMessageBox::Cancel, this);
+  box.setTextFormat(Qt::PlainText);
+  box.setDefaultButton(QMessageBox::Ok);
+  box.setEscapeButton(QMessageBox::Cancel);
+  return box.exec() == QMessageBox::Ok;
 }
 
 std::string QtMainWindow::AskLogPath() {

@@ -66,6 +66,7 @@ class QtMainWindow : public QMainWindow, public FrontEnd {
   std::string AskSavePath() override;
   std::string AskPlanPath() override;
   bool AskUnitSerial(std::string_view prompt, std::string& serial) override;
+  bool AskConfirm(std::string_view text) override;
   std::string AskLogPath() override;
   bool HandlePendingInput() override;
   int ListColumns(Control list) const override;

@@ -391,8 +391,23 @@ LRESULT Win32MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
       // During a plan run the window closes once the run has stopped.
       if (!form_.Closing()) return 0;
+      ShutdownBlockReasonDestroy(window_);
       ShowWindow(window_, SW_HIDE);
       if (quitOnClose_) PostQuitMessage(0);
+      return 0;
+    case WM_QUERYENDSESSION:
+      // The session ends (logoff, shutdown): a plan run is stopped as by the
+      // close box, and the session waits, told why, until the run has
+      // silenced the outputs, been logged and closed the window.
+      if (!form_.PlanRunning()) return TRUE;
+      form_.Closing();
+      ShutdownBlockReasonCreate(window_, L"Stopping the test plan run: silencing the outputs and logging the run");
+      return FALSE;
+    case WM_ENDSESSION:
+      // The session ends now (the process ends soon after this returns): the
+      // window closes as by its close box, the device with it; a run still
+      // going is told to stop (it stops after the current recording).
+      if (wParam) SendMessageA(window_, WM_CLOSE, 0, 0);
       return 0;
     case WM_ACTIVATE:
       // As the dialog manager does: the control that holds the focus when
@@ -943,6 +958,13 @@ bool Win32MainWindow::AskUnitSerial(std::string_view prompt, std::string& serial
   if (answer != IDOK) return false;
   serial = Utf8(question.answer);
   return true;
+}
+
+// A plan's prompt over OK and Cancel (MessageBoxW shows its text as it is);
+// Esc or the close box cancels.
+bool Win32MainWindow::AskConfirm(std::string_view text) {
+  return MessageBoxW(window_, Utf16(text).c_str(), Utf16(kPromptCaption).c_str(),
+                     MB_OKCANCEL | MB_DEFBUTTON1 | MB_APPLMODAL) == IDOK;
 }
 
 // The operator's input is taken off the queue and dropped (a press on the
