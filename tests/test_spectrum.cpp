@@ -385,8 +385,20 @@ TEST_F(FastAgainstOracle, BitReverseAndFftOnComplexInput) {
 
 // sin or cos (cosine = true) of z in long double, reduced here first to
 // |y| <= π/4 with π/2 in two parts (the first 48 bits, times a quotient of at
-// most 14 bits, exact in long double), since the x87 unit's own reduction
-// (the Windows runtime's long double sin) loses accuracy far from 0.
+// most 14 bits, exact in long double), then summed as Taylor series in long
+// double: neither the x87 unit's own reduction nor the Windows runtimes' long
+// double sine and cosine (the 32-bit one's are off by up to a unit of a
+// double) are taken as the reference.
+long double SeriesSinCos(long double y, bool cosine) {
+  long double term = cosine ? 1.0L : y, sum = term;
+  for (int k = 1; k < 30; ++k) {
+    const int a = cosine ? 2 * k - 1 : 2 * k, b = a + 1;
+    term *= -y * y / (static_cast<long double>(a) * b);
+    sum += term;
+  }
+  return sum;
+}
+
 long double ReferenceSinCos(double z, bool cosine) {
   constexpr long double kPio2Hi = 0x1.921fb54442dp+0L;
   constexpr long double kPio2Lo = 5.39030285815811905289473530345e-15L;
@@ -394,10 +406,10 @@ long double ReferenceSinCos(double z, bool cosine) {
   const long double y = (z - n * kPio2Hi) - n * kPio2Lo;
   const int quadrant = (static_cast<int>(std::fmod(n, 4.0L)) + 4 + (cosine ? 1 : 0)) % 4;
   switch (quadrant) {
-    case 0: return std::sin(y);
-    case 1: return std::cos(y);
-    case 2: return -std::sin(y);
-    default: return -std::cos(y);
+    case 0: return SeriesSinCos(y, false);
+    case 1: return SeriesSinCos(y, true);
+    case 2: return -SeriesSinCos(y, false);
+    default: return -SeriesSinCos(y, true);
   }
 }
 
