@@ -25,7 +25,8 @@
   X(LogDialog1)      /* the open dialog of a results log */                                        \
   X(StepLabel1)      /* which step of a plan is running, shown while it runs */                   \
   X(VerdictLabel1)   /* the result panel's verdict banner after a plan run */                      \
-  X(UnitReport1)     /* "Unit &Report..." in "&Results": the last run's report in the browser */
+  X(UnitReport1)     /* "Unit &Report..." in "&Results": the last run's report in the browser */ \
+  X(LotReport1)      /* "&Lot Report..." in "&Results": the last summarised log's lot report */
 
 // The window's components, the window itself (its client area) last.
 enum class Control : int {

@@ -24,6 +24,8 @@
 #include "plan/PlanStatistics.h"
 #include "plan/ResultsLog.h"
 #include "plan/TestPlan.h"
+#include "report/LotReport.h"
+#include "report/PlanLotReport.h"
 #include "report/ReportFiles.h"
 #include "stimulus/ChannelControls.h"
 #include "stimulus/Sweep.h"
@@ -83,6 +85,7 @@ constexpr EventRow kEvents[] = {
     KV_EVENT(RunPlanAgain1, Click),
     KV_EVENT(PlanStatistics1, Click),
     KV_EVENT(UnitReport1, Click),
+    KV_EVENT(LotReport1, Click),
 };
 #undef KV_EVENT
 #undef KV_POINT_EVENT
@@ -549,18 +552,49 @@ void TAudioANC::UnitReport1Click() {
 }
 
 // "Plan S&tatistics...": the chosen results log summarised in the result
-// panel; "Save &Table..." saves the summary as CSV.
+// panel; "Save &Table..." saves the summary as CSV. The summary is kept with
+// its figures for "&Lot Report...".
 void TAudioANC::PlanStatistics1Click() {
   const std::string path = frontEnd_.AskLogPath();
   if (path.empty()) return;
-  LogSummary summary;
+  auto summary = std::make_unique<LogSummary>();
+  SummaryFilter filter;
+  filter.keepFigures = true;
   std::string reason;
-  if (!SummariseResultsLog(path, summary, reason)) {
+  if (!SummariseResultsLogs({path}, filter, *summary, reason)) {
     CurrentPlatform().ShowMessage("Error Reading File...\n" + path + "\n" + reason);
     return;
   }
   const size_t columns = static_cast<size_t>(std::max(frontEnd_.ListColumns(C::ListBox1), 0));
-  ShowTable(SummaryTextLines(summary, columns), SummaryCsv(summary));
+  ShowTable(SummaryTextLines(*summary, columns), SummaryCsv(*summary));
+  lotSummary_ = std::move(summary);
+  lotLogPath_ = path;
+  lotReportPath_.clear();
+}
+
+// "&Lot Report...": the lot report of the log last summarised, as
+// "KesvoPlan --summary LOG --html FILE" writes it, written beside the log
+// under a name no other file has, then opened from there in the system's
+// browser.
+void TAudioANC::LotReport1Click() {
+  if (!lotSummary_) {
+    CurrentPlatform().ShowMessage("No lot report yet: summarise a results log with Plan Statistics first.");
+    return;
+  }
+  std::string reason;
+  if (lotReportPath_.empty()) {
+    std::string folder, name;
+    LotReportPlace(lotLogPath_, folder, name);
+    if (!WriteNewReport(folder, name, LotReportHtml(LotReportOfSummary(*lotSummary_)), lotReportPath_,
+                        reason)) {
+      lotReportPath_.clear();
+      CurrentPlatform().ShowMessage("Error Writing File...\n" + folder + name + "\n" + reason);
+      return;
+    }
+  }
+  if (!CurrentPlatform().OpenDocument(lotReportPath_, reason)) {
+    CurrentPlatform().ShowMessage("Cannot open the lot report...\n" + lotReportPath_ + "\n" + reason);
+  }
 }
 
 // ----------------------------------------------------- WindowControls

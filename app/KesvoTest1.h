@@ -28,6 +28,7 @@ class TAudioANC;
 struct PlanOutcome;
 class UnitReportCapture;
 struct RunTrace;
+struct LogSummary;
 struct TestPlan;
 
 // Saves a table's CSV text to `path` in one step (WriteFileAtomically: an
@@ -150,6 +151,7 @@ class TAudioANC final : public WindowControls {
   void RunPlanAgain1Click();
   void PlanStatistics1Click();
   void UnitReport1Click();
+  void LotReport1Click();
   void KeepUnitReport(const PlanOutcome& outcome, const UnitReportCapture& capture,
                       const std::string& time, const RunTrace& trace);
 
@@ -227,6 +229,10 @@ class TAudioANC final : public WindowControls {
   // The last plan run's unit report: its page, and the file it was written
   // to (the plan's folder of reports, or the temporary folder once opened).
   std::string unitReportPage_, unitReportName_, unitReportPath_;
+  // The last log "Plan Statistics..." summarised, with its figures, for its
+  // lot report; the file the report was written to beside the log.
+  std::unique_ptr<LogSummary> lotSummary_;
+  std::string lotLogPath_, lotReportPath_;
   // Esc was pressed or the window asked to close during the run.
   bool stopRun_ = false;
   bool closeAfterRun_ = false;

@@ -95,6 +95,7 @@ constexpr std::array<ComponentLayout, kComponentCount> kLayout = Named({{
     {C::StepLabel1, K::Label, C::panel1, 16, 134, 305, 16, "", N, kBlackText, false, false, 0, false, S::Created},
     {C::VerdictLabel1, K::Label, C::Panel3, 16, 8, 441, 48, "", TextStyle::Banner, kBlackText, false, false, 0, false, S::Created},
     {C::UnitReport1, K::MenuItem, C::Results1, 0, 0, 0, 0, "Unit &Report...", N, kBlackText, true, false, 0, false, S::Created},
+    {C::LotReport1, K::MenuItem, C::Results1, 0, 0, 0, 0, "&Lot Report...", N, kBlackText, true, false, 0, false, S::Created},
 }});
 
 constexpr bool InDeclarationOrder() {
@@ -109,7 +110,7 @@ constexpr Control kMenuOrder[] = {
     C::System1,  C::StimulusSamplingRate1,  C::N6,        C::Microphone1, C::N7, C::Exit1,
     C::Display1, C::DistortionCalculation1, C::Harmonic1, C::All1,
     C::Results1, C::RunSweep1,              C::RunPlan1,   C::RunPlanAgain1, C::PlanStatistics1, C::UnitReport1,
-    C::ShowTable1, C::ShowLastSpectra1,
+    C::LotReport1, C::ShowTable1, C::ShowLastSpectra1,
 };
 
 constexpr Control kTabOrder[] = {

@@ -1,6 +1,7 @@
 #include "report/ReportFiles.h"
 
 #include <cctype>
+#include <initializer_list>
 
 #include "core/FileCreate.h"
 
@@ -25,12 +26,11 @@ bool DeviceName(std::string_view name) {
          stem[3] >= '1' && stem[3] <= '9';
 }
 
-}  // namespace
-
-std::string ReportFileName(std::string_view unit, std::string_view time,
-                           std::string_view verdict) {
+// The parts joined by '_' with every unsafe character replaced, and the
+// ending and device-name rules applied, then ".html".
+std::string SafeReportName(std::initializer_list<std::string_view> parts) {
   std::string stem;
-  for (std::string_view part : {unit, time, verdict}) {
+  for (std::string_view part : parts) {
     if (!stem.empty()) stem += '_';
     for (char c : part) {
       // A time's colons become dashes, so it still reads as a time.
@@ -42,9 +42,34 @@ std::string ReportFileName(std::string_view unit, std::string_view time,
   return stem + ".html";
 }
 
+bool IsSeparator(char c) {
+#if defined(_WIN32)
+  return c == '/' || c == '\\';
+#else
+  return c == '/';
+#endif
+}
+
+}  // namespace
+
+std::string ReportFileName(std::string_view unit, std::string_view time,
+                           std::string_view verdict) {
+  return SafeReportName({unit, time, verdict});
+}
+
+void LotReportPlace(std::string_view logPath, std::string& folder, std::string& name) {
+  size_t nameStart = logPath.size();
+  while (nameStart > 0 && !IsSeparator(logPath[nameStart - 1])) --nameStart;
+  folder.assign(logPath.substr(0, nameStart));
+  std::string_view logName = logPath.substr(nameStart);
+  const size_t dot = logName.rfind('.');
+  if (dot != std::string_view::npos && dot > 0) logName = logName.substr(0, dot);
+  name = SafeReportName({logName, "lot"});
+}
+
 bool WriteNewReport(const std::string& folder, const std::string& name, std::string_view contents,
                     std::string& path, std::string& reason) {
-  const std::string prefix = folder.empty() ? std::string() : folder + "/";
+  const std::string prefix = folder.empty() || IsSeparator(folder.back()) ? folder : folder + "/";
   const size_t dot = name.rfind('.');
   const std::string stem = name.substr(0, dot), extension = dot == std::string::npos ? "" : name.substr(dot);
   for (int n = 1; n <= 1000; ++n) {

@@ -64,6 +64,26 @@ TEST(ReportFiles, NamesAreSafeOnBothSystems) {
   }
   // A name that would end in a dot or a blank before ".html".
   EXPECT_EQ(ReportFileName("SN", "t", "x. "), "SN_t_x__.html");
+  // A lot report goes beside its log, named after it.
+  struct Place {
+    const char* log;
+    const char* folder;
+    const char* name;
+  };
+  const Place places[] = {
+      {"logs/line 3.csv", "logs/", "line 3_lot.html"},
+      {"line.3/results", "line.3/", "results_lot.html"},
+      {"a.b.csv", "", "a.b_lot.html"},
+      {"/.csv", "/", ".csv_lot.html"},
+      {"logs/CON.csv", "logs/", "CON_lot.html"},
+      {"logs/x:y|z.csv", "logs/", "x-y_z_lot.html"},
+  };
+  for (const Place& p : places) {
+    std::string folder, name;
+    LotReportPlace(p.log, folder, name);
+    EXPECT_EQ(folder, p.folder) << p.log;
+    EXPECT_EQ(name, p.name) << p.log;
+  }
 }
 
 TEST(ReportFiles, AReportNeverTakesAnotherFilesPlace) {

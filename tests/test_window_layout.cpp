@@ -114,6 +114,7 @@ const ExpectedMenu kMenus[] = {
     {"RunPlanAgain1", "Results1", "Run Plan &Again"},
     {"PlanStatistics1", "Results1", "Plan S&tatistics..."},
     {"UnitReport1", "Results1", "Unit &Report..."},
+    {"LotReport1", "Results1", "&Lot Report..."},
     {"ShowTable1", "Results1", "Show Last &FFT Table"},
     {"ShowLastSpectra1", "Results1", "Show Last &Multifrequency Table"},
 };
@@ -189,7 +190,7 @@ TEST_F(Layout, TheTableHoldsEveryComponentInDeclarationOrder) {
       "StartBar", "BinBar", "Button8", "Button9", "Label13", "Label14", "Button10", "Button11",
       "Button12", "Panel2", "RadioButton1", "RadioButton2", "RunSweep1", "Button13",
       "RunPlan1", "RunPlanAgain1", "PlanStatistics1", "UnitDialog1", "LogDialog1", "StepLabel1",
-      "VerdictLabel1", "UnitReport1"};
+      "VerdictLabel1", "UnitReport1", "LotReport1"};
   ASSERT_EQ(WindowLayout().size(), std::size(kDeclared));
   for (size_t i = 0; i < std::size(kDeclared); ++i) {
     EXPECT_STREQ(WindowLayout()[i].name, kDeclared[i]);

@@ -23,8 +23,11 @@
 #include "core/FileStore.h"
 #include "core/MeasurementState.h"
 #include "plan/PlanResults.h"
+#include "plan/PlanStatistics.h"
 #include "plan/ResultsLog.h"
 #include "plan/TestPlan.h"
+#include "report/LotReport.h"
+#include "report/PlanLotReport.h"
 #include "tests/OperatorDriver.h"
 #include "tests/CanvasQueries.h"
 #include "testing/FileText.h"
@@ -361,6 +364,41 @@ TEST_F(PlanRuns, UnitReportOpensTheLastRunsReportInTheBrowser) {
   EXPECT_NE(page.find("<div class=\"word\">" + verdict + "</div>"), std::string::npos) << verdict;
   EXPECT_NE(page.find("SN-0042"), std::string::npos);
   EXPECT_NE(platform.documents[0].find("SN-0042_"), std::string::npos);
+}
+
+// "Lot Report..." writes the lot report of the log "Plan Statistics..." last
+// summarised, the page "KesvoPlan --summary LOG --html FILE" writes, beside
+// the log under a name no file has (one there is kept), and opens it; once
+// written it is opened again from there. Before any summary it says so.
+TEST_F(PlanRuns, LotReportOpensTheSummarisedLogsReportWrittenBesideIt) {
+  driver->ChooseMenu(C::LotReport1);
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_TRUE(platform.documents.empty());
+  RunOn("SN-0001");
+  RunOn("SN-0002");
+  const std::filesystem::path log(logPath);
+  const std::filesystem::path taken = log.parent_path() / (log.stem().string() + "_lot.html");
+  WriteFile(taken, "kept\n");
+  driver->dialogs.logPath = logPath;
+  driver->ChooseMenu(C::PlanStatistics1);
+  TakeCalls();
+  driver->ChooseMenu(C::LotReport1);
+  driver->ChooseMenu(C::LotReport1);
+  EXPECT_TRUE(TakeCalls().empty()) << "a report needs no module";
+  EXPECT_EQ(platform.messages.size(), 1u);
+  ASSERT_EQ(platform.documents.size(), 2u);
+  EXPECT_EQ(platform.documents[0], platform.documents[1]);
+  EXPECT_EQ(std::filesystem::path(platform.documents[0]),
+            log.parent_path() / (log.stem().string() + "_lot-2.html"));
+  EXPECT_EQ(ReadFile(taken), "kept\n");
+  LogSummary summary;
+  SummaryFilter filter;
+  filter.keepFigures = true;
+  std::string reason;
+  ASSERT_TRUE(SummariseResultsLogs({logPath}, filter, summary, reason)) << reason;
+  const std::string page = ReadFile(platform.documents[0]);
+  EXPECT_EQ(page, LotReportHtml(LotReportOfSummary(summary)));
+  EXPECT_NE(page.find("Window run"), std::string::npos);
 }
 
 TEST_F(PlanRuns, PlanStatisticsListsTheSummaryOfTheChosenLog) {
