@@ -1,5 +1,7 @@
 #include "report/PlanUnitReport.h"
 
+#include <utility>
+
 #include "plan/PlanChecks.h"
 
 namespace {
@@ -40,8 +42,8 @@ ReportCheck CheckOf(const PlanCheck& c, const PlanExpectation& e, const StepCapt
 }
 
 // A sweep's curve relative to the level at the reference, each point judged
-// against the check's limits.
-void DrawSweepAgainst(ReportStep& step, const StepCapture& capture, const PlanExpectation& e) {
+// against the check's limits; false when the sweep has no reference.
+bool SweepAgainst(const StepCapture& capture, const PlanExpectation& e, ReportSweepCurve& sweep) {
   double reference = 0;
   bool found = false;
   for (const auto& [frequency, level] : capture.sweep) {
@@ -50,9 +52,8 @@ void DrawSweepAgainst(ReportStep& step, const StepCapture& capture, const PlanEx
       found = true;
     }
   }
-  if (!found) return;
-  step.relative = true;
-  step.sweep.clear();
+  if (!found) return false;
+  sweep.relative = true;
   for (const auto& [frequency, level] : capture.sweep) {
     ReportSweepPoint p;
     p.frequency = frequency;
@@ -62,14 +63,16 @@ void DrawSweepAgainst(ReportStep& step, const StepCapture& capture, const PlanEx
     p.hasHigh = e.hasHigh;
     p.low = e.low;
     p.high = e.high;
-    step.sweep.push_back(p);
+    sweep.points.push_back(p);
   }
+  return true;
 }
 
 // A sweep's curve against a mask: the levels relative to the reference (a
 // response mask) or as they are (a level mask), each point inside the mask's
-// range judged against the limits interpolated there, as the check judged it.
-void DrawSweepAgainstMask(ReportStep& step, const StepCapture& capture, const PlanExpectation& e) {
+// range judged against the limits interpolated there, as the check judged it;
+// false when the mask's curve cannot be made (the sweep did not end).
+bool SweepAgainstMask(const StepCapture& capture, const PlanExpectation& e, ReportSweepCurve& sweep) {
   std::vector<SweepEntry> entries;
   for (const auto& [frequency, level] : capture.sweep) entries.push_back(SweepEntry{frequency, level});
   StepFigures figures;
@@ -77,13 +80,12 @@ void DrawSweepAgainstMask(ReportStep& step, const StepCapture& capture, const Pl
   figures.sweep = entries;
   std::vector<MaskCurvePoint> curve;
   std::string reason;
-  if (!MaskCurve(e, figures, curve, reason)) return;
+  if (!MaskCurve(e, figures, curve, reason)) return false;
   double reference = 0;
   for (const SweepEntry& entry : entries) {
     if (e.hasReference && entry.Frequency == e.frequency) reference = entry.Level;
   }
-  step.relative = e.hasReference;
-  step.sweep.clear();
+  sweep.relative = e.hasReference;
   size_t next = 0;
   for (const SweepEntry& entry : entries) {
     ReportSweepPoint p;
@@ -97,8 +99,9 @@ void DrawSweepAgainstMask(ReportStep& step, const StepCapture& capture, const Pl
       p.low = at.low;
       p.high = at.high;
     }
-    step.sweep.push_back(p);
+    sweep.points.push_back(p);
   }
+  return true;
 }
 
 bool EndsWith(const std::string& text, std::string_view end) {
@@ -127,20 +130,18 @@ UnitReportInput UnitReportOfRun(const TestPlan& plan, const PlanOutcome& outcome
     step.reached = capture.reached;
     step.levels = capture.levels;
     step.binWidth = capture.binWidth;
-    for (const auto& [frequency, level] : capture.sweep) {
-      ReportSweepPoint p;
-      p.frequency = frequency;
-      p.level = level;
-      step.sweep.push_back(p);
-    }
     for (const PlanExpectation& e : planStep.expectations) {
       const bool done = next < outcome.checks.size() &&
                         outcome.checks[next].stepIndex == static_cast<int>(i);
       if (done && capture.reached) {
         step.checks.push_back(CheckOf(outcome.checks[next++], e, capture));
         const PlanPicture picture = e.kind ? e.kind->picture : PlanPicture::None;
-        if (picture == PlanPicture::SweepRelative) DrawSweepAgainst(step, capture, e);
-        if (picture == PlanPicture::SweepMask) DrawSweepAgainstMask(step, capture, e);
+        ReportSweepCurve sweep;
+        sweep.check = e.check;
+        if ((picture == PlanPicture::SweepRelative && SweepAgainst(capture, e, sweep)) ||
+            (picture == PlanPicture::SweepMask && SweepAgainstMask(capture, e, sweep))) {
+          step.sweeps.push_back(std::move(sweep));
+        }
         // A mask's rows of its curve, one per judged frequency, follow it.
         while (e.masked && next < outcome.checks.size() &&
                outcome.checks[next].stepIndex == static_cast<int>(i) &&
@@ -155,6 +156,17 @@ UnitReportInput UnitReportOfRun(const TestPlan& plan, const PlanOutcome& outcome
         step.checks.push_back(r);
         step.reached = false;
       }
+    }
+    // A curve no check judges is drawn as measured.
+    if (step.sweeps.empty() && !capture.sweep.empty()) {
+      ReportSweepCurve sweep;
+      for (const auto& [frequency, level] : capture.sweep) {
+        ReportSweepPoint p;
+        p.frequency = frequency;
+        p.level = level;
+        sweep.points.push_back(p);
+      }
+      step.sweeps.push_back(std::move(sweep));
     }
     input.steps.push_back(std::move(step));
   }

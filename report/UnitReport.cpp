@@ -129,10 +129,10 @@ std::string SpectrumPicture(const ReportStep& step, bool logarithmic) {
 }
 
 // A sweep's response with its limits shaded, the points outside them red and
-// the worst margin labelled.
-std::string SweepPicture(const ReportStep& step) {
+// the worst margin labelled; the check that judges it named above the plot.
+std::string SweepPicture(const std::string& stepName, const ReportSweepCurve& sweep) {
   double fLo = 1e9, fHi = 0, vLo = 1e9, vHi = -1e9;
-  for (const ReportSweepPoint& p : step.sweep) {
+  for (const ReportSweepPoint& p : sweep.points) {
     fLo = std::min(fLo, p.frequency);
     fHi = std::max(fHi, p.frequency);
     vLo = std::min(vLo, p.level);
@@ -140,7 +140,7 @@ std::string SweepPicture(const ReportStep& step) {
     if (p.judged && p.hasLow) vLo = std::min(vLo, p.low);
     if (p.judged && p.hasHigh) vHi = std::max(vHi, p.high);
   }
-  if (step.sweep.empty()) fLo = 100, fHi = 12000, vLo = -1, vHi = 1;
+  if (sweep.points.empty()) fLo = 100, fHi = 12000, vLo = -1, vHi = 1;
   // Whole steps of 1, 2 or 5 dB around the curve and its limits.
   const double span = std::max(vHi - vLo, 6.0);
   const double stepDb = span > 40 ? 10 : span > 16 ? 5 : span > 8 ? 2 : 1;
@@ -148,30 +148,31 @@ std::string SweepPicture(const ReportStep& step) {
   const double yHi = std::ceil((vHi + 0.1 * span) / stepDb) * stepDb;
   const Axis x{std::max(20.0, fLo / 1.3), std::min(24000.0, fHi * 1.3), kLeft, kRight, true};
   const Axis y{yLo, yHi, kBottom, kTop};
-  SvgWriter svg(kPlotWidth, kPlotHeight, step.name + ": response");
+  SvgWriter svg(kPlotWidth, kPlotHeight, stepName + ": " + (sweep.check.empty() ? "response" : sweep.check));
   std::vector<double> yTicks;
   for (double v = yLo; v <= yHi + 1e-9; v += stepDb) yTicks.push_back(v);
-  DrawFrame(svg, x, y, LogTicks(x.lo, x.hi), yTicks, step.relative ? "dB" : "dB SPL");
+  DrawFrame(svg, x, y, LogTicks(x.lo, x.hi), yTicks, sweep.relative ? "dB" : "dB SPL");
+  if (!sweep.check.empty()) svg.Text(kRight, kTop - 8, sweep.check, "", SvgWriter::Anchor::End);
 
   // The limits between judged points, upper edge forward and lower edge
   // back; an open side reaches the plot's edge.
   std::vector<std::pair<double, double>> band;
-  for (const ReportSweepPoint& p : step.sweep) {
+  for (const ReportSweepPoint& p : sweep.points) {
     if (p.judged) band.push_back({x.Map(p.frequency), p.hasHigh ? y.Map(p.high) : kTop});
   }
-  for (auto it = step.sweep.rbegin(); it != step.sweep.rend(); ++it) {
+  for (auto it = sweep.points.rbegin(); it != sweep.points.rend(); ++it) {
     if (it->judged) band.push_back({x.Map(it->frequency), it->hasLow ? y.Map(it->low) : kBottom});
   }
   if (band.size() >= 4) svg.Polygon(band, "band");
 
   std::vector<std::pair<double, double>> curve;
-  for (const ReportSweepPoint& p : step.sweep) curve.push_back({x.Map(p.frequency), y.Map(p.level)});
+  for (const ReportSweepPoint& p : sweep.points) curve.push_back({x.Map(p.frequency), y.Map(p.level)});
   svg.Polyline(curve, "curve");
 
   // Points, and the worst margin among the judged ones.
   const ReportSweepPoint* worst = nullptr;
   double worstMargin = 0;
-  for (const ReportSweepPoint& p : step.sweep) {
+  for (const ReportSweepPoint& p : sweep.points) {
     bool inside = true;
     if (p.judged) {
       double margin = 1e300;
@@ -259,8 +260,10 @@ std::string UnitReportHtml(const UnitReportInput& input) {
                       [](const ReportCheck& c) { return c.place == ReportCheck::Place::LevelAt; });
       if (levelsAtFrequencies) html += SpectrumPicture(step, true);
     }
-    if (step.reached && step.kind == ReportStep::Kind::Sweep && !step.sweep.empty()) {
-      html += SweepPicture(step);
+    for (const ReportSweepCurve& sweep : step.sweeps) {
+      if (step.reached && step.kind == ReportStep::Kind::Sweep && !sweep.points.empty()) {
+        html += SweepPicture(step.name, sweep);
+      }
     }
     html += "</div>\n";
   }

@@ -12,7 +12,9 @@
 // 100 Hz when the step checks levels at frequencies, each check drawn where
 // it applies (its limits as a band, the measured point marked, red when
 // outside); for a sweep, the response with its limits shaded and the points
-// outside them red, the worst margin labelled.
+// outside them red, the worst margin labelled: one picture for each check
+// that judges the curve (a response, a response mask, a level mask), named
+// above it, or the curve alone when none does.
 #pragma once
 
 #include <string>
@@ -46,16 +48,23 @@ struct ReportSweepPoint {
   double low = 0, high = 0;
 };
 
+// A sweep's curve as one picture shows it, in rising frequency: as a check
+// judges it (levels relative to the check's reference when `relative`), or
+// as measured (`check` empty, no point judged).
+struct ReportSweepCurve {
+  std::string check;  // "response mask of 1000 Hz", shown above the picture
+  bool relative = false;
+  std::vector<ReportSweepPoint> points;
+};
+
 struct ReportStep {
   std::string name;
   enum class Kind { Recording, Sweep } kind = Kind::Recording;
   bool reached = true;          // false: an aborted run never came to it
   std::vector<double> levels;   // a recording's spectrum, bins 0 to 4096 (empty: no data)
   double binWidth = 0;
-  // A sweep's curve as the plan judges it (levels relative to the
-  // reference when `relative`), in rising frequency.
-  std::vector<ReportSweepPoint> sweep;
-  bool relative = false;
+  // A sweep's pictures, in the order of the checks that judge the curve.
+  std::vector<ReportSweepCurve> sweeps;
   std::vector<ReportCheck> checks;
 };
 

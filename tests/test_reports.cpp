@@ -10,9 +10,12 @@
 #include <random>
 
 #include "core/Sha256.h"
+#include "plan/PlanResults.h"
 #include "plan/PlanStatistics.h"
+#include "plan/TestPlan.h"
 #include "report/Html.h"
 #include "report/PlanLotReport.h"
+#include "report/PlanUnitReport.h"
 #include "report/LotReport.h"
 #include "report/ReportFiles.h"
 #include "report/Svg.h"
@@ -153,7 +156,9 @@ UnitReportInput HostileFailingUnit() {
   ReportStep sweep;
   sweep.name = "Response";
   sweep.kind = ReportStep::Kind::Sweep;
-  sweep.relative = true;
+  ReportSweepCurve curve;
+  curve.check = "response";
+  curve.relative = true;
   for (double f : {250.0, 500.0, 1000.0, 2000.0, 4000.0, 8000.0}) {
     ReportSweepPoint p;
     p.frequency = f;
@@ -161,8 +166,9 @@ UnitReportInput HostileFailingUnit() {
     p.judged = p.hasLow = p.hasHigh = true;
     p.low = -3;
     p.high = 3;
-    sweep.sweep.push_back(p);
+    curve.points.push_back(p);
   }
+  sweep.sweeps.push_back(curve);
   ReportCheck response;
   response.check = "response";
   response.limits = "within 3 dB of 1000 Hz";
@@ -188,6 +194,91 @@ TEST(UnitReport, HostileTextShowsAsTextAndNothingLoads) {
   EXPECT_NE(html.find("class=\"banner banner-FAIL\""), std::string::npos);
   // The failed response first in its table, its worst point labelled.
   EXPECT_NE(html.find("worst margin -1.5 dB at 4000 Hz"), std::string::npos);
+}
+
+// A sweep judged by a response mask and a level mask draws one picture for
+// each, named above it: the curve relative to 1000 Hz inside the response
+// mask, the same curve in dB SPL above the level mask. The limits at a
+// frequency between mask points are interpolated in dB over log frequency:
+// at 1000 Hz, halfway from 250 to 4000 Hz on that scale, the response mask's
+// +-1 and +-1.5 dB give +-1.25 dB; 1000 Hz lies log(4)/log(40) = 0.3758 of
+// the way from 250 to 10000 Hz, so the level mask's low limit, 87 to 85 dB
+// SPL, is 87 - 2 x 0.3758 = 86.248 there.
+TEST(UnitReport, EachMaskOfASweepHasAPictureOfItsOwn) {
+  TestPlan plan;
+  PlanError error;
+  ASSERT_TRUE(ParseTestPlan("plan: Masks\n"
+                            "step: Mic1 response\n"
+                            "  sweep: chn1, mic1, 250 to 10000 Hz, 1/3 octave\n"
+                            "  expect response mask of 1000 Hz:\n"
+                            "    250 Hz: -1 to 1 dB\n"
+                            "    4000 Hz: -1.5 to 1.5 dB\n"
+                            "    10000 Hz: -3 to 2 dB\n"
+                            "  expect level mask:\n"
+                            "    250 Hz: 87 to 93 dB SPL\n"
+                            "    10000 Hz: 85 to 93 dB SPL\n",
+                            plan, error))
+      << error.message;
+  ASSERT_EQ(plan.steps.size(), 1u);
+  const std::vector<double>& frequencies = plan.steps[0].sweepFrequencies;
+  ASSERT_NE(std::find(frequencies.begin(), frequencies.end(), 1000.0), frequencies.end());
+  ASSERT_EQ(frequencies.back(), 10000.0);
+  // 95 dB SPL flat (above the level mask), 92.5 at 10 kHz (inside both).
+  StepCapture capture;
+  capture.reached = true;
+  for (double f : frequencies) capture.sweep.push_back({f, f == 10000 ? 92.5 : 95.0});
+  PlanOutcome outcome;
+  outcome.plan = "Masks";
+  outcome.unit = "SN-1";
+  for (const PlanExpectation& e : plan.steps[0].expectations) {
+    PlanCheck c;
+    c.step = plan.steps[0].name;
+    c.check = e.check;
+    c.measured = true;
+    c.pass = e.check != "level mask";
+    outcome.checks.push_back(c);
+  }
+  const UnitReportInput input = UnitReportOfRun(plan, outcome, {capture}, "2026-12-18T08:30:00Z", {});
+  ASSERT_EQ(input.steps.size(), 1u);
+  const std::vector<ReportSweepCurve>& sweeps = input.steps[0].sweeps;
+  ASSERT_EQ(sweeps.size(), 2u);
+  EXPECT_EQ(sweeps[0].check, "response mask of 1000 Hz");
+  EXPECT_EQ(sweeps[1].check, "level mask");
+  EXPECT_TRUE(sweeps[0].relative);
+  EXPECT_FALSE(sweeps[1].relative);
+  for (const ReportSweepCurve& sweep : sweeps) ASSERT_EQ(sweep.points.size(), frequencies.size());
+  const size_t at1000 = static_cast<size_t>(
+      std::find(frequencies.begin(), frequencies.end(), 1000.0) - frequencies.begin());
+  EXPECT_EQ(sweeps[0].points[at1000].level, 0);
+  EXPECT_NEAR(sweeps[0].points[at1000].low, -1.25, 1e-9);
+  EXPECT_NEAR(sweeps[0].points[at1000].high, 1.25, 1e-9);
+  EXPECT_EQ(sweeps[0].points.back().level, -2.5);
+  EXPECT_EQ(sweeps[1].points[at1000].level, 95);
+  EXPECT_NEAR(sweeps[1].points[at1000].low, 86.248, 1e-3);
+  EXPECT_NEAR(sweeps[1].points[at1000].high, 93, 1e-9);
+
+  // Two pictures, each named, each with its own unit and its own points
+  // outside: none against the response mask, all but 10 kHz against the
+  // level mask.
+  const std::string html = UnitReportHtml(input);
+  std::vector<std::string> pictures;
+  for (size_t at = html.find("<svg"); at != std::string::npos;) {
+    const size_t end = html.find("</svg>", at);
+    pictures.push_back(html.substr(at, end - at));
+    at = html.find("<svg", end);
+  }
+  ASSERT_EQ(pictures.size(), 2u);
+  const auto count = [](const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_NE(pictures[0].find(">response mask of 1000 Hz</text>"), std::string::npos);
+  EXPECT_NE(pictures[0].find(">dB</text>"), std::string::npos);
+  EXPECT_EQ(count(pictures[0], "class=\"point-out\""), 0u);
+  EXPECT_NE(pictures[1].find(">level mask</text>"), std::string::npos);
+  EXPECT_NE(pictures[1].find(">dB SPL</text>"), std::string::npos);
+  EXPECT_EQ(count(pictures[1], "class=\"point-out\""), frequencies.size() - 1);
 }
 
 TEST(UnitReport, TenStepsStayUnder300KB) {
@@ -239,7 +330,7 @@ TEST(Reports, ThePagesAreTheSameBytesOnEveryBuild) {
   std::string reason;
   ASSERT_TRUE(SummariseResultsLogTexts({log}, filter, summary, reason)) << reason;
   ASSERT_EQ(summary.plans.size(), 1u);
-  EXPECT_EQ(Sha256Hex(UnitReportHtml(unit)), "b80648b59f4ae693f82c619a812677bdb8c0ed26c59770dcf3d5a7a0a9821305") << "the unit report's bytes changed";
+  EXPECT_EQ(Sha256Hex(UnitReportHtml(unit)), "a0c4267c26ac1950f26caba5e72e96d7d306fcd20f8d58bd70ad907688ed9d8e") << "the unit report's bytes changed";
   EXPECT_EQ(Sha256Hex(LotReportHtml(LotReportOfSummary(summary))),
             "406e5544e2124d3fee34d2563f75f6b99d276d9ebc73a850426c8230a2d3f2d9")
       << "the lot report's bytes changed";
