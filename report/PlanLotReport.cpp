@@ -1,5 +1,7 @@
 #include "report/PlanLotReport.h"
 
+#include "report/ReportCheckOf.h"
+
 LotReportInput LotReportOfSummary(const LogSummary& summary) {
   LotReportInput input;
   for (size_t i = 0; i < summary.paths.size(); ++i) {
@@ -17,13 +19,8 @@ LotReportInput LotReportOfSummary(const LogSummary& summary) {
     plan.firstPassed = p.firstPassed;
     plan.finalPassed = p.finalPassed;
     for (const CheckSummary& c : p.checks) {
-      LotCheck check;
+      LotCheck check = ReportCheckOf<LotCheck>(c);
       check.step = c.step;
-      check.check = c.check;
-      check.hasLow = c.hasLow;
-      check.hasHigh = c.hasHigh;
-      check.low = c.low;
-      check.high = c.high;
       check.runs = c.runs;
       check.failures = c.failures;
       check.figures = c.values;

@@ -3,22 +3,18 @@
 #include <utility>
 
 #include "plan/PlanChecks.h"
+#include "report/ReportCheckOf.h"
 
 namespace {
 
 ReportCheck CheckOf(const PlanCheck& c, const PlanExpectation& e, const StepCapture& capture) {
-  ReportCheck r;
-  r.check = c.check;
+  ReportCheck r = ReportCheckOf<ReportCheck>(c);
   r.limits = c.limits;
   r.unit = c.unit;
   r.reason = c.reason;
   r.measured = c.measured;
   r.pass = c.pass;
   r.value = c.value;
-  r.hasLow = c.hasLow;
-  r.hasHigh = c.hasHigh;
-  r.low = c.low;
-  r.high = c.high;
   switch (e.kind ? e.kind->picture : PlanPicture::None) {
     case PlanPicture::LevelAtFrequency:
       r.place = ReportCheck::Place::LevelAt;
