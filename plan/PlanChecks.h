@@ -106,7 +106,7 @@ struct MaskCurvePoint {
 bool MaskCurve(const PlanExpectation& e, const StepFigures& figures, std::vector<MaskCurvePoint>& curve,
                std::string& reason);
 
-// Every kind, in the order the README lists them.
+// Every kind, in the order docs/test-plans.md lists them.
 std::span<const PlanCheckKind> PlanCheckKinds();
 
 // The kind named by `words` ("thd", "level at"), nullptr when there is none.

@@ -1,5 +1,5 @@
 // Test plans: an operator's fixed sequence of measurements with limits, read
-// from a plain text file (the format is described in the README). The plan
+// from a plain text file (the format is described in docs/test-plans.md). The plan
 // is outside text: the reader refuses a whole plan at its first error, with
 // the line and what is wrong, so nothing of a bad plan ever runs.
 #pragma once

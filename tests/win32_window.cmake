@@ -24,7 +24,7 @@ endif()
 
 # The random operator sessions on the Windows front end: a short run here
 # (64-bit: seeds 1 to 4, 100 actions each; 32-bit, under the 32-bit runner:
-# seeds 1 and 2, 50 actions each); the long runs by hand (README).
+# seeds 1 and 2, 50 actions each); the long runs by hand (docs/testing.md).
 add_executable(win32_random_session_tests test_random_sessions.cpp SessionActions.cpp
   SessionGenerator.cpp SessionRunner.cpp SessionChecks.cpp SessionShrinker.cpp)
 target_include_directories(win32_random_session_tests PRIVATE ${PROJECT_SOURCE_DIR})
