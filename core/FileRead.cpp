@@ -1,36 +1,41 @@
 #include "core/FileStore.h"
 
-FileRead ReadWholeFile(const std::string& path, size_t maxBytes, std::string& contents,
-                       std::string& reason) {
-  contents.clear();
+FileRead ReadFilePieces(const std::string& path, const std::function<bool(const char*, size_t)>& take,
+                        std::string& reason, OutsideOpen* opened) {
   intptr_t file = kNoFileHandle;
-  switch (OpenOutsideFile(path, OutsideAccess::Read, file, reason)) {
-    case OutsideOpen::Ok:
-      break;
-    case OutsideOpen::Missing:
-      return FileRead::Missing;
-    default:
-      return FileRead::Failed;
-  }
-  // One byte more than allowed tells a file that is too large from one that
-  // is exactly at the limit.
-  char chunk[65536];
+  const OutsideOpen open = OpenOutsideFile(path, OutsideAccess::Read, file, reason);
+  if (opened != nullptr) *opened = open;
+  if (open == OutsideOpen::Missing) return FileRead::Missing;
+  if (open != OutsideOpen::Ok) return FileRead::Failed;
+  std::string piece(1 << 16, '\0');
   FileRead outcome = FileRead::Ok;
   for (;;) {
-    const size_t room = maxBytes - contents.size() + 1;
-    const long long n = ReadOutsideFile(file, chunk, room < sizeof chunk ? room : sizeof chunk, reason);
+    const long long n = ReadOutsideFile(file, piece.data(), piece.size(), reason);
     if (n < 0) {
       outcome = FileRead::Failed;
       break;
     }
-    contents.append(chunk, static_cast<size_t>(n));
-    if (contents.size() > maxBytes) {
-      reason = "larger than " + std::to_string(maxBytes) + " bytes";
-      outcome = FileRead::TooLarge;
-      break;
-    }
-    if (n == 0) break;
+    if (n == 0 || !take(piece.data(), static_cast<size_t>(n))) break;
   }
   CloseOutsideFile(file);
+  return outcome;
+}
+
+FileRead ReadWholeFile(const std::string& path, size_t maxBytes, std::string& contents,
+                       std::string& reason) {
+  contents.clear();
+  bool tooLarge = false;
+  const FileRead outcome = ReadFilePieces(
+      path,
+      [&](const char* bytes, size_t count) {
+        contents.append(bytes, count);
+        tooLarge = contents.size() > maxBytes;
+        return !tooLarge;
+      },
+      reason);
+  if (outcome == FileRead::Ok && tooLarge) {
+    reason = "larger than " + std::to_string(maxBytes) + " bytes";
+    return FileRead::TooLarge;
+  }
   return outcome;
 }

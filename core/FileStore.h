@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -41,7 +42,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view contents,
 // file (Read only); Directory, Fifo (a FIFO or pipe) and NotRegular (a
 // device, ...) with the reason "not a regular file", which a caller may word
 // more closely; Failed with the system's reason.
-// Paths are narrow text like the saving side's ("A" functions on Windows).
+// Paths are UTF-8 text like the saving side's (the wide functions on Windows).
 enum class OutsideAccess { Read, Append };
 enum class OutsideOpen { Ok, Missing, Directory, Fifo, NotRegular, Failed };
 constexpr intptr_t kNoFileHandle = -1;
@@ -54,6 +55,15 @@ void CloseOutsideFile(intptr_t handle);
 
 // What reading a whole file gave.
 enum class FileRead { Ok, Missing, TooLarge, Failed };
+
+// Reads the file at `path`, opened by the outside files' rule, from its start
+// in pieces of at most 64 KiB, each handed to `take` in order, until the end
+// of the file or until `take` returns false (Ok either way). Missing: there is
+// no such file; Failed with `reason` when it cannot be opened or read, and
+// `opened` (when given) says how the opening went, for a caller that words
+// a refusal more closely.
+FileRead ReadFilePieces(const std::string& path, const std::function<bool(const char*, size_t)>& take,
+                        std::string& reason, OutsideOpen* opened = nullptr);
 
 // Reads the whole file at `path`, opened by the outside files' rule, into
 // `contents` as bytes, when it holds at most `maxBytes` of them. Missing:

@@ -410,31 +410,12 @@ class LogReading {
 
 // Reads one log's file into `reading`; false with the reason.
 bool ReadLogFile(const std::string& path, LogReading& reading, std::string& reason) {
-  intptr_t file = kNoFileHandle;
-  switch (OpenOutsideFile(path, OutsideAccess::Read, file, reason)) {
-    case OutsideOpen::Ok:
-      break;
-    case OutsideOpen::Directory:
-      reason = "a directory, not a file";
-      return false;
-    case OutsideOpen::Fifo:
-      reason = "a FIFO, not a regular file";
-      return false;
-    default:
-      return false;
-  }
-  std::vector<char> chunk(1 << 16);
-  bool failed = false;
-  for (;;) {
-    const long long n = ReadOutsideFile(file, chunk.data(), chunk.size(), reason);
-    if (n < 0) {
-      failed = true;
-      break;
-    }
-    if (n == 0 || !reading.Feed(chunk.data(), static_cast<size_t>(n))) break;
-  }
-  CloseOutsideFile(file);
-  if (failed) return false;
+  OutsideOpen opened = OutsideOpen::Ok;
+  const FileRead outcome = ReadFilePieces(
+      path, [&](const char* bytes, size_t count) { return reading.Feed(bytes, count); }, reason, &opened);
+  if (opened == OutsideOpen::Directory) reason = "a directory, not a file";
+  if (opened == OutsideOpen::Fifo) reason = "a FIFO, not a regular file";
+  if (outcome != FileRead::Ok) return false;
   return reading.EndLog(reason);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/FileStore.h"
 #include "core/Sha256.h"
 #include "plan/PlanResults.h"
 #include "plan/TestPlan.h"
@@ -102,6 +103,27 @@ const size_t kLogHeadBytes = kByteOrderMark.size() + std::string_view(kPlanRepor
 const char* const kNotALogReason =
     "not a results log: its first line is not a results log's header (nothing was written to it)";
 
+bool ResultsLog::Open(const std::string& path, std::string& reason) {
+  Close();
+  path_ = path;
+  // Read and write: the first line and the last byte are read (a file the
+  // user may not write fails here and is left as it is). ReadHead is each
+  // platform's own.
+  if (OpenOutsideFile(path, OutsideAccess::Append, handle_, reason) != OutsideOpen::Ok) return false;
+  long long bytes = 0;
+  char last = '\n';
+  if (!ReadHead(head_, bytes, last, reason)) {
+    Close();
+    return false;
+  }
+  if (head_ == LogHead::NotLog) {
+    reason = kNotALogReason;
+    Close();
+    return false;
+  }
+  return true;
+}
+
 LogHead ReadLogHead(std::string_view first, long long logBytes) {
   if (logBytes <= 0) return LogHead::Empty;
   const std::string_view header = kPlanReportHeader;
@@ -147,27 +169,14 @@ std::string OldFormLogNote(const std::string& path) {
 }
 
 FileRead FileFingerprint(const std::string& path, std::string& fingerprint, std::string& reason) {
-  intptr_t file = kNoFileHandle;
-  switch (OpenOutsideFile(path, OutsideAccess::Read, file, reason)) {
-    case OutsideOpen::Ok:
-      break;
-    case OutsideOpen::Missing:
-      return FileRead::Missing;
-    default:
-      return FileRead::Failed;
-  }
   Sha256 digest;
-  std::string chunk(1 << 16, '\0');
-  for (;;) {
-    const long long n = ReadOutsideFile(file, chunk.data(), chunk.size(), reason);
-    if (n < 0) {
-      CloseOutsideFile(file);
-      return FileRead::Failed;
-    }
-    if (n == 0) break;
-    digest.Update(chunk.data(), static_cast<size_t>(n));
-  }
-  CloseOutsideFile(file);
-  fingerprint = DigestPrefix(digest.Finish());
-  return FileRead::Ok;
+  const FileRead outcome = ReadFilePieces(
+      path,
+      [&](const char* bytes, size_t count) {
+        digest.Update(bytes, count);
+        return true;
+      },
+      reason);
+  if (outcome == FileRead::Ok) fingerprint = DigestPrefix(digest.Finish());
+  return outcome;
 }

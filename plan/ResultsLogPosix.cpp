@@ -89,26 +89,6 @@ bool ResultsLog::ReadHead(LogHead& head, long long& bytes, char& lastByte,
   return true;
 }
 
-bool ResultsLog::Open(const std::string& path, std::string& reason) {
-  Close();
-  path_ = path;
-  // Read and write: the first line and the last byte are read (a file the
-  // user may not write fails here and is left as it is).
-  if (OpenOutsideFile(path, OutsideAccess::Append, handle_, reason) != OutsideOpen::Ok) return false;
-  long long bytes = 0;
-  char last = '\n';
-  if (!ReadHead(head_, bytes, last, reason)) {
-    Close();
-    return false;
-  }
-  if (head_ == LogHead::NotLog) {
-    reason = kNotALogReason;
-    Close();
-    return false;
-  }
-  return true;
-}
-
 bool ResultsLog::Append(const LogRows& rows, std::string& reason) {
   if (handle_ < 0) {
     reason = "the log is not open";

@@ -1,5 +1,5 @@
-// ResultsLog with the Windows API. Paths are text in the ANSI code page (the
-// "A" functions), as in the rest of the file layer. Each append locks the
+// ResultsLog with the Windows API. Paths are UTF-8 text, handed to the wide
+// functions, as in the rest of the file layer. Each append locks the
 // whole file (LockFileEx over every byte it may ever have), reads its first
 // line and last byte, writes at its end and flushes (FlushFileBuffers).
 #include <windows.h>
@@ -92,26 +92,6 @@ bool ResultsLog::ReadHead(LogHead& head, long long& bytes, char& lastByte,
     DWORD read = 0;
     OVERLAPPED at = At(bytes - 1);
     if (!ReadFile(file, &lastByte, 1, &read, &at) || read != 1) lastByte = '\n';
-  }
-  return true;
-}
-
-bool ResultsLog::Open(const std::string& path, std::string& reason) {
-  Close();
-  path_ = path;
-  // Read and write: the first line and the last byte are read (a read-only
-  // file fails here and is left as it is).
-  if (OpenOutsideFile(path, OutsideAccess::Append, handle_, reason) != OutsideOpen::Ok) return false;
-  long long bytes = 0;
-  char last = '\n';
-  if (!ReadHead(head_, bytes, last, reason)) {
-    Close();
-    return false;
-  }
-  if (head_ == LogHead::NotLog) {
-    reason = kNotALogReason;
-    Close();
-    return false;
   }
   return true;
 }
