@@ -118,7 +118,7 @@ std::string Line(std::string_view text) { return ShownText(text); }
 // Stops at the first run the database refuses (it and those after it stay).
 // Problems (a run no longer in the log) are added to `notes`.
 bool SendPendingRuns(ResultsDatabase& database, const std::string& logPath, std::string& notes,
-                     std::string& reason) {
+                     std::string& reason, UploadCounts* counts = nullptr) {
   bool ok = true;
   std::string fileReason;
   const bool rewritten = RewritePendingFile(
@@ -157,7 +157,10 @@ bool SendPendingRuns(ResultsDatabase& database, const std::string& logPath, std:
             notes += "; pending run " + id + " dropped: " + Line(why) + " (KesvoPlan --upload sends the log's runs)";
             continue;
           }
-          if (database.Send(run, why) == ResultsDatabase::Sent::Failed) {
+          const ResultsDatabase::Sent sent = database.Send(run, why);
+          if (counts) ++(sent == ResultsDatabase::Sent::Added ? counts->sent : counts->present);
+          if (sent == ResultsDatabase::Sent::Failed) {
+            if (counts) --counts->present;
             ok = false;
             reason = "pending run " + id + ": " + why;
             kept.append(line);
@@ -365,9 +368,14 @@ bool UploadLog(const std::string& connection, const std::string& logPath, Upload
                std::string& reason) {
   ResultsDatabase database;
   std::string notes;
-  if (!database.Open(connection, reason) || !SendPendingRuns(database, logPath, notes, reason)) {
+  UploadCounts pending;
+  if (!database.Open(connection, reason) ||
+      !SendPendingRuns(database, logPath, notes, reason, &pending)) {
     return false;
   }
+  // The pending runs just sent are met again in the log, as present.
+  counts.sent = pending.sent;
+  counts.present = -pending.sent;
   bool ok = true, going = true;
   RunCollector collector([&](LoggedRun& run) {
     std::string why;

@@ -158,3 +158,25 @@ if(NOT CMAKE_CROSSCOMPILING OR CMAKE_CROSSCOMPILING_EMULATOR)
     ERR "KesvoPlan: cannot use the device library.*Error Loading VTQInterface DLL Library")
   add_dependencies(plan_tests KesvoPlan KESVODLL)
 endif()
+
+# The results database against a PostgreSQL server the test starts itself
+# (tests/e2e/test_results_database.py): runs from KesvoPlan and from the
+# window's plan run (plan_window_run: the toolkit-free window whose dialogs
+# answer with a plan and serials) arrive whole, four processes at once, a
+# server away and back, --upload, hostile text, a refused password, and the
+# summary of the database against the log's. Skipped, with the reason, only
+# when the server or ODBC packages are missing.
+if(NOT WIN32)
+  add_executable(plan_window_run PlanWindowRun.cpp)
+  target_link_libraries(plan_window_run PRIVATE kesvo_window)
+  set_target_properties(plan_window_run PROPERTIES AUTOMOC OFF)
+  find_program(KESVO_DATABASE_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
+  find_program(KESVO_DATABASE_PYTHON python3)
+  add_test(NAME results_database
+           COMMAND ${KESVO_DATABASE_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_results_database.py)
+  set_tests_properties(results_database PROPERTIES
+    SKIP_RETURN_CODE 77
+    TIMEOUT 900
+    ENVIRONMENT "KESVO_PLAN_PROGRAM=$<TARGET_FILE:KesvoPlan>;KESVO_PLAN_WINDOW_RUN=$<TARGET_FILE:plan_window_run>;KESVO_CALIBRATION_FILE=${PROJECT_SOURCE_DIR}/module/Sample020_CalibrationModule.OUT;PYTHONDONTWRITEBYTECODE=1")
+  add_dependencies(plan_window_run KesvoPlan KESVODLL)
+endif()
