@@ -19,6 +19,11 @@
 // after the current recording: the outputs
 // are silenced and the device closed as at any end, and the checks so far
 // are logged with the verdict ABORTED.
+// With a results database named (--database, KESVO_DATABASE, the plan's
+// "database:"), the run then goes there too; a database that misses it is
+// one line on standard error and the run is kept pending beside the log
+// (plan/ResultsDatabase.h). --upload LOG sends a log's runs the database
+// lacks; --summary --database summarises the database's runs.
 // Exit status: 0 every check passed, 1 a check failed, 2 the arguments, the
 // plan, the log or the device library could not be used (nothing is sent to
 // the module then, except when only the final append fails), 3 the run was

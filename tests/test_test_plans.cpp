@@ -150,6 +150,7 @@ TEST(TestPlanReader, OtherAcceptedForms) {
       "\xEF\xBB\xBFplan: Grenzwerte \xC3\xBC\x62\x65rall\r\n"  // byte order mark, CRLF, UTF-8
       "report: ../logs/line 3.csv\n"
       "station: Line 3, bench 2\n"
+      "database: Driver=PostgreSQL Unicode;Server=db:5432;Database=line3\n"
       "on fail: stop\n"
       "serial: SN-####-@?\n"
       "step: Both, \"quoted\"\r\n"
@@ -185,6 +186,7 @@ TEST(TestPlanReader, OtherAcceptedForms) {
   EXPECT_EQ(plan.name, "Grenzwerte \xC3\xBC\x62\x65rall");
   EXPECT_EQ(plan.report, "../logs/line 3.csv");
   EXPECT_EQ(plan.station, "Line 3, bench 2");
+  EXPECT_EQ(plan.database, "Driver=PostgreSQL Unicode;Server=db:5432;Database=line3");
   // The plan's fingerprint: its text's SHA-256, byte order mark and all.
   EXPECT_EQ(plan.fingerprint, Sha256Hex(text).substr(0, 16));
   EXPECT_TRUE(plan.stopOnFail);
@@ -286,6 +288,9 @@ TEST(TestPlanReader, MalformedPlansAreRefusedWithTheLineAndTheReason) {
   const std::string recorded = head + "record: mic1\n";
   // A tone the distortion figures can follow: record at line 5.
   const std::string toned = head + "chn1: 1000 Hz, on\nchn2: off\nrecord: mic1\n";
+  const char* const kPasswordRefused =
+      "the database's connection text holds a password (PWD= or Password=): name a DSN whose ODBC "
+      "configuration holds the credentials (the text is not shown)";
   struct Case {
     const char* name;
     std::string text;
@@ -466,6 +471,18 @@ TEST(TestPlanReader, MalformedPlansAreRefusedWithTheLineAndTheReason) {
        "the station's name is missing after \"station:\""},
       {"StationOf65Bytes", "plan: P\nstation: " + std::string(65, 's') + "\n", 2,
        "the station's name is longer than 64 bytes"},
+      {"DatabaseTwice", "plan: P\ndatabase: DSN=a\ndatabase: DSN=b\n", 3,
+       "\"database:\" must come once, before the first step"},
+      {"DatabaseAfterAStep", recorded + "database: DSN=a\n", 4,
+       "\"database:\" must come once, before the first step"},
+      {"DatabaseWithoutAName", "plan: P\ndatabase:\n", 2,
+       "the database's connection text is empty: name it as DSN=NAME"},
+      {"DatabaseNotKeyValue", "plan: P\ndatabase: line3\n", 2,
+       "the database's connection text \"line3\" is not DSN=NAME nor KEY=VALUE pairs"},
+      // A password, in any case and place, is refused and not shown.
+      {"DatabaseWithPwd", "plan: P\ndatabase: DSN=a;UID=u;PWD=s3cr3t\n", 2, kPasswordRefused},
+      {"DatabaseWithPassword", "plan: P\ndatabase: password = s3cr3t;DSN=a\n", 2, kPasswordRefused},
+      {"DatabaseWithPwdInBraces", "plan: P\ndatabase: DSN={a;Pwd=s3cr3t}\n", 2, kPasswordRefused},
       {"OnFailAfterAStep", recorded + "on fail: stop\n", 4,
        "\"on fail:\" must come once, before the first step"},
       // The operator's flow: prompts inside a step before its action, one
@@ -501,6 +518,8 @@ TEST(TestPlanReader, MalformedPlansAreRefusedWithTheLineAndTheReason) {
     EXPECT_FALSE(ParseTestPlan(c.text, plan, error));
     EXPECT_EQ(error.line, c.line);
     EXPECT_EQ(error.message, c.message);
+    // A refused connection text's password shows nowhere.
+    EXPECT_EQ(error.message.find("s3cr3t"), std::string::npos);
   }
 }
 

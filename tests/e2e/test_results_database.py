@@ -299,6 +299,30 @@ class ResultsDatabase(unittest.TestCase):
         self.assertEqual(bench.pending(), "")
         self.assertArrivedWhole(bench.rows(), count=5)
 
+    def test_the_command_line_over_the_environment_over_the_plan(self):
+        bench = Bench("order")
+        plan = bench.write("named.plan", "database: DSN=absent_plan\n" + PLAN)
+        cases = [  # option, environment, the database that missed the run (None: it arrived)
+            (None, None, "DSN=absent_plan"),
+            (None, DSN, None),
+            ("DSN=absent_option", DSN, "DSN=absent_option"),
+            (DSN, "DSN=absent_environment", None),
+        ]
+        for number, (option, environment, missed) in enumerate(cases):
+            with self.subTest(option=option, environment=environment):
+                clear_tables()
+                if os.path.exists(bench.log + ".pending"):
+                    os.remove(bench.log + ".pending")
+                env = dict(ENV, KESVO_DATABASE=environment) if environment else ENV
+                result = bench.run("SN-%d" % number, *(["--database", option] if option else []),
+                                   plan=plan, env=env)
+                self.assertEqual(result.returncode, 0)
+                if missed:
+                    self.assertIn("not written to the results database " + missed + ":", result.stderr)
+                else:
+                    self.assertEqual(result.stderr, "")
+                    self.assertEqual(SERVER.sql("SELECT unit FROM kesvo_runs"), [["SN-%d" % number]])
+
     def test_upload_twice_sends_each_run_once(self):
         bench = Bench("upload")
         for unit in ("U-1", "U-2", "U-3"):
@@ -365,6 +389,7 @@ class ResultsDatabase(unittest.TestCase):
                     print("\n--summary of the log:\n" + from_log.stdout +
                           "\n--summary --database:\n" + from_database.stdout, file=sys.stderr)
 
+    @unittest.skipUnless(os.environ.get("KESVO_DB_COST_RUNS"), "a measurement: KESVO_DB_COST_RUNS=N runs it")
     def test_the_cost_of_the_database_write(self):
         """Not a check: the time a run's database write adds, for the record."""
         bench = Bench("cost")
