@@ -149,7 +149,7 @@ if(NOT CMAKE_CROSSCOMPILING OR CMAKE_CROSSCOMPILING_EMULATOR)
     ERR "bad.plan:3: frequency 200 Hz is below 250 Hz")
   # The command line itself: --help, an unknown option named, the unit
   # required; and a program without its device library.
-  kesvo_plan_run(help EXPECT 0 ARGS "--help" OUT "^usage: KesvoPlan PLAN --unit SERIAL \\[--report FILE\\] \\[--station NAME\\] \\[--uncalibrated\\]~.*~usage: KesvoPlan --summary LOG\\.\\.\\. \\[--station NAME\\] \\[--since TIME\\]~" ERR "^$")
+  kesvo_plan_run(help EXPECT 0 ARGS "--help" OUT "^usage: KesvoPlan PLAN --unit SERIAL \\[--report FILE\\] \\[--station NAME\\] \\[--uncalibrated\\]~.*~usage: KesvoPlan --summary \\(LOG\\.\\.\\. \\| --database DSN=NAME\\) \\[--station NAME\\]~.*~usage: KesvoPlan --upload LOG \\[--database DSN=NAME\\]~" ERR "^$")
   kesvo_plan_run(unknown_option EXPECT 2 ARGS "${kesvo_plan_example}|--unit|u|--x" OUT "^$"
     ERR "^KesvoPlan: unknown option \"--x\"~usage:")
   kesvo_plan_run(no_unit EXPECT 2 ARGS "${kesvo_plan_example}" OUT "^$"

@@ -234,6 +234,14 @@ class ResultsDatabase(unittest.TestCase):
         self.assertArrivedWhole(bench_rows + window_rows, count=5)
         stored_units = sorted(r[0] for r in SERVER.sql("SELECT unit FROM kesvo_runs"))
         self.assertEqual(stored_units, sorted(units + ["SN-W1", "SN-W2"]))
+        # A database away shows as one line of the window's result panel.
+        result = subprocess.run([WINDOW_RUN, bench.plan, "SN-W3"], cwd=bench.dir,
+                                env=dict(ENV, KESVO_DATABASE="DSN=absent_window"),
+                                capture_output=True, text=True, timeout=120)
+        missed = [line for line in result.stdout.splitlines() if "absent_window" in line]
+        self.assertEqual(len(missed), 1, result.stdout)
+        self.assertIn("not written to the results database DSN=absent_window:", missed[0])
+        self.assertEqual(result.stdout.splitlines()[0], "PASS  Database check")
         steps = {r[0] for r in SERVER.sql("SELECT DISTINCT step FROM kesvo_checks")}
         self.assertEqual(steps, {"Mic1 '); DELETE FROM kesvo_checks;-- at 1 kHz"})
         self.assertEqual(len(bench_rows), 9)
