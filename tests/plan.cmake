@@ -165,11 +165,22 @@ endif()
 # answer with a plan and serials) arrive whole, four processes at once, a
 # server away and back, --upload, hostile text, a refused password, and the
 # summary of the database against the log's. Skipped, with the reason, only
-# when the server or ODBC packages are missing.
-if(NOT WIN32)
-  add_executable(plan_window_run PlanWindowRun.cpp)
-  target_link_libraries(plan_window_run PRIVATE kesvo_window)
-  set_target_properties(plan_window_run PROPERTIES AUTOMOC OFF)
+# when the server or ODBC packages are missing. The 64-bit Windows build runs
+# KesvoPlan.exe's cases under Wine; the 32-bit runner's chroot has no i386
+# unixODBC and psqlODBC.
+if(NOT WIN32 OR (CMAKE_CROSSCOMPILING_EMULATOR AND CMAKE_SIZEOF_VOID_P EQUAL 8))
+  set(kesvo_database_window_run "")
+  set(kesvo_database_launcher "")
+  if(WIN32)
+    # KesvoPlan.exe under Wine, whose odbc32 reaches the host's unixODBC.
+    string(REPLACE ";" "|" kesvo_database_launcher "${CMAKE_CROSSCOMPILING_EMULATOR}")
+  else()
+    add_executable(plan_window_run PlanWindowRun.cpp)
+    target_link_libraries(plan_window_run PRIVATE kesvo_window)
+    set_target_properties(plan_window_run PROPERTIES AUTOMOC OFF)
+    add_dependencies(plan_window_run KesvoPlan KESVODLL)
+    set(kesvo_database_window_run "$<TARGET_FILE:plan_window_run>")
+  endif()
   find_program(KESVO_DATABASE_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
   find_program(KESVO_DATABASE_PYTHON python3)
   add_test(NAME results_database
@@ -177,6 +188,5 @@ if(NOT WIN32)
   set_tests_properties(results_database PROPERTIES
     SKIP_RETURN_CODE 77
     TIMEOUT 900
-    ENVIRONMENT "KESVO_PLAN_PROGRAM=$<TARGET_FILE:KesvoPlan>;KESVO_PLAN_WINDOW_RUN=$<TARGET_FILE:plan_window_run>;KESVO_CALIBRATION_FILE=${PROJECT_SOURCE_DIR}/module/Sample020_CalibrationModule.OUT;PYTHONDONTWRITEBYTECODE=1")
-  add_dependencies(plan_window_run KesvoPlan KESVODLL)
+    ENVIRONMENT "KESVO_PLAN_PROGRAM=$<TARGET_FILE:KesvoPlan>;KESVO_PLAN_WINDOW_RUN=${kesvo_database_window_run};KESVO_PLAN_LAUNCHER=${kesvo_database_launcher};KESVO_CALIBRATION_FILE=${PROJECT_SOURCE_DIR}/module/Sample020_CalibrationModule.OUT;PYTHONDONTWRITEBYTECODE=1")
 endif()

@@ -9,6 +9,10 @@ sends each run once; hostile serials and step names arrive as text; a
 connection text with a password is refused and never shown; the summary of
 the database is the summary of the log.
 
+A Windows build's KesvoPlan.exe runs the same cases through Wine
+(KESVO_PLAN_LAUNCHER), whose odbc32 hands the calls to the host's unixODBC:
+fewer of them, as each start costs seconds, and not the window's run.
+
 Exit status 77 (CTest's skip) when the server or the ODBC packages are
 missing, with the reason; otherwise unittest's."""
 import csv
@@ -24,6 +28,9 @@ import time
 import unittest
 
 PROGRAM = os.environ.get("KESVO_PLAN_PROGRAM", "")
+# A Windows build's KesvoPlan.exe runs through its emulator (Wine, whose
+# odbc32 hands the calls to the host's unixODBC): "sh|wine-run.sh|PREFIX".
+LAUNCHER = [part for part in os.environ.get("KESVO_PLAN_LAUNCHER", "").split("|") if part]
 WINDOW_RUN = os.environ.get("KESVO_PLAN_WINDOW_RUN", "")
 CALIBRATION = os.environ.get("KESVO_CALIBRATION_FILE", "")
 DRIVER = "/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so"
@@ -146,8 +153,8 @@ class Bench:
         return path
 
     def kesvoplan(self, *args, env=None):
-        return subprocess.run([PROGRAM, *args], cwd=self.dir, env=env or ENV,
-                              capture_output=True, text=True, timeout=120)
+        return subprocess.run([*LAUNCHER, PROGRAM, *args], cwd=self.dir, env=env or ENV,
+                              capture_output=True, text=True, timeout=300)
 
     def run(self, unit, *extra, plan=None, env=None):
         return self.kesvoplan(plan or self.plan, "--unit", unit, "--report", self.log,
@@ -214,26 +221,30 @@ class ResultsDatabase(unittest.TestCase):
                       for s, c, m, lo, hi, v in stored[run_id]["checks"]]
             self.assertEqual(checks, run["checks"], run_id)
 
-    def test_runs_of_kesvoplan_and_the_window_arrive_whole_with_hostile_text_as_text(self):
+    def test_runs_of_kesvoplan_arrive_whole_with_hostile_text_as_text(self):
         bench = Bench("whole")
         units = ["SN-0001", "x'); DROP TABLE kesvo_runs;--", "Pr\u00fcf-\u00e4\u00f6 \"quoted\", comma"]
         for unit in units:
             result = bench.run(unit, "--database", DSN)
             self.assertEqual(result.returncode, 0, result.stderr)
             self.assertEqual(result.stderr, "")
-        # The window's plan run, the database named by the environment.
-        result = subprocess.run([WINDOW_RUN, bench.plan, "SN-W1", "SN-W2"], cwd=bench.dir,
-                                env=dict(ENV, KESVO_DATABASE=DSN), capture_output=True, text=True,
-                                timeout=120)
+        self.assertArrivedWhole(bench.rows(), count=3)
+        stored_units = sorted(r[0] for r in SERVER.sql("SELECT unit FROM kesvo_runs"))
+        self.assertEqual(stored_units, sorted(units))
+        steps = {r[0] for r in SERVER.sql("SELECT DISTINCT step FROM kesvo_checks")}
+        self.assertEqual(steps, {"Mic1 '); DELETE FROM kesvo_checks;-- at 1 kHz"})
+        self.assertEqual(len(bench.rows()), 9)
+
+    def window_runs_arrive_whole_and_a_miss_is_one_line_of_its_panel(self):
+        bench = Bench("window")
+        env = dict(ENV, KESVO_DATABASE=DSN)
+        result = subprocess.run([WINDOW_RUN, bench.plan, "SN-W1", "x'); DROP TABLE kesvo_runs;--"],
+                                cwd=bench.dir, env=env, capture_output=True, text=True, timeout=120)
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertNotIn("database", result.stdout)
-        # The window logs beside the plan: both logs' runs arrived, whole.
+        # The window logs beside the plan.
         with open(os.path.join(bench.dir, "db.results.csv"), encoding="utf-8", newline="") as f:
-            window_rows = list(csv.DictReader(f))
-        bench_rows = bench.rows()
-        self.assertArrivedWhole(bench_rows + window_rows, count=5)
-        stored_units = sorted(r[0] for r in SERVER.sql("SELECT unit FROM kesvo_runs"))
-        self.assertEqual(stored_units, sorted(units + ["SN-W1", "SN-W2"]))
+            self.assertArrivedWhole(list(csv.DictReader(f)), count=2)
         # A database away shows as one line of the window's result panel.
         result = subprocess.run([WINDOW_RUN, bench.plan, "SN-W3"], cwd=bench.dir,
                                 env=dict(ENV, KESVO_DATABASE="DSN=absent_window"),
@@ -242,11 +253,8 @@ class ResultsDatabase(unittest.TestCase):
         self.assertEqual(len(missed), 1, result.stdout)
         self.assertIn("not written to the results database DSN=absent_window:", missed[0])
         self.assertEqual(result.stdout.splitlines()[0], "PASS  Database check")
-        steps = {r[0] for r in SERVER.sql("SELECT DISTINCT step FROM kesvo_checks")}
-        self.assertEqual(steps, {"Mic1 '); DELETE FROM kesvo_checks;-- at 1 kHz"})
-        self.assertEqual(len(bench_rows), 9)
 
-    def test_four_processes_of_100_runs_arrive_as_400_whole_runs(self):
+    def four_processes_of_100_runs_arrive_as_400_whole_runs(self):
         bench = Bench("four")
         script = ("for i in $(seq 1 100); do \"$0\" \"$1\" --unit \"$2-$i\" --report \"$3\" "
                   "--no-prompts --database %s >/dev/null 2>>\"$3.err\" || exit 1; done" % DSN)
@@ -346,6 +354,8 @@ class ResultsDatabase(unittest.TestCase):
         bench = Bench("password")
         texts = ["DSN=kesvo_test;PWD=" + SECRET, "DSN=kesvo_test; pwd = " + SECRET + ";",
                  "Password=" + SECRET + ";DSN=kesvo_test", "DSN=kesvo_test;UID=postgres;PassWord=" + SECRET]
+        if LAUNCHER:
+            texts = texts[:2]  # each emulated start costs seconds
         for text in texts:
             plan = bench.write("secret.plan", "database: " + text + "\n" + PLAN)
             cases = {
@@ -378,6 +388,8 @@ class ResultsDatabase(unittest.TestCase):
         times = sorted({row["time"] for row in bench.rows()})
         filters = [[], ["--station", "A"], ["--station", "B"], ["--since", times[2]],
                    ["--until", times[3]], ["--csv"], ["--station", "B", "--csv"]]
+        if LAUNCHER:
+            filters = [[], ["--station", "A"], ["--csv"]]  # each emulated start costs seconds
         for options in filters:
             with self.subTest(options=options):
                 from_log = bench.kesvoplan("--summary", bench.log, *options)
@@ -397,28 +409,40 @@ class ResultsDatabase(unittest.TestCase):
                     print("\n--summary of the log:\n" + from_log.stdout +
                           "\n--summary --database:\n" + from_database.stdout, file=sys.stderr)
 
-    @unittest.skipUnless(os.environ.get("KESVO_DB_COST_RUNS"), "a measurement: KESVO_DB_COST_RUNS=N runs it")
-    def test_the_cost_of_the_database_write(self):
-        """Not a check: the time a run's database write adds, for the record."""
+    # The window's run is a Linux program here, and 400 emulated process
+    # starts would take too long: a Windows build runs the rest.
+    if WINDOW_RUN:
+        test_runs_of_the_window_arrive_whole_and_a_miss_is_one_line_of_its_panel = \
+            window_runs_arrive_whole_and_a_miss_is_one_line_of_its_panel
+    if not LAUNCHER:
+        test_four_processes_of_100_runs_arrive_as_400_whole_runs = \
+            four_processes_of_100_runs_arrive_as_400_whole_runs
+
+
+def measure_cost(runs):
+    """The time a run's database write adds (KesvoPlan with and without it,
+    medians of `runs`), and --upload's time a run; printed, not checked."""
+    setUpModule()
+    try:
         bench = Bench("cost")
         def median_run(extra):
             times = []
-            for i in range(int(os.environ.get("KESVO_DB_COST_RUNS", "15"))):
+            for i in range(runs):
                 start = time.perf_counter()
                 bench.run("C-%d" % i, *extra)
                 times.append(time.perf_counter() - start)
             return statistics.median(times)
         without, with_database = median_run([]), median_run(["--database", DSN])
-        rows = bench.rows()
-        shutil.copy(bench.log, bench.log + ".copy")
+        count = len({row["run"] for row in bench.rows()})
         clear_tables()
         start = time.perf_counter()
-        bench.kesvoplan("--upload", bench.log + ".copy", "--database", DSN)
+        bench.kesvoplan("--upload", bench.log, "--database", DSN)
         upload = time.perf_counter() - start
-        count = len({row["run"] for row in rows})
-        print("\nKesvoPlan run: median %.1f ms without the database, %.1f ms with it; "
+        print("KesvoPlan run: median %.1f ms without the database, %.1f ms with it; "
               "--upload of %d runs: %.2f ms a run" % (without * 1e3, with_database * 1e3, count,
-                                                        upload * 1e3 / count), file=sys.stderr)
+                                                        upload * 1e3 / count))
+    finally:
+        tearDownModule()
 
 
 if __name__ == "__main__":
@@ -427,4 +451,7 @@ if __name__ == "__main__":
         print("SKIPPED: the results database's tests need " + ", ".join(missing) +
               " (scripts/setup installs them)")
         sys.exit(77)
-    unittest.main(verbosity=2)
+    if len(sys.argv) == 3 and sys.argv[1] == "--cost":
+        measure_cost(int(sys.argv[2]))  # by hand: --cost 100
+    else:
+        unittest.main(verbosity=2)
