@@ -61,9 +61,13 @@ class RunCollector {
   bool Record(const std::string* fields, size_t count, bool sound, bool torn) {
     if (stopped_) return false;
     if (count == 1 && fields[0].empty() && !torn) return true;  // a blank line
-    if (torn || !sound || count != kLogFieldCount || fields[kColumnTime] == "time" ||
+    if (torn) {
+      run_.rows.clear();  // the run was cut off as it was written
+      return true;
+    }
+    // A malformed row is left out alone, as the summary leaves it out.
+    if (!sound || count != kLogFieldCount || fields[kColumnTime] == "time" ||
         !IsRunId(fields[kColumnRun])) {
-      run_.rows.clear();
       return true;
     }
     if (!run_.rows.empty() && run_.rows.back()[kColumnRun] != fields[kColumnRun]) run_.rows.clear();
@@ -136,20 +140,11 @@ bool SendPendingRuns(ResultsDatabase& database, const std::string& logPath, std:
             kept += '\n';
             continue;
           }
-          const size_t blank = line.find(' ');
-          const std::string id(line.substr(0, blank));
+          std::string id;
           long long offset = -1;
-          if (blank != std::string_view::npos && IsRunId(id)) {
-            const std::string_view digits = line.substr(blank + 1);
-            if (!digits.empty() && digits.size() <= 18 &&
-                std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-              offset = 0;
-              for (char c : digits) offset = offset * 10 + (c - '0');
-            }
-          }
           LoggedRun run;
           std::string why;
-          if (offset < 0) {
+          if (!ReadPendingLine(line, id, offset)) {
             if (!line.empty()) notes += "; a line of the pending file is not \"RUN OFFSET\": dropped";
             continue;
           }
@@ -212,6 +207,24 @@ std::string ChosenDatabase(const std::string& option, const char* environment,
 }
 
 std::string PendingRunsPath(const std::string& logPath) { return logPath + ".pending"; }
+
+std::string PendingLine(std::string_view id, long long offset) {
+  return std::string(id) + " " + DecimalText(static_cast<int64_t>(offset)) + "\n";
+}
+
+bool ReadPendingLine(std::string_view line, std::string& id, long long& offset) {
+  const size_t blank = line.find(' ');
+  if (blank == std::string_view::npos || !IsRunId(line.substr(0, blank))) return false;
+  const std::string_view digits = line.substr(blank + 1);
+  if (digits.empty() || digits.size() > 18 ||
+      !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return false;
+  }
+  id = line.substr(0, blank);
+  offset = 0;
+  for (char c : digits) offset = offset * 10 + (c - '0');
+  return true;
+}
 
 std::vector<LoggedRun> LoggedRunsOfText(std::string_view text) {
   std::vector<LoggedRun> runs;
@@ -355,7 +368,7 @@ std::string SendRunToDatabase(const std::string& connection, const std::string& 
   std::string why;
   if (offset < 0) {
     line += "; it cannot be kept pending (a log of the old form holds no run ids)";
-  } else if (!AppendPendingLine(pending, id + " " + DecimalText(offset) + "\n", why)) {
+  } else if (!AppendPendingLine(pending, PendingLine(id, offset), why)) {
     line += "; it cannot be kept pending in " + Line(pending) + " (" + Line(why) +
             "): send it with KesvoPlan --upload " + Line(logPath);
   } else {

@@ -46,6 +46,12 @@ std::string ChosenDatabase(const std::string& option, const char* environment,
 // The pending file beside a log: LOG + ".pending".
 std::string PendingRunsPath(const std::string& logPath);
 
+// A line of the pending file: the run's id (32 hex digits), a blank, the
+// byte offset of its first row in the log, a line break. ReadPendingLine
+// takes one without its line break; false for anything else.
+std::string PendingLine(std::string_view id, long long offset);
+bool ReadPendingLine(std::string_view line, std::string& id, long long& offset);
+
 // One run of a results log as its rows' fields (the traced form's fifteen),
 // the verdict row last.
 using LogRecord = std::array<std::string, kLogFieldCount>;
@@ -55,8 +61,10 @@ struct LoggedRun {
 };
 
 // The whole runs of a traced log's text (a header row, when there is one,
-// is passed over), in order; rows of the old form, torn or malformed rows
-// and runs without their verdict row are left out.
+// is passed over), in order: a run is the rows of one run id up to its
+// verdict row. A malformed row (or one of the old form, or without a run id)
+// is left out alone, as the summary leaves it out; a run without its
+// verdict row (torn, or followed by another run's rows) is left out whole.
 std::vector<LoggedRun> LoggedRunsOfText(std::string_view text);
 
 class ResultsDatabase {

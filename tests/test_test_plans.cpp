@@ -27,6 +27,7 @@
 #include "app/KesvoTest1.h"
 #include "app/PlanRunner.h"
 #include "plan/PlanChecks.h"
+#include "plan/ResultsDatabase.h"
 #include "plan/ResultsLog.h"
 #include "core/ComputerName.h"
 #include "core/Sha256.h"
@@ -1542,3 +1543,115 @@ TEST_F(ModulePlanRun, AveragingNarrowsTheSpreadAsOneOverTheRootOfTheCount) {
 }
 
 }  // namespace
+
+// ---- What the results database reads from a log: whole runs only, a run
+// found again at the offset its append reports, the pending file's lines.
+
+namespace {
+
+// A traced row of run `id` ("verdict" makes it the run's verdict row).
+std::string TracedRow(const std::string& id, const std::string& check, const std::string& verdict = "PASS") {
+  const std::string step = check == "verdict" ? "" : "S";
+  const std::string measured = check == "verdict" ? "" : "1.50";
+  return "2026-12-18T08:00:00.000Z,SN-1,P," + step + "," + check + "," + measured + ",,," + verdict +
+         ",St,Sw,M,0123456789abcdef,none," + id + "\n";
+}
+
+}  // namespace
+
+TEST(ResultsDatabaseLog, OnlyWholeRunsOfTheTracedFormAreTaken) {
+  const std::string a(32, 'a'), b(32, 'b');
+  const std::string header = std::string(kPlanReportHeader) + "\n";
+  const struct {
+    const char* name;
+    std::string text;
+    std::vector<std::string> runs;  // ids of the runs taken, in order
+    std::vector<size_t> rows;       // rows of each
+  } cases[] = {
+      {"HeaderAndTwoRuns",
+       header + TracedRow(a, "c1") + TracedRow(a, "verdict") + TracedRow(b, "verdict", "ABORTED"),
+       {a, b}, {2, 1}},
+      {"NoHeader", TracedRow(a, "c1") + TracedRow(a, "c2") + TracedRow(a, "verdict"), {a}, {3}},
+      {"RunWithoutItsVerdictRow", TracedRow(a, "c1") + TracedRow(b, "c1") + TracedRow(b, "verdict"),
+       {b}, {2}},
+      {"TornVerdictRow", TracedRow(a, "c1") + TracedRow(a, "verdict").substr(0, 60), {}, {}},
+      {"VerdictRowWithoutItsLineBreak",
+       TracedRow(a, "c1") + TracedRow(a, "verdict").substr(0, TracedRow(a, "verdict").size() - 1), {}, {}},
+      {"NotARunId", TracedRow("x'); DROP TABLE kesvo_runs;--", "verdict"), {}, {}},
+      {"NineColumns", std::string(kNineColumnHeader) + "\n2026-12-18T08:00:00Z,SN-1,P,,verdict,,,,PASS\n",
+       {}, {}},
+      {"MalformedRowLeftOutAlone", TracedRow(a, "c1") + "a,b\n" + TracedRow(a, "verdict"), {a}, {2}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<LoggedRun> runs = LoggedRunsOfText(c.text);
+    ASSERT_EQ(runs.size(), c.runs.size());
+    for (size_t i = 0; i < runs.size(); ++i) {
+      EXPECT_EQ(runs[i].Id(), c.runs[i]);
+      EXPECT_EQ(runs[i].rows.size(), c.rows[i]);
+      EXPECT_EQ(runs[i].rows.back()[4], "verdict");
+    }
+  }
+}
+
+TEST(ResultsDatabaseLog, AnAppendReportsWhereItsRunBegins) {
+  ScratchDirectory scratch("database_offsets");
+  const std::string id(32, 'c');
+  const LogRows rows{TracedRow(id, "c1") + TracedRow(id, "verdict"),
+                     "2026-12-18T08:00:00Z,SN-1,P,,verdict,,,,PASS\n"};
+  const std::string header = std::string(kPlanReportHeader) + "\n";
+  const struct {
+    const char* name;
+    std::string before;  // the log before the append
+    bool hasOffset;
+  } cases[] = {
+      {"EmptyLog", "", true},
+      {"TornHeader", header.substr(0, 20), true},
+      {"AfterARun", header + TracedRow(std::string(32, 'd'), "verdict"), true},
+      {"AfterATornRow", header + TracedRow(std::string(32, 'd'), "verdict").substr(0, 30), true},
+      {"OldForm", std::string(kNineColumnHeader) + "\n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = (scratch.path / (std::string(c.name) + ".csv")).string();
+    WriteFile(path, c.before);
+    ResultsLog log;
+    std::string reason;
+    ASSERT_TRUE(log.Open(path, reason)) << reason;
+    ASSERT_TRUE(log.Append(rows, reason)) << reason;
+    log.Close();
+    if (!c.hasOffset) {
+      EXPECT_EQ(log.LastRunOffset(), -1);
+      continue;
+    }
+    const std::string text = ReadFile(path);
+    ASSERT_GE(log.LastRunOffset(), 0);
+    EXPECT_EQ(text.substr(static_cast<size_t>(log.LastRunOffset())), rows.traced);
+    // Read again from there, as a pending run is.
+    std::string from;
+    ASSERT_TRUE(ReadLogFrom(path, log.LastRunOffset(), [&](const char* data, size_t size) {
+      from.append(data, size);
+      return true;
+    }, reason)) << reason;
+    const std::vector<LoggedRun> runs = LoggedRunsOfText(from);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].Id(), id);
+  }
+}
+
+TEST(ResultsDatabaseLog, PendingLinesAreARunIdAndAnOffset) {
+  const std::string id(32, 'e');
+  std::string readId;
+  long long offset = -1;
+  const std::string line = PendingLine(id, 1234567890123LL);
+  ASSERT_EQ(line.back(), '\n');
+  ASSERT_TRUE(ReadPendingLine(std::string_view(line).substr(0, line.size() - 1), readId, offset));
+  EXPECT_EQ(readId, id);
+  EXPECT_EQ(offset, 1234567890123LL);
+  for (const std::string& refused :
+       {std::string(""), id, id + " ", id + " -1", id + " 12x", id + "  12", id.substr(1) + " 12",
+        std::string(32, 'E') + " 12", id + " " + std::string(19, '9')}) {
+    SCOPED_TRACE(refused);
+    EXPECT_FALSE(ReadPendingLine(refused, readId, offset));
+  }
+}
