@@ -63,6 +63,8 @@ struct OdbcCalls {
   SqlReturn(KESVO_SQL_API* EndTran)(SqlSmallInt, SqlHandle, SqlSmallInt);
   SqlReturn(KESVO_SQL_API* GetDiagRec)(SqlSmallInt, SqlHandle, SqlSmallInt, SqlChar*, SqlInteger*,
                                        SqlChar*, SqlSmallInt, SqlSmallInt*);
+  SqlReturn(KESVO_SQL_API* Tables)(SqlHandle, SqlChar*, SqlSmallInt, SqlChar*, SqlSmallInt, SqlChar*,
+                                   SqlSmallInt, SqlChar*, SqlSmallInt);
 };
 
 OdbcCalls calls;
@@ -116,7 +118,8 @@ bool BindDriverManager(std::string& reason) {
           Bind(library, "SQLFetch", c.Fetch, reason) &&
           Bind(library, "SQLGetData", c.GetData, reason) &&
           Bind(library, "SQLEndTran", c.EndTran, reason) &&
-          Bind(library, "SQLGetDiagRec", c.GetDiagRec, reason);
+          Bind(library, "SQLGetDiagRec", c.GetDiagRec, reason) &&
+          Bind(library, "SQLTables", c.Tables, reason);
   if (bound) calls = c;
   return bound;
 }
@@ -428,6 +431,30 @@ bool SqlConnection::Query(std::string_view sql, const std::vector<SqlValue>& par
     }
     onRow(row);
   }
+  if (r != kNoData) {
+    reason = Diagnostics(kHandleStmt, statement.Handle());
+    return false;
+  }
+  return true;
+}
+
+bool SqlConnection::TableExists(const std::string& name, bool& exists, std::string& reason) {
+  exists = false;
+  Statement statement(connection_);
+  if (!statement.Handle()) {
+    reason = "cannot make a statement";
+    return false;
+  }
+  std::string table = name;
+  std::string type = "TABLE";
+  if (!Succeeded(calls.Tables(statement.Handle(), nullptr, 0, nullptr, 0,
+                              reinterpret_cast<SqlChar*>(table.data()), kNullTerminated,
+                              reinterpret_cast<SqlChar*>(type.data()), kNullTerminated))) {
+    reason = Diagnostics(kHandleStmt, statement.Handle());
+    return false;
+  }
+  SqlReturn r;
+  while (Succeeded(r = calls.Fetch(statement.Handle()))) exists = true;
   if (r != kNoData) {
     reason = Diagnostics(kHandleStmt, statement.Handle());
     return false;

@@ -1,7 +1,7 @@
 // A connection to an SQL server through the system's ODBC driver manager
 // (unixODBC's libodbc.so.2 on Linux, odbc32.dll on Windows), bound at run
 // time on the first connection: a program that never connects needs no ODBC
-// at all. The dozen ODBC calls used are declared in SqlConnection.cpp from
+// at all. The fourteen ODBC calls used are declared in SqlConnection.cpp from
 // the documented ODBC API. Statements take bound parameters only (text goes
 // to the server as UTF-16 values, never into the statement's text); rows come
 // back as text, a number column as the shortest decimal text that reads back
@@ -53,6 +53,10 @@ class SqlConnection {
   // `state` receives the SQLSTATE of a failure ("23505": a unique key).
   bool Execute(std::string_view sql, const std::vector<SqlValue>& parameters, std::string& reason,
                std::string* state = nullptr);
+
+  // Whether the catalog lists a table of that name (ODBC's SQLTables, so
+  // that no statement has to fail to tell).
+  bool TableExists(const std::string& name, bool& exists, std::string& reason);
 
   // Runs a query and hands each row's columns to `onRow`, read as `kinds`
   // says (Text or Number; a NULL column comes as Kind::Null).

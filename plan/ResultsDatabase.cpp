@@ -240,14 +240,12 @@ std::vector<LoggedRun> LoggedRunsOfText(std::string_view text) {
 }
 
 bool ResultsDatabase::EnsureTable(const char* name, const char* create, std::string& reason) {
-  const std::string probe = std::string("SELECT run_id FROM ") + name + " WHERE run_id = ?";
-  std::string ignored;
-  if (sql_.Query(probe, {SqlValue::Text("")}, {SqlValue::Kind::Text}, [](const auto&) {}, ignored)) {
-    return true;
-  }
-  if (sql_.Execute(create, {}, reason)) return true;
+  bool exists = false;
+  if (!sql_.TableExists(name, exists, reason)) return false;
+  if (exists || sql_.Execute(create, {}, reason)) return true;
   // Another station may have made it meanwhile.
-  return sql_.Query(probe, {SqlValue::Text("")}, {SqlValue::Kind::Text}, [](const auto&) {}, ignored);
+  std::string ignored;
+  return sql_.TableExists(name, exists, ignored) && exists;
 }
 
 bool ResultsDatabase::Open(const std::string& connection, std::string& reason) {
