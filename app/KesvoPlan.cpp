@@ -319,16 +319,15 @@ int RunUploadCommand(int argc, char** argv) {
   std::string reason;
   if (!CheckDatabaseText(database, reason)) return Usage(reason);
   UploadCounts counts;
-  const bool ok = UploadLog(database, log, counts, reason);
+  if (!UploadLog(database, log, counts, reason)) {
+    std::fprintf(stderr, "KesvoPlan: cannot upload %s to the results database %s: %s (%s runs sent)\n",
+                 ShownText(log).c_str(), ShownText(database).c_str(), ShownText(reason).c_str(),
+                 DecimalText(counts.sent).c_str());
+    return kUnusable;
+  }
   std::printf("%s runs sent to the results database %s, %s there already\n",
               DecimalText(counts.sent).c_str(), ShownText(database).c_str(),
               DecimalText(counts.present).c_str());
-  std::fflush(stdout);
-  if (!ok) {
-    std::fprintf(stderr, "KesvoPlan: cannot upload %s to the results database %s: %s\n",
-                 ShownText(log).c_str(), ShownText(database).c_str(), ShownText(reason).c_str());
-    return kUnusable;
-  }
   return kPassed;
 }
 
