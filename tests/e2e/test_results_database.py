@@ -189,6 +189,12 @@ def database_runs():
     return runs
 
 
+def from_counts(lines):
+    """A summary's text from its counts on: the source's name (wrapped where
+    long) left out."""
+    return lines[next(i for i, line in enumerate(lines) if line.startswith("  rows")):]
+
+
 def log_runs(rows):
     runs = {}
     for row in rows:
@@ -315,6 +321,52 @@ class ResultsDatabase(unittest.TestCase):
         self.assertEqual(bench.pending(), "")
         self.assertArrivedWhole(bench.rows(), count=5)
 
+    def test_the_summary_of_varied_uploaded_runs_is_the_summary_of_the_log(self):
+        """Figures that differ from run to run (many digits, negative, open
+        limits, a figure missing), failures, retests on another station and
+        an aborted run: the CSV summary's shortest exact figures show any bit
+        a database round trip would change."""
+        bench = Bench("varied")
+        header = ("time,unit,plan,step,check,measured,low,high,verdict,station,software,module,"
+                  "plan_sha256,calibration_sha256,run\n")
+        rows = []
+        state = 12345
+        def next_value():
+            nonlocal state
+            state = (state * 1103515245 + 12345) % 2**31
+            return state / 2**31
+        for n in range(40):
+            run_id = "%032x" % (0xabc0000 + n)
+            unit = "SN-%d" % (n % 13)
+            station = "A" if n % 3 else "B"
+            stamp = "2026-12-18T%02d:%02d:00.%03dZ" % (8 + n // 20, n % 60, n)
+            head = (stamp, unit, "Varied plan")
+            level = 90 + (next_value() - 0.5) * 21
+            tail = (station, "Sw 1", "Module 1", "0123456789abcdef", "none", run_id)
+            checks = [("Mic1", "tone level at 1000 Hz", repr(level), "80", "100",
+                       "PASS" if 80 <= level <= 100 else "FAIL"),
+                      ("Mic1", "response", repr(-next_value() * 3.3333333333333335), "-3", "3",
+                       "PASS"),
+                      ("Mic1", "thd", "" if n % 7 == 0 else "%.2f" % (next_value() * 2), "", "1.5",
+                       "FAIL" if n % 7 == 0 else "PASS")]
+            verdict = "ABORTED" if n == 17 else ("FAIL" if any(c[5] == "FAIL" for c in checks) else "PASS")
+            for check in checks:
+                rows.append(",".join(head + check + tail))
+            rows.append(",".join(head + ("", "verdict", "", "", "", verdict) + tail))
+        with open(bench.log, "w", encoding="utf-8") as f:
+            f.write(header + "\n".join(rows) + "\n")
+        upload = bench.kesvoplan("--upload", bench.log, "--database", DSN)
+        self.assertEqual(upload.stdout, "40 runs sent to the results database %s, 0 there already\n" % DSN)
+        for options in [["--csv"], ["--csv", "--station", "B"], ["--csv", "--since", "2026-12-18T08:30"],
+                        []]:
+            with self.subTest(options=options):
+                from_log = bench.kesvoplan("--summary", bench.log, *options).stdout.splitlines()
+                from_database = bench.kesvoplan("--summary", "--database", DSN, *options).stdout.splitlines()
+                if "--csv" not in options:
+                    from_log, from_database = from_counts(from_log), from_counts(from_database)
+                self.assertEqual(from_database, from_log)
+                self.assertGreater(len(from_log), 3)
+
     def test_the_command_line_over_the_environment_over_the_plan(self):
         bench = Bench("order")
         plan = bench.write("named.plan", "database: DSN=absent_plan\n" + PLAN)
@@ -401,9 +453,7 @@ class ResultsDatabase(unittest.TestCase):
                 if "--csv" not in options:
                     # The source's name (wrapped where long) before the counts.
                     self.assertEqual(database_lines[0], "Results log: database " + DSN)
-                    counts = lambda lines: lines[next(
-                        i for i, line in enumerate(lines) if line.startswith("  rows")):]
-                    log_lines, database_lines = counts(log_lines), counts(database_lines)
+                    log_lines, database_lines = from_counts(log_lines), from_counts(database_lines)
                 self.assertEqual(database_lines, log_lines)
                 if not options:
                     print("\n--summary of the log:\n" + from_log.stdout +
