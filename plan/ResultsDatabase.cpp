@@ -216,7 +216,8 @@ bool ReadPendingLine(std::string_view line, std::string& id, long long& offset) 
   const size_t blank = line.find(' ');
   if (blank == std::string_view::npos || !IsRunId(line.substr(0, blank))) return false;
   const std::string_view digits = line.substr(blank + 1);
-  if (digits.empty() || digits.size() > 18 ||
+  // Written without leading zeros: one text per offset.
+  if (digits.empty() || digits.size() > 18 || (digits.size() > 1 && digits[0] == '0') ||
       !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
     return false;
   }

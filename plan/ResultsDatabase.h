@@ -47,7 +47,7 @@ std::string ChosenDatabase(const std::string& option, const char* environment,
 std::string PendingRunsPath(const std::string& logPath);
 
 // A line of the pending file: the run's id (32 hex digits), a blank, the
-// byte offset of its first row in the log, a line break. ReadPendingLine
+// byte offset of its first row in the log (no leading zeros), a line break. ReadPendingLine
 // takes one without its line break; false for anything else.
 std::string PendingLine(std::string_view id, long long offset);
 bool ReadPendingLine(std::string_view line, std::string& id, long long& offset);

@@ -1649,7 +1649,7 @@ TEST(ResultsDatabaseLog, PendingLinesAreARunIdAndAnOffset) {
   EXPECT_EQ(readId, id);
   EXPECT_EQ(offset, 1234567890123LL);
   for (const std::string& refused :
-       {std::string(""), id, id + " ", id + " -1", id + " 12x", id + "  12", id.substr(1) + " 12",
+       {std::string(""), id, id + " ", id + " -1", id + " 12x", id + "  12", id + " 012", id.substr(1) + " 12",
         std::string(32, 'E') + " 12", id + " " + std::string(19, '9')}) {
     SCOPED_TRACE(refused);
     EXPECT_FALSE(ReadPendingLine(refused, readId, offset));
