@@ -116,8 +116,16 @@ def setUpModule():
     global SERVER, ROOT, ENV
     ROOT = tempfile.mkdtemp(prefix="kesvo_db_")
     os.chmod(ROOT, 0o755)
-    SERVER = Server(os.path.join(ROOT, "pg"))
-    SERVER.start()
+    SERVER = None
+    try:
+        SERVER = Server(os.path.join(ROOT, "pg"))
+        SERVER.start()
+    except BaseException:
+        # tearDownModule does not run when this fails: stop and remove here.
+        if SERVER:
+            SERVER.stop()
+        shutil.rmtree(ROOT, ignore_errors=True)
+        raise
     odbc = os.path.join(ROOT, "odbc")
     os.makedirs(odbc)
     with open(os.path.join(odbc, "odbcinst.ini"), "w") as f:
