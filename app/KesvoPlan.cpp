@@ -19,12 +19,18 @@
 // after the current recording: the outputs
 // are silenced and the device closed as at any end, and the checks so far
 // are logged with the verdict ABORTED.
+// With a results database named (--database, KESVO_DATABASE, the plan's
+// "database:"), the run then goes there too; a database that misses it is
+// one line on standard error and the run is kept pending beside the log
+// (plan/ResultsDatabase.h). --upload LOG sends a log's runs the database
+// lacks; --summary --database summarises the database's runs.
 // Exit status: 0 every check passed, 1 a check failed, 2 the arguments, the
 // plan, the log or the device library could not be used (nothing is sent to
 // the module then, except when only the final append fails), 3 the run was
 // stopped.
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +54,7 @@
 #include "core/ShownText.h"
 #include "core/WidePath.h"
 #include "plan/PlanStatistics.h"
+#include "plan/ResultsDatabase.h"
 #include "plan/ResultsLog.h"
 #include "plan/TestPlan.h"
 #include "report/PlanLotReport.h"
@@ -60,7 +67,7 @@ constexpr int kPassed = 0, kFailed = 1, kUnusable = 2, kStopped = 3;
 
 const char* const kUsage =
     "usage: KesvoPlan PLAN --unit SERIAL [--report FILE] [--station NAME] [--uncalibrated]\n"
-    "                 [--unit-report FILE] [--no-prompts]\n"
+    "                 [--unit-report FILE] [--no-prompts] [--database DSN=NAME]\n"
     "  Runs the test plan on the module and appends the run to the results log:\n"
     "  FILE, otherwise the plan's \"report:\" file, otherwise PLAN's name with\n"
     "  \".plan\" replaced by \".results.csv\". Run it in the folder that holds\n"
@@ -76,16 +83,23 @@ const char* const kUsage =
     "  --no-prompts     pass over the plan's prompts (each is printed as\n"
     "                   \"prompt skipped: TEXT\"); without it a plan with\n"
     "                   prompts needs a terminal to answer them with Enter\n"
+    "  --database DSN=NAME  also sends the run to this results database (over\n"
+    "                   KESVO_DATABASE, over the plan's \"database:\"); a run it\n"
+    "                   misses is kept pending beside the log and sent later\n"
     "  --help           this text\n"
-    "usage: KesvoPlan --summary LOG... [--station NAME] [--since TIME]\n"
-    "                 [--until TIME] [--csv] [--html FILE]\n"
+    "usage: KesvoPlan --summary (LOG... | --database DSN=NAME) [--station NAME]\n"
+    "                 [--since TIME] [--until TIME] [--csv] [--html FILE]\n"
     "  Prints the yields and each check's figures over the results logs (one\n"
     "  per station; a run held by two logs counts once), by plan and revision,\n"
     "  as CSV with --csv. --station counts that station's runs only; --since\n"
     "  and --until the runs from the start of TIME and to its end, TIME in UTC\n"
     "  as 2026-12-18, 2026-12-18T08 ... 2026-12-18T08:30:00.123. --html FILE\n"
     "  also writes the lot report (an HTML page: yields, each check's histogram\n"
-    "  with its limits and spread, and its run chart) to FILE.\n"
+    "  with its limits and spread, and its run chart) to FILE. --database\n"
+    "  summarises the results database's runs instead of logs.\n"
+    "usage: KesvoPlan --upload LOG [--database DSN=NAME]\n"
+    "  Sends every run of LOG that the results database (--database, otherwise\n"
+    "  KESVO_DATABASE) lacks; repeating it sends nothing twice.\n"
     "exit status: 0 passed (or summarised), 1 failed, 2 not run (arguments,\n"
     "plan, log, calibration file, device library), 3 stopped (Ctrl+C)\n";
 
@@ -95,20 +109,28 @@ int Usage(const std::string& problem) {
 }
 
 struct Arguments {
-  std::string plan, report, unit, station, unitReport;
+  std::string plan, report, unit, station, unitReport, database;
   bool help = false, uncalibrated = false, noPrompts = false;
 };
 
 // Returns 0 when the arguments are usable, otherwise the usage's status.
 int ReadArguments(int argc, char** argv, Arguments& args) {
-  bool hasPlan = false, hasReport = false, hasUnit = false, hasStation = false, hasUnitReport = false;
+  bool hasPlan = false, hasReport = false, hasUnit = false, hasStation = false, hasUnitReport = false,
+       hasDatabase = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--help") {
       args.help = true;
       return 0;
     }
-    if (arg == "--report" || arg == "--unit" || arg == "--station" || arg == "--unit-report") {
+    if (arg == "--database") {
+      if (hasDatabase) return Usage("option \"--database\" is given twice");
+      if (i + 1 >= argc) return Usage("option \"--database\" lacks its value");
+      hasDatabase = true;
+      args.database = argv[++i];
+      std::string reason;
+      if (!CheckDatabaseText(args.database, reason)) return Usage(reason);
+    } else if (arg == "--report" || arg == "--unit" || arg == "--station" || arg == "--unit-report") {
       bool& seen = arg == "--report" ? hasReport : arg == "--unit" ? hasUnit : arg == "--station" ? hasStation : hasUnitReport;
       if (seen) return Usage("option \"" + std::string(arg) + "\" is given twice");
       if (i + 1 >= argc) return Usage("option \"" + std::string(arg) + "\" lacks its value");
@@ -188,11 +210,16 @@ int RunSummaryCommand(int argc, char** argv) {
   std::vector<std::string> logs;
   SummaryFilter filter;
   bool csv = false, hasStation = false, hasSince = false, hasUntil = false;
-  std::string html;
+  std::string html, database;
   for (int i = 2; i < argc; ++i) {
     const std::string_view arg = argv[i];
     std::string problem;
-    if (arg == "--help") {
+    if (arg == "--database") {
+      if (!database.empty()) return Usage("option \"--database\" is given twice");
+      if (i + 1 >= argc) return Usage("option \"--database\" lacks its value");
+      database = argv[++i];
+      CheckDatabaseText(database, problem);
+    } else if (arg == "--help") {
       std::fputs(kUsage, stdout);
       return kPassed;
     } else if (arg == "--csv") {
@@ -224,10 +251,18 @@ int RunSummaryCommand(int argc, char** argv) {
     }
     if (!problem.empty()) return Usage(problem);
   }
-  if (logs.empty()) return Usage("no log given");
+  if (logs.empty() && database.empty()) return Usage("no log given");
+  if (!logs.empty() && !database.empty()) return Usage("give either logs or --database, not both");
   LogSummary summary;
   std::string reason;
-  if (!SummariseResultsLogs(logs, filter, summary, reason)) {
+  if (!database.empty()) {
+    if (!SummariseDatabase(database, filter, summary, reason)) {
+      std::fprintf(stderr, "KesvoPlan: cannot read the results database %s: %s\n",
+                   ShownText(database).c_str(), ShownText(reason).c_str());
+      return kUnusable;
+    }
+    logs = {summary.path};
+  } else if (!SummariseResultsLogs(logs, filter, summary, reason)) {
     const std::string what = logs.size() == 1 ? "the log " + logs.front() : std::string("a log");
     std::fprintf(stderr, "KesvoPlan: cannot read %s: %s\n", ShownText(what).c_str(),
                  ShownText(reason).c_str());
@@ -254,6 +289,45 @@ int RunSummaryCommand(int argc, char** argv) {
                  reason.c_str());
     return kUnusable;
   }
+  return kPassed;
+}
+
+// KesvoPlan --upload LOG [--database DSN=NAME]: sends the log's runs that the
+// database (the option, otherwise KESVO_DATABASE) lacks. argv[1] is
+// "--upload".
+int RunUploadCommand(int argc, char** argv) {
+  std::string log, database;
+  bool hasLog = false, hasDatabase = false;
+  for (int i = 2; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--database") {
+      if (hasDatabase) return Usage("option \"--database\" is given twice");
+      if (i + 1 >= argc) return Usage("option \"--database\" lacks its value");
+      hasDatabase = true;
+      database = argv[++i];
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return Usage("unknown option \"" + ShownText(arg) + "\"");
+    } else {
+      if (hasLog) return Usage("more than one log");
+      hasLog = true;
+      log = arg;
+    }
+  }
+  if (!hasLog || log.empty()) return Usage("no log given");
+  database = ChosenDatabase(database, std::getenv("KESVO_DATABASE"), std::string());
+  if (database.empty()) return Usage("no results database: give --database DSN=NAME or set KESVO_DATABASE");
+  std::string reason;
+  if (!CheckDatabaseText(database, reason)) return Usage(reason);
+  UploadCounts counts;
+  if (!UploadLog(database, log, counts, reason)) {
+    std::fprintf(stderr, "KesvoPlan: cannot upload %s to the results database %s: %s (%s runs sent)\n",
+                 ShownText(log).c_str(), ShownText(database).c_str(), ShownText(reason).c_str(),
+                 DecimalText(counts.sent).c_str());
+    return kUnusable;
+  }
+  std::printf("%s runs sent to the results database %s, %s there already\n",
+              DecimalText(counts.sent).c_str(), ShownText(database).c_str(),
+              DecimalText(counts.present).c_str());
   return kPassed;
 }
 
@@ -340,6 +414,7 @@ bool WriteUnitReports(const Arguments& args, const TestPlan& plan, const PlanOut
 int Main(int argc, char** argv) {
   // KesvoPlan --summary LOG...: statistics over results logs, no module.
   if (argc > 1 && std::string_view(argv[1]) == "--summary") return RunSummaryCommand(argc, argv);
+  if (argc > 1 && std::string_view(argv[1]) == "--upload") return RunUploadCommand(argc, argv);
   Arguments args;
   if (int status = ReadArguments(argc, argv, args)) return status;
   if (args.help) {
@@ -354,6 +429,14 @@ int Main(int argc, char** argv) {
     return kUnusable;
   }
   std::string reason;
+  // The results database: the command line over the environment over the
+  // plan. A text that cannot be used refuses the run before anything is sent.
+  const std::string database =
+      ChosenDatabase(args.database, std::getenv("KESVO_DATABASE"), plan.database);
+  if (!database.empty() && !CheckDatabaseText(database, reason)) {
+    std::fprintf(stderr, "KesvoPlan: %s\n", reason.c_str());
+    return kUnusable;
+  }
   if (!CheckPlanSerial(plan, args.unit, reason)) {
     std::fprintf(stderr, "KesvoPlan: %s\n", reason.c_str());
     return kUnusable;
@@ -433,6 +516,12 @@ int Main(int argc, char** argv) {
     std::fprintf(stderr, "KesvoPlan: cannot append to the results log %s: %s\n", logPath.c_str(),
                  reason.c_str());
     return kUnusable;
+  }
+  // The database gets its copy after the log has the run; a database that is
+  // away or refuses it is one line here, and the run is kept pending.
+  if (!database.empty()) {
+    const std::string warning = SendRunToDatabase(database, logPath, log.LastRunOffset(), rows.traced);
+    if (!warning.empty()) std::fprintf(stderr, "KesvoPlan: %s\n", warning.c_str());
   }
   if (!WriteUnitReports(args, plan, outcome, capture, time, trace)) return kUnusable;
   switch (outcome.verdict) {

@@ -1,6 +1,7 @@
 #include "app/KesvoTest1.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -22,6 +23,7 @@
 #include "plan/PlanPanel.h"
 #include "plan/PlanResults.h"
 #include "plan/PlanStatistics.h"
+#include "plan/ResultsDatabase.h"
 #include "plan/ResultsLog.h"
 #include "plan/TestPlan.h"
 #include "report/LotReport.h"
@@ -453,6 +455,13 @@ void TAudioANC::RunPlanOnNextUnit() {
     CurrentPlatform().ShowMessage(reason);
     return;
   }
+  // The results database: KESVO_DATABASE over the plan's "database:".
+  const std::string database =
+      ChosenDatabase(std::string(), std::getenv("KESVO_DATABASE"), plan_->database);
+  if (!database.empty() && !CheckDatabaseText(database, reason)) {
+    CurrentPlatform().ShowMessage(reason);
+    return;
+  }
   ResultsLog log;
   const std::string logPath = PlanLogPath(planPath_, *plan_);
   if (!log.Open(logPath, reason)) {
@@ -492,8 +501,13 @@ void TAudioANC::RunPlanOnNextUnit() {
   if (!log.Append(rows, reason)) {
     note = "not written: " + reason;
     CurrentPlatform().ShowMessage("Error Writing File...\n" + log.Path() + "\n" + reason);
-  } else if (log.NineColumns()) {
-    note = OldFormLogNote(std::string());
+  } else {
+    if (log.NineColumns()) note = OldFormLogNote(std::string());
+    // The database's copy after the log's; a miss is one line under the log.
+    if (!database.empty()) {
+      const std::string warning = SendRunToDatabase(database, logPath, log.LastRunOffset(), rows.traced);
+      if (!warning.empty()) note += (note.empty() ? "" : "; ") + warning;
+    }
   }
   KeepUnitReport(outcome, capture, time, trace);
   std::string csv = kPlanReportHeader;

@@ -484,6 +484,32 @@ bool SummariseResultsLogText(std::string_view text, LogSummary& summary, std::st
   return SummariseResultsLogTexts({text}, SummaryFilter{}, summary, reason);
 }
 
+bool SummariseLogRecords(const std::string& source, const SummaryFilter& filter,
+                         const std::function<bool(const LogRecordSink& row, std::string& reason)>& produce,
+                         LogSummary& summary, std::string& reason) {
+  summary = LogSummary{};
+  summary.paths = {source};
+  summary.path = source;
+  Summariser summariser(summary, filter);
+  summariser.NextLog();
+  // The traced header first, as a log of that form begins.
+  std::string header[kLogFieldCount];
+  std::string_view columns = kPlanReportHeader;
+  for (size_t i = 0; i < kLogFieldCount; ++i) {
+    const size_t comma = columns.find(',');
+    header[i] = columns.substr(0, comma);
+    columns.remove_prefix(comma == std::string_view::npos ? columns.size() : comma + 1);
+  }
+  int64_t line = 1;
+  summariser.Record(header, kLogFieldCount, true, false, line);
+  const bool read = produce(
+      [&](const std::string* fields) { summariser.Record(fields, kLogFieldCount, true, false, ++line); },
+      reason);
+  if (!read) return false;
+  summariser.Finish();
+  return true;
+}
+
 std::string YieldText(int64_t passed, int64_t units) {
   if (units <= 0) return "-";
   // Tenths of a percent in whole numbers, so a half rounds up exactly.

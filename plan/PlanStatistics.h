@@ -46,6 +46,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -148,6 +149,17 @@ bool SummariseResultsLogText(std::string_view text, LogSummary& summary, std::st
 bool SummariseResultsLogTexts(const std::vector<std::string_view>& texts,
                               const SummaryFilter& filter, LogSummary& summary,
                               std::string& reason);
+
+// The same for rows that come as records rather than CSV text (a results
+// database's rows read back, plan/ResultsDatabase.h), read as one log of the
+// traced form named `source`: `produce` hands each row's kLogFieldCount
+// fields, in the order of the log's columns, to the function it is given,
+// the rows of a run together and its verdict row last, and returns false
+// with the reason when the rows cannot be had.
+using LogRecordSink = std::function<void(const std::string* fields)>;
+bool SummariseLogRecords(const std::string& source, const SummaryFilter& filter,
+                         const std::function<bool(const LogRecordSink& row, std::string& reason)>& produce,
+                         LogSummary& summary, std::string& reason);
 
 // A yield as a percentage with one decimal, exact halves away from zero
 // ("85.0", "66.7"); "-" without units.

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -120,6 +121,12 @@ class ResultsLog {
   // it, so no torn row is left. False with the reason.
   bool Append(const LogRows& rows, std::string& reason);
 
+  // Where the last appended run's first row begins in the log (a byte
+  // offset), so that the run can be read again without reading the rest of
+  // the log; -1 before an append, or when the run went into a log of the old
+  // form, whose rows hold no run id.
+  long long LastRunOffset() const { return lastRunOffset_; }
+
   // Whether `path` names the open log's file (the same file, through any
   // name or link). False when it names no file.
   bool IsFile(const std::string& path) const;
@@ -143,4 +150,26 @@ class ResultsLog {
   LogHead head_ = LogHead::Empty;
   intptr_t handle_ = -1;  // a file descriptor, or a Windows HANDLE
   bool (*flush_)(intptr_t handle) = nullptr;
+  long long lastRunOffset_ = -1;
 };
+
+// A small file beside a log that lists the runs a results database missed
+// (plan/ResultsDatabase.h), one line each. Appended, read and rewritten
+// under an exclusive lock of the same kind as the log's (a POSIX record
+// lock; LockFileEx on Windows), flushed to disk after every change.
+//
+// Appends `line` (ending in "\n") to the file at `path`, created when missing.
+bool AppendPendingLine(const std::string& path, std::string_view line, std::string& reason);
+// Under the file's lock: reads it, hands its text to `keep`, and rewrites the
+// file with what `keep` returns (an empty text empties it). A missing file
+// is left missing and `keep` is not called. False with the reason.
+bool RewritePendingFile(const std::string& path,
+                        const std::function<std::string(const std::string& text)>& keep,
+                        std::string& reason);
+
+// Reads the log at `path` from byte `offset` on, in chunks handed to `feed`
+// until it returns false or the file ends: a run is read again at its place,
+// whatever the log's size. False with the reason.
+bool ReadLogFrom(const std::string& path, long long offset,
+                 const std::function<bool(const char* data, size_t size)>& feed,
+                 std::string& reason);

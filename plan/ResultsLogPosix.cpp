@@ -106,6 +106,7 @@ bool ResultsLog::Append(const LogRows& rows, std::string& reason) {
     return false;
   }
   const std::string text = LogAppendText(head, before, last, rows);
+  lastRunOffset_ = -1;
 
   const char* data = text.data();
   size_t left = text.size();
@@ -127,6 +128,9 @@ bool ResultsLog::Append(const LogRows& rows, std::string& reason) {
     reason = Reason("cannot flush the log", errno);
     return false;
   }
+  if (head != LogHead::Nine) {
+    lastRunOffset_ = before + static_cast<long long>(text.size() - rows.traced.size());
+  }
   return true;
 }
 
@@ -136,4 +140,115 @@ bool ResultsLog::IsFile(const std::string& path) const {
   }, named{};
   if (fstat(static_cast<int>(handle_), &open) != 0 || stat(path.c_str(), &named) != 0) return false;
   return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
+namespace {
+
+// Writes all of `text` at the file's end (it is opened to append).
+bool WriteAll(int fd, std::string_view text, std::string& reason) {
+  while (!text.empty()) {
+    const ssize_t written = write(fd, text.data(), text.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      reason = Reason("cannot write", written < 0 ? errno : EIO);
+      return false;
+    }
+    text.remove_prefix(static_cast<size_t>(written));
+  }
+  if (fdatasync(fd) != 0) {
+    reason = Reason("cannot flush", errno);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool AppendPendingLine(const std::string& path, std::string_view line, std::string& reason) {
+  intptr_t handle = kNoFileHandle;
+  if (OpenOutsideFile(path, OutsideAccess::Append, handle, reason) != OutsideOpen::Ok) return false;
+  bool ok = false;
+  {
+    WholeFileLock lock(static_cast<int>(handle));
+    ok = lock.Lock(reason) && WriteAll(static_cast<int>(handle), line, reason);
+  }
+  CloseOutsideFile(handle);
+  return ok;
+}
+
+bool RewritePendingFile(const std::string& path,
+                        const std::function<std::string(const std::string& text)>& keep,
+                        std::string& reason) {
+  intptr_t handle = kNoFileHandle;
+  // Opened to read first: a missing file stays missing.
+  switch (OpenOutsideFile(path, OutsideAccess::Read, handle, reason)) {
+    case OutsideOpen::Ok:
+      CloseOutsideFile(handle);
+      break;
+    case OutsideOpen::Missing:
+      return true;
+    default:
+      return false;
+  }
+  if (OpenOutsideFile(path, OutsideAccess::Append, handle, reason) != OutsideOpen::Ok) return false;
+  const int fd = static_cast<int>(handle);
+  bool ok = false;
+  {
+    WholeFileLock lock(fd);
+    if (lock.Lock(reason)) {
+      std::string text;
+      char chunk[4096];
+      off_t at = 0;
+      for (;;) {
+        const ssize_t n = pread(fd, chunk, sizeof chunk, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+          reason = Reason("cannot read", errno);
+          break;
+        }
+        if (n == 0) {
+          ok = true;
+          break;
+        }
+        text.append(chunk, static_cast<size_t>(n));
+        at += n;
+      }
+      if (ok) {
+        const std::string kept = keep(text);
+        if (kept != text) {
+          if (ftruncate(fd, 0) != 0) {
+            reason = Reason("cannot empty", errno);
+            ok = false;
+          } else {
+            ok = WriteAll(fd, kept, reason);
+          }
+        }
+      }
+    }
+  }
+  CloseOutsideFile(handle);
+  return ok;
+}
+
+bool ReadLogFrom(const std::string& path, long long offset,
+                 const std::function<bool(const char* data, size_t size)>& feed,
+                 std::string& reason) {
+  intptr_t handle = kNoFileHandle;
+  if (OpenOutsideFile(path, OutsideAccess::Read, handle, reason) != OutsideOpen::Ok) return false;
+  char chunk[1 << 15];
+  off_t at = static_cast<off_t>(offset);
+  bool ok = true;
+  for (;;) {
+    const ssize_t n = pread(static_cast<int>(handle), chunk, sizeof chunk, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      reason = Reason("cannot read the log", errno);
+      ok = false;
+      break;
+    }
+    if (n == 0 || !feed(chunk, static_cast<size_t>(n))) break;
+    at += n;
+  }
+  CloseOutsideFile(handle);
+  return ok;
 }

@@ -113,6 +113,7 @@ bool ResultsLog::Append(const LogRows& rows, std::string& reason) {
     return false;
   }
   const std::string text = LogAppendText(head, before, last, rows);
+  lastRunOffset_ = -1;
 
   LONGLONG offset = before;
   const char* data = text.data();
@@ -135,6 +136,9 @@ bool ResultsLog::Append(const LogRows& rows, std::string& reason) {
     reason = Reason("cannot flush the log");
     return false;
   }
+  if (head != LogHead::Nine) {
+    lastRunOffset_ = before + static_cast<long long>(text.size() - rows.traced.size());
+  }
   return true;
 }
 
@@ -151,4 +155,125 @@ bool ResultsLog::IsFile(const std::string& path) const {
                     a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
   CloseHandle(named);
   return same;
+}
+
+namespace {
+
+// Writes all of `text` at byte `offset`, then flushes the file.
+bool WriteAllAt(HANDLE file, LONGLONG offset, std::string_view text, std::string& reason) {
+  while (!text.empty()) {
+    const DWORD chunk = text.size() > (1u << 30) ? (1u << 30) : static_cast<DWORD>(text.size());
+    DWORD written = 0;
+    OVERLAPPED at = At(offset);
+    if (!WriteFile(file, text.data(), chunk, &written, &at) || written == 0) {
+      reason = Reason("cannot write");
+      return false;
+    }
+    text.remove_prefix(written);
+    offset += written;
+  }
+  if (!FlushFileBuffers(file)) {
+    reason = Reason("cannot flush");
+    return false;
+  }
+  return true;
+}
+
+// Reads the whole file from its start.
+bool ReadAll(HANDLE file, std::string& text, std::string& reason) {
+  char chunk[4096];
+  for (;;) {
+    DWORD read = 0;
+    OVERLAPPED at = At(static_cast<LONGLONG>(text.size()));
+    if (!ReadFile(file, chunk, sizeof chunk, &read, &at)) {
+      if (GetLastError() == ERROR_HANDLE_EOF) return true;
+      reason = Reason("cannot read");
+      return false;
+    }
+    if (read == 0) return true;
+    text.append(chunk, read);
+  }
+}
+
+}  // namespace
+
+bool AppendPendingLine(const std::string& path, std::string_view line, std::string& reason) {
+  intptr_t handle = kNoFileHandle;
+  if (OpenOutsideFile(path, OutsideAccess::Append, handle, reason) != OutsideOpen::Ok) return false;
+  HANDLE file = AsHandle(handle);
+  bool ok = false;
+  {
+    WholeFileLock lock(file);
+    LARGE_INTEGER size{};
+    if (lock.Lock(reason)) {
+      if (!GetFileSizeEx(file, &size)) {
+        reason = Reason("cannot examine");
+      } else {
+        ok = WriteAllAt(file, size.QuadPart, line, reason);
+      }
+    }
+  }
+  CloseOutsideFile(handle);
+  return ok;
+}
+
+bool RewritePendingFile(const std::string& path,
+                        const std::function<std::string(const std::string& text)>& keep,
+                        std::string& reason) {
+  intptr_t handle = kNoFileHandle;
+  switch (OpenOutsideFile(path, OutsideAccess::Read, handle, reason)) {
+    case OutsideOpen::Ok:
+      CloseOutsideFile(handle);
+      break;
+    case OutsideOpen::Missing:
+      return true;
+    default:
+      return false;
+  }
+  if (OpenOutsideFile(path, OutsideAccess::Append, handle, reason) != OutsideOpen::Ok) return false;
+  HANDLE file = AsHandle(handle);
+  bool ok = false;
+  {
+    WholeFileLock lock(file);
+    std::string text;
+    if (lock.Lock(reason) && ReadAll(file, text, reason)) {
+      const std::string kept = keep(text);
+      ok = true;
+      if (kept != text) {
+        if (!SetLength(file, 0)) {
+          reason = Reason("cannot empty");
+          ok = false;
+        } else {
+          ok = WriteAllAt(file, 0, kept, reason);
+        }
+      }
+    }
+  }
+  CloseOutsideFile(handle);
+  return ok;
+}
+
+bool ReadLogFrom(const std::string& path, long long offset,
+                 const std::function<bool(const char* data, size_t size)>& feed,
+                 std::string& reason) {
+  intptr_t handle = kNoFileHandle;
+  if (OpenOutsideFile(path, OutsideAccess::Read, handle, reason) != OutsideOpen::Ok) return false;
+  HANDLE file = AsHandle(handle);
+  std::string chunk(1 << 15, '\0');
+  bool ok = true;
+  for (LONGLONG at = offset;;) {
+    DWORD read = 0;
+    OVERLAPPED where = At(at);
+    if (!ReadFile(file, chunk.data(), static_cast<DWORD>(chunk.size()), &read, &where)) {
+      if (GetLastError() != ERROR_HANDLE_EOF) {
+        reason = Reason("cannot read the log");
+        ok = false;
+      }
+      break;
+    }
+    if (read == 0 || !feed(chunk.data(), read)) break;
+    at += read;
+  }
+  CloseOutsideFile(handle);
+  return ok;
 }

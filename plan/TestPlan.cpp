@@ -14,6 +14,7 @@
 #include "dsp/PortableMath.h"
 #include "plan/PlanChecks.h"
 #include "plan/PlanText.h"
+#include "plan/ResultsDatabase.h"
 #include "stimulus/ChannelControls.h"
 
 namespace {
@@ -92,6 +93,7 @@ class Parser {
     if (head == "report") return Report(rest);
     if (head == "unit reports") return UnitReports(rest);
     if (head == "station") return Station(rest);
+    if (head == "database") return Database(rest);
     if (head == "on fail") return OnFail(rest);
     if (head == "serial") return SerialPattern(rest);
     if (head == "prompt") return Prompt(rest);
@@ -175,6 +177,16 @@ class Parser {
       return Fail("the station's name is longer than " + std::to_string(kMaxStationBytes) + " bytes");
     }
     plan_.station = name;
+    return true;
+  }
+
+  // "database: DSN=NAME": checked as the command line's is; a text holding
+  // a password is refused without being shown.
+  bool Database(std::string_view connection) {
+    if (!BeforeSteps("database:", hasDatabase_)) return false;
+    std::string reason;
+    if (!CheckDatabaseText(connection, reason)) return Fail(reason);
+    plan_.database = connection;
     return true;
   }
 
@@ -659,7 +671,8 @@ class Parser {
   int line_ = 0;
   int lastLine_ = 0;
   bool hasAction_ = false;
-  bool hasReport_ = false, hasOnFail_ = false, hasUnitReports_ = false, hasStation_ = false, hasSerial_ = false;
+  bool hasReport_ = false, hasOnFail_ = false, hasUnitReports_ = false, hasStation_ = false, hasSerial_ = false,
+       hasDatabase_ = false;
   PlanTones tones_;
   size_t indent_ = 0;
   // The mask whose points are being read, and its "expect" line's indent.

@@ -101,6 +101,10 @@ struct TestPlan {
   // command line names one (the computer's name when neither does); empty
   // when not stated.
   std::string station;
+  // "database: DSN=NAME": the results database its runs also go to
+  // (plan/ResultsDatabase.h), unless KESVO_DATABASE or the command line
+  // names one; empty when not stated. Never holds a password.
+  std::string database;
   // The first 16 hex digits of the SHA-256 of the plan's text (the file's
   // bytes as read): a revision of the plan is told apart by it in the log.
   std::string fingerprint;

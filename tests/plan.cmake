@@ -149,7 +149,7 @@ if(NOT CMAKE_CROSSCOMPILING OR CMAKE_CROSSCOMPILING_EMULATOR)
     ERR "bad.plan:3: frequency 200 Hz is below 250 Hz")
   # The command line itself: --help, an unknown option named, the unit
   # required; and a program without its device library.
-  kesvo_plan_run(help EXPECT 0 ARGS "--help" OUT "^usage: KesvoPlan PLAN --unit SERIAL \\[--report FILE\\] \\[--station NAME\\] \\[--uncalibrated\\]~.*~usage: KesvoPlan --summary LOG\\.\\.\\. \\[--station NAME\\] \\[--since TIME\\]~" ERR "^$")
+  kesvo_plan_run(help EXPECT 0 ARGS "--help" OUT "^usage: KesvoPlan PLAN --unit SERIAL \\[--report FILE\\] \\[--station NAME\\] \\[--uncalibrated\\]~.*~usage: KesvoPlan --summary \\(LOG\\.\\.\\. \\| --database DSN=NAME\\) \\[--station NAME\\]~.*~usage: KesvoPlan --upload LOG \\[--database DSN=NAME\\]~" ERR "^$")
   kesvo_plan_run(unknown_option EXPECT 2 ARGS "${kesvo_plan_example}|--unit|u|--x" OUT "^$"
     ERR "^KesvoPlan: unknown option \"--x\"~usage:")
   kesvo_plan_run(no_unit EXPECT 2 ARGS "${kesvo_plan_example}" OUT "^$"
@@ -157,4 +157,36 @@ if(NOT CMAKE_CROSSCOMPILING OR CMAKE_CROSSCOMPILING_EMULATOR)
   kesvo_plan_run(no_library EXPECT 2 COPY_PROGRAM
     ERR "KesvoPlan: cannot use the device library.*Error Loading VTQInterface DLL Library")
   add_dependencies(plan_tests KesvoPlan KESVODLL)
+endif()
+
+# The results database against a PostgreSQL server the test starts itself
+# (tests/e2e/test_results_database.py): runs from KesvoPlan and from the
+# window's plan run (plan_window_run: the toolkit-free window whose dialogs
+# answer with a plan and serials) arrive whole, four processes at once, a
+# server away and back, --upload, hostile text, a refused password, and the
+# summary of the database against the log's. Skipped, with the reason, only
+# when the server or ODBC packages are missing. The 64-bit Windows build runs
+# KesvoPlan.exe's cases under Wine; the 32-bit runner's chroot has no i386
+# unixODBC and psqlODBC.
+if(NOT WIN32 OR (CMAKE_CROSSCOMPILING_EMULATOR AND CMAKE_SIZEOF_VOID_P EQUAL 8))
+  set(kesvo_database_window_run "")
+  set(kesvo_database_launcher "")
+  if(WIN32)
+    # KesvoPlan.exe under Wine, whose odbc32 reaches the host's unixODBC.
+    string(REPLACE ";" "|" kesvo_database_launcher "${CMAKE_CROSSCOMPILING_EMULATOR}")
+  else()
+    add_executable(plan_window_run PlanWindowRun.cpp)
+    target_link_libraries(plan_window_run PRIVATE kesvo_window)
+    set_target_properties(plan_window_run PROPERTIES AUTOMOC OFF)
+    add_dependencies(plan_window_run KesvoPlan KESVODLL)
+    set(kesvo_database_window_run "$<TARGET_FILE:plan_window_run>")
+  endif()
+  find_program(KESVO_DATABASE_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
+  find_program(KESVO_DATABASE_PYTHON python3)
+  add_test(NAME results_database
+           COMMAND ${KESVO_DATABASE_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_results_database.py)
+  set_tests_properties(results_database PROPERTIES
+    SKIP_RETURN_CODE 77
+    TIMEOUT 900
+    ENVIRONMENT "KESVO_PLAN_PROGRAM=$<TARGET_FILE:KesvoPlan>;KESVO_PLAN_WINDOW_RUN=${kesvo_database_window_run};KESVO_PLAN_LAUNCHER=${kesvo_database_launcher};KESVO_CALIBRATION_FILE=${PROJECT_SOURCE_DIR}/module/Sample020_CalibrationModule.OUT;PYTHONDONTWRITEBYTECODE=1")
 endif()

@@ -20,6 +20,13 @@ if(KESVO_BUILD_APP)
   target_link_libraries(fuzz_smoke_results_log PRIVATE kesvo_plan)
   add_test(NAME fuzz_smoke_results_log
     COMMAND fuzz_smoke_results_log 20000 ${PROJECT_SOURCE_DIR}/fuzz/results_log.dict)
+  # The runs the results database reads back, and the pending file's lines.
+  add_executable(fuzz_smoke_pending_runs
+    ${PROJECT_SOURCE_DIR}/fuzz/fuzz_pending_runs.cpp FuzzSmokeMain.cpp)
+  target_include_directories(fuzz_smoke_pending_runs PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(fuzz_smoke_pending_runs PRIVATE kesvo_plan)
+  add_test(NAME fuzz_smoke_pending_runs
+    COMMAND fuzz_smoke_pending_runs 20000 ${PROJECT_SOURCE_DIR}/fuzz/results_log.dict)
 endif()
 
 # KesvoPlan --summary on a small log, as a line's script runs it (through the

@@ -27,6 +27,7 @@
 #include "app/KesvoTest1.h"
 #include "app/PlanRunner.h"
 #include "plan/PlanChecks.h"
+#include "plan/ResultsDatabase.h"
 #include "plan/ResultsLog.h"
 #include "core/ComputerName.h"
 #include "core/Sha256.h"
@@ -150,6 +151,7 @@ TEST(TestPlanReader, OtherAcceptedForms) {
       "\xEF\xBB\xBFplan: Grenzwerte \xC3\xBC\x62\x65rall\r\n"  // byte order mark, CRLF, UTF-8
       "report: ../logs/line 3.csv\n"
       "station: Line 3, bench 2\n"
+      "database: Driver=PostgreSQL Unicode;Server=db:5432;Database=line3\n"
       "on fail: stop\n"
       "serial: SN-####-@?\n"
       "step: Both, \"quoted\"\r\n"
@@ -185,6 +187,7 @@ TEST(TestPlanReader, OtherAcceptedForms) {
   EXPECT_EQ(plan.name, "Grenzwerte \xC3\xBC\x62\x65rall");
   EXPECT_EQ(plan.report, "../logs/line 3.csv");
   EXPECT_EQ(plan.station, "Line 3, bench 2");
+  EXPECT_EQ(plan.database, "Driver=PostgreSQL Unicode;Server=db:5432;Database=line3");
   // The plan's fingerprint: its text's SHA-256, byte order mark and all.
   EXPECT_EQ(plan.fingerprint, Sha256Hex(text).substr(0, 16));
   EXPECT_TRUE(plan.stopOnFail);
@@ -286,6 +289,9 @@ TEST(TestPlanReader, MalformedPlansAreRefusedWithTheLineAndTheReason) {
   const std::string recorded = head + "record: mic1\n";
   // A tone the distortion figures can follow: record at line 5.
   const std::string toned = head + "chn1: 1000 Hz, on\nchn2: off\nrecord: mic1\n";
+  const char* const kPasswordRefused =
+      "the database's connection text holds a password (PWD= or Password=): name a DSN whose ODBC "
+      "configuration holds the credentials (the text is not shown)";
   struct Case {
     const char* name;
     std::string text;
@@ -466,6 +472,18 @@ TEST(TestPlanReader, MalformedPlansAreRefusedWithTheLineAndTheReason) {
        "the station's name is missing after \"station:\""},
       {"StationOf65Bytes", "plan: P\nstation: " + std::string(65, 's') + "\n", 2,
        "the station's name is longer than 64 bytes"},
+      {"DatabaseTwice", "plan: P\ndatabase: DSN=a\ndatabase: DSN=b\n", 3,
+       "\"database:\" must come once, before the first step"},
+      {"DatabaseAfterAStep", recorded + "database: DSN=a\n", 4,
+       "\"database:\" must come once, before the first step"},
+      {"DatabaseWithoutAName", "plan: P\ndatabase:\n", 2,
+       "the database's connection text is empty: name it as DSN=NAME"},
+      {"DatabaseNotKeyValue", "plan: P\ndatabase: line3\n", 2,
+       "the database's connection text \"line3\" is not DSN=NAME nor KEY=VALUE pairs"},
+      // A password, in any case and place, is refused and not shown.
+      {"DatabaseWithPwd", "plan: P\ndatabase: DSN=a;UID=u;PWD=s3cr3t\n", 2, kPasswordRefused},
+      {"DatabaseWithPassword", "plan: P\ndatabase: password = s3cr3t;DSN=a\n", 2, kPasswordRefused},
+      {"DatabaseWithPwdInBraces", "plan: P\ndatabase: DSN={a;Pwd=s3cr3t}\n", 2, kPasswordRefused},
       {"OnFailAfterAStep", recorded + "on fail: stop\n", 4,
        "\"on fail:\" must come once, before the first step"},
       // The operator's flow: prompts inside a step before its action, one
@@ -501,6 +519,8 @@ TEST(TestPlanReader, MalformedPlansAreRefusedWithTheLineAndTheReason) {
     EXPECT_FALSE(ParseTestPlan(c.text, plan, error));
     EXPECT_EQ(error.line, c.line);
     EXPECT_EQ(error.message, c.message);
+    // A refused connection text's password shows nowhere.
+    EXPECT_EQ(error.message.find("s3cr3t"), std::string::npos);
   }
 }
 
@@ -1523,3 +1543,115 @@ TEST_F(ModulePlanRun, AveragingNarrowsTheSpreadAsOneOverTheRootOfTheCount) {
 }
 
 }  // namespace
+
+// ---- What the results database reads from a log: whole runs only, a run
+// found again at the offset its append reports, the pending file's lines.
+
+namespace {
+
+// A traced row of run `id` ("verdict" makes it the run's verdict row).
+std::string TracedRow(const std::string& id, const std::string& check, const std::string& verdict = "PASS") {
+  const std::string step = check == "verdict" ? "" : "S";
+  const std::string measured = check == "verdict" ? "" : "1.50";
+  return "2026-12-18T08:00:00.000Z,SN-1,P," + step + "," + check + "," + measured + ",,," + verdict +
+         ",St,Sw,M,0123456789abcdef,none," + id + "\n";
+}
+
+}  // namespace
+
+TEST(ResultsDatabaseLog, OnlyWholeRunsOfTheTracedFormAreTaken) {
+  const std::string a(32, 'a'), b(32, 'b');
+  const std::string header = std::string(kPlanReportHeader) + "\n";
+  const struct {
+    const char* name;
+    std::string text;
+    std::vector<std::string> runs;  // ids of the runs taken, in order
+    std::vector<size_t> rows;       // rows of each
+  } cases[] = {
+      {"HeaderAndTwoRuns",
+       header + TracedRow(a, "c1") + TracedRow(a, "verdict") + TracedRow(b, "verdict", "ABORTED"),
+       {a, b}, {2, 1}},
+      {"NoHeader", TracedRow(a, "c1") + TracedRow(a, "c2") + TracedRow(a, "verdict"), {a}, {3}},
+      {"RunWithoutItsVerdictRow", TracedRow(a, "c1") + TracedRow(b, "c1") + TracedRow(b, "verdict"),
+       {b}, {2}},
+      {"TornVerdictRow", TracedRow(a, "c1") + TracedRow(a, "verdict").substr(0, 60), {}, {}},
+      {"VerdictRowWithoutItsLineBreak",
+       TracedRow(a, "c1") + TracedRow(a, "verdict").substr(0, TracedRow(a, "verdict").size() - 1), {}, {}},
+      {"NotARunId", TracedRow("x'); DROP TABLE kesvo_runs;--", "verdict"), {}, {}},
+      {"NineColumns", std::string(kNineColumnHeader) + "\n2026-12-18T08:00:00Z,SN-1,P,,verdict,,,,PASS\n",
+       {}, {}},
+      {"MalformedRowLeftOutAlone", TracedRow(a, "c1") + "a,b\n" + TracedRow(a, "verdict"), {a}, {2}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<LoggedRun> runs = LoggedRunsOfText(c.text);
+    ASSERT_EQ(runs.size(), c.runs.size());
+    for (size_t i = 0; i < runs.size(); ++i) {
+      EXPECT_EQ(runs[i].Id(), c.runs[i]);
+      EXPECT_EQ(runs[i].rows.size(), c.rows[i]);
+      EXPECT_EQ(runs[i].rows.back()[4], "verdict");
+    }
+  }
+}
+
+TEST(ResultsDatabaseLog, AnAppendReportsWhereItsRunBegins) {
+  ScratchDirectory scratch("database_offsets");
+  const std::string id(32, 'c');
+  const LogRows rows{TracedRow(id, "c1") + TracedRow(id, "verdict"),
+                     "2026-12-18T08:00:00Z,SN-1,P,,verdict,,,,PASS\n"};
+  const std::string header = std::string(kPlanReportHeader) + "\n";
+  const struct {
+    const char* name;
+    std::string before;  // the log before the append
+    bool hasOffset;
+  } cases[] = {
+      {"EmptyLog", "", true},
+      {"TornHeader", header.substr(0, 20), true},
+      {"AfterARun", header + TracedRow(std::string(32, 'd'), "verdict"), true},
+      {"AfterATornRow", header + TracedRow(std::string(32, 'd'), "verdict").substr(0, 30), true},
+      {"OldForm", std::string(kNineColumnHeader) + "\n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = (scratch.path / (std::string(c.name) + ".csv")).string();
+    WriteFile(path, c.before);
+    ResultsLog log;
+    std::string reason;
+    ASSERT_TRUE(log.Open(path, reason)) << reason;
+    ASSERT_TRUE(log.Append(rows, reason)) << reason;
+    log.Close();
+    if (!c.hasOffset) {
+      EXPECT_EQ(log.LastRunOffset(), -1);
+      continue;
+    }
+    const std::string text = ReadFile(path);
+    ASSERT_GE(log.LastRunOffset(), 0);
+    EXPECT_EQ(text.substr(static_cast<size_t>(log.LastRunOffset())), rows.traced);
+    // Read again from there, as a pending run is.
+    std::string from;
+    ASSERT_TRUE(ReadLogFrom(path, log.LastRunOffset(), [&](const char* data, size_t size) {
+      from.append(data, size);
+      return true;
+    }, reason)) << reason;
+    const std::vector<LoggedRun> runs = LoggedRunsOfText(from);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].Id(), id);
+  }
+}
+
+TEST(ResultsDatabaseLog, PendingLinesAreARunIdAndAnOffset) {
+  const std::string id(32, 'e');
+  std::string readId;
+  long long offset = -1;
+  const std::string line = PendingLine(id, 1234567890123LL);
+  ASSERT_EQ(line.back(), '\n');
+  ASSERT_TRUE(ReadPendingLine(std::string_view(line).substr(0, line.size() - 1), readId, offset));
+  EXPECT_EQ(readId, id);
+  EXPECT_EQ(offset, 1234567890123LL);
+  for (const std::string& refused :
+       {std::string(""), id, id + " ", id + " -1", id + " 12x", id + "  12", id + " 012", id.substr(1) + " 12",
+        std::string(32, 'E') + " 12", id + " " + std::string(19, '9')}) {
+    SCOPED_TRACE(refused);
+    EXPECT_FALSE(ReadPendingLine(refused, readId, offset));
+  }
+}
