@@ -124,6 +124,26 @@ bool ResultsLog::Open(const std::string& path, std::string& reason) {
   return true;
 }
 
+bool RewritePendingFile(const std::string& path,
+                        const std::function<std::string(const std::string& text)>& keep,
+                        std::string& reason) {
+  intptr_t handle = kNoFileHandle;
+  // Opened to read first: a missing file stays missing.
+  switch (OpenOutsideFile(path, OutsideAccess::Read, handle, reason)) {
+    case OutsideOpen::Ok:
+      CloseOutsideFile(handle);
+      break;
+    case OutsideOpen::Missing:
+      return true;
+    default:
+      return false;
+  }
+  if (OpenOutsideFile(path, OutsideAccess::Append, handle, reason) != OutsideOpen::Ok) return false;
+  const bool ok = RewriteLockedPendingFile(handle, keep, reason);
+  CloseOutsideFile(handle);
+  return ok;
+}
+
 LogHead ReadLogHead(std::string_view first, long long logBytes) {
   if (logBytes <= 0) return LogHead::Empty;
   const std::string_view header = kPlanReportHeader;

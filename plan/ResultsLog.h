@@ -166,6 +166,11 @@ bool AppendPendingLine(const std::string& path, std::string_view line, std::stri
 bool RewritePendingFile(const std::string& path,
                         const std::function<std::string(const std::string& text)>& keep,
                         std::string& reason);
+// Each platform's part of RewritePendingFile: the same on a file open for
+// appending at `handle`, under its lock.
+bool RewriteLockedPendingFile(intptr_t handle,
+                              const std::function<std::string(const std::string& text)>& keep,
+                              std::string& reason);
 
 // Reads the log at `path` from byte `offset` on, in chunks handed to `feed`
 // until it returns false or the file ends: a run is read again at its place,

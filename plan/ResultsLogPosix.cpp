@@ -176,57 +176,42 @@ bool AppendPendingLine(const std::string& path, std::string_view line, std::stri
   return ok;
 }
 
-bool RewritePendingFile(const std::string& path,
-                        const std::function<std::string(const std::string& text)>& keep,
-                        std::string& reason) {
-  intptr_t handle = kNoFileHandle;
-  // Opened to read first: a missing file stays missing.
-  switch (OpenOutsideFile(path, OutsideAccess::Read, handle, reason)) {
-    case OutsideOpen::Ok:
-      CloseOutsideFile(handle);
-      break;
-    case OutsideOpen::Missing:
-      return true;
-    default:
-      return false;
-  }
-  if (OpenOutsideFile(path, OutsideAccess::Append, handle, reason) != OutsideOpen::Ok) return false;
+bool RewriteLockedPendingFile(intptr_t handle,
+                              const std::function<std::string(const std::string& text)>& keep,
+                              std::string& reason) {
   const int fd = static_cast<int>(handle);
   bool ok = false;
-  {
-    WholeFileLock lock(fd);
-    if (lock.Lock(reason)) {
-      std::string text;
-      char chunk[4096];
-      off_t at = 0;
-      for (;;) {
-        const ssize_t n = pread(fd, chunk, sizeof chunk, at);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-          reason = Reason("cannot read", errno);
-          break;
-        }
-        if (n == 0) {
-          ok = true;
-          break;
-        }
-        text.append(chunk, static_cast<size_t>(n));
-        at += n;
+  WholeFileLock lock(fd);
+  if (lock.Lock(reason)) {
+    std::string text;
+    char chunk[4096];
+    off_t at = 0;
+    for (;;) {
+      const ssize_t n = pread(fd, chunk, sizeof chunk, at);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        reason = Reason("cannot read", errno);
+        break;
       }
-      if (ok) {
-        const std::string kept = keep(text);
-        if (kept != text) {
-          if (ftruncate(fd, 0) != 0) {
-            reason = Reason("cannot empty", errno);
-            ok = false;
-          } else {
-            ok = WriteAll(fd, kept, reason);
-          }
+      if (n == 0) {
+        ok = true;
+        break;
+      }
+      text.append(chunk, static_cast<size_t>(n));
+      at += n;
+    }
+    if (ok) {
+      const std::string kept = keep(text);
+      if (kept != text) {
+        if (ftruncate(fd, 0) != 0) {
+          reason = Reason("cannot empty", errno);
+          ok = false;
+        } else {
+          ok = WriteAll(fd, kept, reason);
         }
       }
     }
   }
-  CloseOutsideFile(handle);
   return ok;
 }
 

@@ -217,40 +217,20 @@ bool AppendPendingLine(const std::string& path, std::string_view line, std::stri
   return ok;
 }
 
-bool RewritePendingFile(const std::string& path,
-                        const std::function<std::string(const std::string& text)>& keep,
-                        std::string& reason) {
-  intptr_t handle = kNoFileHandle;
-  switch (OpenOutsideFile(path, OutsideAccess::Read, handle, reason)) {
-    case OutsideOpen::Ok:
-      CloseOutsideFile(handle);
-      break;
-    case OutsideOpen::Missing:
-      return true;
-    default:
-      return false;
-  }
-  if (OpenOutsideFile(path, OutsideAccess::Append, handle, reason) != OutsideOpen::Ok) return false;
+bool RewriteLockedPendingFile(intptr_t handle,
+                              const std::function<std::string(const std::string& text)>& keep,
+                              std::string& reason) {
   HANDLE file = AsHandle(handle);
-  bool ok = false;
-  {
-    WholeFileLock lock(file);
-    std::string text;
-    if (lock.Lock(reason) && ReadAll(file, text, reason)) {
-      const std::string kept = keep(text);
-      ok = true;
-      if (kept != text) {
-        if (!SetLength(file, 0)) {
-          reason = Reason("cannot empty");
-          ok = false;
-        } else {
-          ok = WriteAllAt(file, 0, kept, reason);
-        }
-      }
-    }
+  WholeFileLock lock(file);
+  std::string text;
+  if (!lock.Lock(reason) || !ReadAll(file, text, reason)) return false;
+  const std::string kept = keep(text);
+  if (kept == text) return true;
+  if (!SetLength(file, 0)) {
+    reason = Reason("cannot empty");
+    return false;
   }
-  CloseOutsideFile(handle);
-  return ok;
+  return WriteAllAt(file, 0, kept, reason);
 }
 
 bool ReadLogFrom(const std::string& path, long long offset,

@@ -365,8 +365,12 @@ class ResultsDatabase(unittest.TestCase):
             f.write(header + "\n".join(rows) + "\n")
         upload = bench.kesvoplan("--upload", bench.log, "--database", DSN)
         self.assertEqual(upload.stdout, "40 runs sent to the results database %s, 0 there already\n" % DSN)
-        for options in [["--csv"], ["--csv", "--station", "B"], ["--csv", "--since", "2026-12-18T08:30"],
-                        []]:
+        all_options = [["--csv"], ["--csv", "--station", "B"], ["--csv", "--since", "2026-12-18T08:30"], []]
+        if LAUNCHER:
+            # The summariser is the Linux one's code; under Wine what is new is
+            # reading the rows back through odbc32, which one form shows.
+            all_options = [["--csv", "--station", "B"]]
+        for options in all_options:
             with self.subTest(options=options):
                 from_log = bench.kesvoplan("--summary", bench.log, *options).stdout.splitlines()
                 from_database = bench.kesvoplan("--summary", "--database", DSN, *options).stdout.splitlines()
@@ -449,7 +453,7 @@ class ResultsDatabase(unittest.TestCase):
         filters = [[], ["--station", "A"], ["--station", "B"], ["--since", times[2]],
                    ["--until", times[3]], ["--csv"], ["--station", "B", "--csv"]]
         if LAUNCHER:
-            filters = [[], ["--station", "A"], ["--csv"]]  # each emulated start costs seconds
+            filters = [["--station", "A"]]  # each emulated start costs seconds
         for options in filters:
             with self.subTest(options=options):
                 from_log = bench.kesvoplan("--summary", bench.log, *options)
