@@ -295,7 +295,10 @@ class Summariser {
         c.maximum = std::max(c.maximum, p.value);
       }
       const double delta = p.value - c.mean;
-      c.mean += delta / n;
+      // Figures of opposite sign near the largest double overflow their
+      // difference; the mean, which lies between them, is then taken in
+      // parts that cannot (the spread is then beyond a double: m2 infinite).
+      c.mean += std::isinf(delta) ? p.value / n - c.mean / n : delta / n;
       plans_[planIndex_].checks[p.check].m2 += delta * (p.value - c.mean);
     }
     pending_.clear();

@@ -4,8 +4,8 @@
 // verdict row) and how it is reported; files that are no log.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <sstream>
 #include <utility>
@@ -150,6 +150,30 @@ TEST_F(Statistics, YieldsAndFiguresOfTwoPlansMatchTheHandWorkedValues) {
   EXPECT_NEAR(mic2.checks[0].mean, 48.75, 1e-12);
   EXPECT_NEAR(mic2.checks[0].deviation, 8.539126, 1e-6);
   EXPECT_NEAR(mic2.checks[0].cpk, 0.341565, 1e-6);
+}
+
+// Figures a log may hold however absurd: the largest doubles of both signs
+// give the mean between them, not an overflow; their spread is beyond a
+// double.
+TEST_F(Statistics, FiguresNearTheLargestDoubleKeepAFiniteMean) {
+  const LogSummary summary = Summarise(
+      kHeader +
+      "2026-12-17T09:00:00Z,SN-1,P,S,level,1e308,,,PASS\n"
+      "2026-12-17T09:00:00Z,SN-1,P,,verdict,,,,PASS\n"
+      "2026-12-17T09:01:00Z,SN-2,P,S,level,-1e308,,,PASS\n"
+      "2026-12-17T09:01:00Z,SN-2,P,,verdict,,,,PASS\n"
+      "2026-12-17T09:02:00Z,SN-3,P,S,level,1e308,,,PASS\n"
+      "2026-12-17T09:02:00Z,SN-3,P,,verdict,,,,PASS\n");
+  ASSERT_EQ(summary.plans.size(), 1u);
+  ASSERT_EQ(summary.plans[0].checks.size(), 1u);
+  const CheckSummary& level = summary.plans[0].checks[0];
+  EXPECT_EQ(level.figures, 3);
+  EXPECT_NEAR(level.mean, 1e308 / 3, 1e293);
+  EXPECT_EQ(level.minimum, -1e308);
+  EXPECT_EQ(level.maximum, 1e308);
+  EXPECT_TRUE(level.hasDeviation);
+  EXPECT_FALSE(std::isnan(level.deviation));
+  EXPECT_FALSE(SummaryTextLines(summary).empty());
 }
 
 TEST(YieldText, OneDecimalWithExactHalvesUp) {
